@@ -1,0 +1,49 @@
+#include "output_path.h"
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+
+namespace candorix {
+
+PathParts SplitPath(std::string_view path) {
+  PathParts parts;
+  std::size_t fileStart = 0;
+  if (path.size() >= 2 && path[1] == ':') {
+    parts.drive = path.substr(0, 2);
+    fileStart = 2;
+  }
+  const std::size_t separator = path.find_last_of("/\\");
+  if (separator != std::string_view::npos && separator >= fileStart) {
+    parts.directory = path.substr(fileStart, separator + 1 - fileStart);
+    fileStart = separator + 1;
+  }
+  const std::string_view file = path.substr(fileStart);
+  const std::size_t dot = path.rfind('.');
+  if (dot != std::string_view::npos && dot >= fileStart) {
+    parts.baseName = file.substr(0, dot - fileStart);
+    parts.extension = file.substr(dot - fileStart);
+  } else {
+    parts.baseName = file;
+  }
+  return parts;
+}
+
+std::string OutputPath(const PathParts& input, std::int32_t index, std::int32_t lampSetCount) {
+  std::string path;
+  path.reserve(input.drive.size() + input.directory.size() + input.baseName.size() + 16);
+  path.append(input.drive);
+  path.append(input.directory);
+  path.append(input.baseName);
+  if (lampSetCount == 1) {
+    path.append(".ies");
+  } else {
+    path.append(".i");
+    if (index >= 0 && index < 10) path += '0';
+    std::array<char, 16> digits{};
+    path.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), index).ptr);
+  }
+  return path;
+}
+
+}  // namespace candorix

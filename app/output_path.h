@@ -1,0 +1,26 @@
+// Names the output files after the input path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace candorix {
+
+// The pieces of an input path. Both / and \ separate components; a second
+// character ':' makes the first two characters a drive.
+struct PathParts {
+  std::string_view drive;      // "c:" or empty
+  std::string_view directory;  // up to and including the last separator
+  std::string_view baseName;   // the file part without its extension
+  std::string_view extension;  // from the file part's last dot, or empty
+};
+
+PathParts SplitPath(std::string_view path);
+
+// The path of the file for lamp set `index`: the input's drive, directory and
+// base name with the extension "ies" for a single lamp set, else "i" and the
+// index with at least two digits.
+std::string OutputPath(const PathParts& input, std::int32_t index, std::int32_t lampSetCount);
+
+}  // namespace candorix

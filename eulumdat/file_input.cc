@@ -1,0 +1,58 @@
+#include "file_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
+namespace candorix {
+namespace {
+
+// Closes the descriptor on every path out of ReadRegularFile.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+bool ReadRegularFile(const std::string& path, std::string& content) {
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type
+  // check below then refuses it. It has no effect on regular files.
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return false;
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+
+  // One read takes a file whose size is known; the buffer grows for files
+  // that report no size or grew meanwhile.
+  std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
+  if (capacity < 4096) capacity = 4096;
+  content.resize(capacity);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == content.size()) content.resize(content.size() * 2);
+    const ssize_t got = ::read(file.get(), content.data() + used, content.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  content.resize(used);
+  return true;
+}
+
+}  // namespace candorix

@@ -1,0 +1,59 @@
+// Helpers shared by the tests: temporary directories, files, EULUMDAT
+// fixtures and running the real candorix binary.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace candorix::test {
+
+// A fresh, uniquely named directory, removed with its contents at the end.
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+  // The names of the entries in the directory, sorted.
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+void WriteFile(const std::string& path, std::string_view bytes);
+std::string ReadFile(const std::string& path);
+
+// The lines of a small, valid EULUMDAT file, to be changed by a test.
+struct LdtSpec {
+  int symmetry = 1;
+  std::vector<std::string> cAngles = {"0"};
+  std::vector<std::string> gammaAngles = {"0", "45", "90"};
+  // storedPlaneCount rows of gammaAngles.size() values each.
+  std::vector<std::vector<std::string>> intensities = {{"100", "50", "0"}};
+  // Six lines per lamp set: count, type, flux, colour, rendering, wattage.
+  std::vector<std::vector<std::string>> lampSets = {{"1", "LED 10W", "1000", "3000K", "80", "10"}};
+  std::string intensityFactor = "1";
+  std::string areaLength = "100";
+  std::string areaWidth = "0";
+};
+std::vector<std::string> LdtLines(const LdtSpec& spec);
+
+// Joins lines, each followed by `lineEnd`.
+std::string JoinLines(const std::vector<std::string>& lines, std::string_view lineEnd = "\n");
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or -1 when the program did not exit normally
+};
+
+// Runs the candorix binary with `args` in directory `cwd`.
+RunResult RunCandorixBinary(const std::vector<std::string>& args,
+                            const std::filesystem::path& cwd);
+
+}  // namespace candorix::test
