@@ -1,0 +1,120 @@
+// The lines of a text stream: line ends, 0x1A, NUL and the 79-character cut.
+#include "line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace candorix {
+namespace {
+
+using namespace std::string_literals;
+
+// Every line's text, in order, as the reader hands them out.
+std::vector<std::string> Lines(std::string_view input) {
+  LineReader reader(TextStreamContent(input));
+  std::vector<std::string> lines;
+  std::string_view text;
+  while (reader.Next(text)) lines.emplace_back(text);
+  EXPECT_FALSE(reader.Next(text)) << "the reader must stay at its end";
+  EXPECT_EQ(reader.Remaining(), 0u);
+  return lines;
+}
+
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\0') {
+      out += "\\0";
+    } else if (c == '\x1a') {
+      out += "\\x1a";
+    } else {
+      out += c;
+    }
+  }
+  return out.size() > 120 ? out.substr(0, 120) + "..." : out;
+}
+
+TEST(LineReader, TextStreamRules) {
+  const std::string eof = "\x1a";
+  const std::string x78(78, 'x');
+  const std::string x79(79, 'x');
+  const std::string x100(100, 'x');
+  struct Case {
+    std::string input;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      // Empty input has no lines; an empty line is a line.
+      {"", {}},
+      {"\n", {""}},
+      {"\n\n", {"", ""}},
+      {"a\nb\n", {"a", "b"}},
+      // A last line without a line end is returned like any other.
+      {"a\nb", {"a", "b"}},
+      {"a", {"a"}},
+      // CR LF is one line end; any other CR is text.
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},
+      {"\r\n", {""}},
+      {"a\r\r\nb", {"a\r", "b"}},
+      {"a\rb\n", {"a\rb"}},
+      {"a\r", {"a\r"}},
+      {"\r", {"\r"}},
+      {"a\n\rb\n", {"a", "\rb"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      // 0x1A ends the input, also in the middle of a line.
+      {"\x1a", {}},
+      {eof + "a\n", {}},
+      {"a\n" + eof + "b\n", {"a"}},
+      {"ab" + eof + "cd\nef\n", {"ab"}},
+      {"a\r\x1a\n", {"a\r"}},
+      {"a\n\x1a\x1a", {"a"}},
+      // A NUL ends its line's text; the rest of that line is skipped.
+      {"a\0b\nc\n"s, {"a", "c"}},
+      {"\0\0\0"s, {""}},
+      {"\0\n\0\n"s, {"", ""}},
+      {"ab\0\r\ncd"s, {"ab", "cd"}},
+      {"a\0b"s + eof + "c\nd\n", {"a"}},
+      {"ab\0"s + x100 + "\nc", {"ab", "c"}},
+      {x100 + "\0y\nc"s, {x79, "c"}},
+      // Lines are cut to 79 characters and the rest of the line is skipped.
+      {x78 + "\nnext\n", {x78, "next"}},
+      {x79 + "\nnext\n", {x79, "next"}},
+      {x79 + "y\nnext\n", {x79, "next"}},
+      {x100 + "\nnext\n", {x79, "next"}},
+      {x100 + "\r\nnext\r\n", {x79, "next"}},
+      {x100, {x79}},
+      {x100 + eof + "z\n", {x79}},
+      {x79 + "\r\r\n", {x79}},
+      {x78 + "\r\r\n", {x78 + "\r"}},
+      {std::string(1 << 20, 'x') + "\nnext", {x79, "next"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Lines(c.input), c.lines) << Printable(c.input);
+  }
+}
+
+// The bytes not yet consumed bound the number of further lines.
+TEST(LineReader, RemainingCountsUnreadBytes) {
+  LineReader reader("ab\r\ncdef\ng");
+  std::string_view text;
+  EXPECT_EQ(reader.Remaining(), 10u);
+  ASSERT_TRUE(reader.Next(text));
+  EXPECT_EQ(reader.Remaining(), 6u);
+  ASSERT_TRUE(reader.Next(text));
+  EXPECT_EQ(reader.Remaining(), 1u);
+  ASSERT_TRUE(reader.Next(text));
+  EXPECT_EQ(text, "g");
+  EXPECT_EQ(reader.Remaining(), 0u);
+  EXPECT_FALSE(reader.Next(text));
+}
+
+}  // namespace
+}  // namespace candorix
