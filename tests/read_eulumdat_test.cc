@@ -1,0 +1,531 @@
+// LuminaireData::ReadEulumdat on whole files written by the tests.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "luminaire_data.h"
+#include "test_support.h"
+
+// Every allocation of this program goes through here. While a read is
+// metered, the bytes it allocates are summed and a request that would take
+// the sum past kReadBudget is refused with std::bad_alloc and remembered, so
+// a read that reserves what its input could never fill is caught without
+// exhausting the machine.
+namespace {
+constexpr std::size_t kReadBudget = std::size_t{64} << 20;
+std::atomic<bool> metering{false};
+std::atomic<std::size_t> metered{0};
+std::atomic<bool> refused{false};
+
+void* Allocate(std::size_t size) {
+  if (metering) {
+    if (size > kReadBudget - metered) {
+      refused = true;
+      throw std::bad_alloc();
+    }
+    metered += size;
+  }
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+
+namespace candorix::test {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string eof = "\x1a";  // ends a text stream
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// The floats' bit patterns, for exact comparison.
+std::vector<std::uint32_t> BitsOf(const std::vector<float>& values) {
+  std::vector<std::uint32_t> bits;
+  for (const float value : values) bits.push_back(Bits(value));
+  return bits;
+}
+
+// Reads the file at `path`; no read may allocate more than kReadBudget in all.
+bool ReadPath(const std::string& path, LuminaireData& record) {
+  refused = false;
+  metered = 0;
+  metering = true;
+  const bool ok = record.ReadEulumdat(path);
+  metering = false;
+  EXPECT_FALSE(refused) << path << ": the read tried to allocate more than " << kReadBudget
+                        << " bytes";
+  return ok;
+}
+
+// Writes `bytes` to a file and reads it.
+bool Read(const std::string& bytes, LuminaireData& record) {
+  TempDir dir;
+  const std::string path = dir / "lamp.ldt";
+  WriteFile(path, bytes);
+  return ReadPath(path, record);
+}
+
+bool Read(const std::string& bytes) {
+  LuminaireData record;
+  return Read(bytes, record);
+}
+
+// Every field of the record as text, floats in hexadecimal (exact).
+std::string Dump(const LuminaireData& r) {
+  std::string out;
+  const auto real = [&](float value) {
+    std::array<char, 32> buffer{};
+    const auto end =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::hex)
+            .ptr;
+    out.append(buffer.data(), end);
+    out += ' ';
+  };
+  const auto integer = [&](std::int32_t value) { out += std::to_string(value) + ' '; };
+  const auto text = [&](const std::string& value) { out += '[' + value + "] "; };
+  text(r.companyId);
+  integer(r.typeIndicator);
+  integer(r.symmetry);
+  integer(r.cPlaneCount);
+  real(r.cPlaneStep);
+  integer(r.gammaCount);
+  real(r.gammaStep);
+  text(r.reportNumber);
+  text(r.luminaireName);
+  text(r.luminaireNumber);
+  text(r.fileName);
+  text(r.dateUser);
+  for (const std::int32_t value :
+       {r.luminaireLength, r.luminaireWidth, r.luminaireHeight, r.areaLength, r.areaWidth,
+        r.areaHeightC0, r.areaHeightC90, r.areaHeightC180, r.areaHeightC270}) {
+    integer(value);
+  }
+  for (const float value :
+       {r.downwardFluxFraction, r.lightOutputRatio, r.intensityFactor, r.tilt}) {
+    real(value);
+  }
+  integer(r.lampSetCount);
+  out += "\nlamps ";
+  for (const LampSet& lamps : r.lampSets) {
+    integer(lamps.lampCount);
+    text(lamps.lampType);
+    for (const float value :
+         {lamps.totalFlux, lamps.colourAppearance, lamps.colourRendering, lamps.wattage}) {
+      real(value);
+    }
+  }
+  out += "\nratios ";
+  for (const float value : r.directRatios) real(value);
+  out += "\nstored ";
+  integer(r.storedPlaneCount);
+  out += "\nc ";
+  for (const float value : r.cAngles) real(value);
+  out += "\ngamma ";
+  for (const float value : r.gammaAngles) real(value);
+  for (const std::vector<float>& row : r.intensities) {
+    out += "\nrow ";
+    for (const float value : row) real(value);
+  }
+  return out;
+}
+
+// A file in which every line holds a value of its own, so that a value taken
+// from the wrong line shows.
+std::vector<std::string> DistinctLines() {
+  LdtSpec spec;
+  spec.symmetry = 2;
+  spec.cAngles = {"0", "90", "180", "270"};
+  spec.gammaAngles = {"0", "45.5", "90"};
+  spec.intensities = {{"100", "90.5", "0"}, {"101", "91", "1"}, {"102", "92", "2e-1"}};
+  spec.lampSets = {{"2", "T16 28W", "2600", "4000 K", "80 Ra", "31.5"},
+                   {"-1", "  LED module", "1800.5", "3000K", "90", "20"}};
+  spec.intensityFactor = "1.25";
+  spec.areaLength = "1160";
+  spec.areaWidth = "32";
+  std::vector<std::string> lines = LdtLines(spec);
+  lines[1] = "2";      // line 2: type indicator
+  lines[4] = "90";     // line 5: C-plane step
+  lines[12] = "1200";  // lines 13 to 15: luminaire size
+  lines[13] = "60";
+  lines[14] = "45";
+  lines[17] = "11";  // lines 18 to 21: luminous area heights
+  lines[18] = "12";
+  lines[19] = "-13";
+  lines[20] = "14";
+  lines[21] = "95.5";   // line 22
+  lines[22] = "78.25";  // line 23
+  lines[24] = "-2.5";   // line 25: tilt
+  for (int i = 0; i < 10; ++i)
+    lines[26 + 12 + static_cast<std::size_t>(i)] = "0." + std::to_string(i + 10);
+  return lines;
+}
+
+void ExpectDistinctRecord(const LuminaireData& r) {
+  EXPECT_EQ(r.companyId, "Candorix test company");
+  EXPECT_EQ(r.typeIndicator, 2);
+  EXPECT_EQ(r.symmetry, 2);
+  EXPECT_EQ(r.cPlaneCount, 4);
+  EXPECT_EQ(Bits(r.cPlaneStep), Bits(90.0f));
+  EXPECT_EQ(r.gammaCount, 3);
+  EXPECT_EQ(Bits(r.gammaStep), Bits(45.0f));
+  EXPECT_EQ(r.reportNumber, "R-100");
+  EXPECT_EQ(r.luminaireName, "Test luminaire");
+  EXPECT_EQ(r.luminaireNumber, "TL-1");
+  EXPECT_EQ(r.fileName, "test.ldt");
+  EXPECT_EQ(r.dateUser, "2026-12-22");
+  EXPECT_EQ(r.luminaireLength, 1200);
+  EXPECT_EQ(r.luminaireWidth, 60);
+  EXPECT_EQ(r.luminaireHeight, 45);
+  EXPECT_EQ(r.areaLength, 1160);
+  EXPECT_EQ(r.areaWidth, 32);
+  EXPECT_EQ(r.areaHeightC0, 11);
+  EXPECT_EQ(r.areaHeightC90, 12);
+  EXPECT_EQ(r.areaHeightC180, -13);
+  EXPECT_EQ(r.areaHeightC270, 14);
+  EXPECT_EQ(Bits(r.downwardFluxFraction), Bits(95.5f));
+  EXPECT_EQ(Bits(r.lightOutputRatio), Bits(78.25f));
+  EXPECT_EQ(Bits(r.intensityFactor), Bits(1.25f));
+  EXPECT_EQ(Bits(r.tilt), Bits(-2.5f));
+  EXPECT_EQ(r.lampSetCount, 2);
+  ASSERT_EQ(r.lampSets.size(), 2u);
+  EXPECT_EQ(r.lampSets[0].lampCount, 2);
+  EXPECT_EQ(r.lampSets[0].lampType, "T16 28W");
+  EXPECT_EQ(Bits(r.lampSets[0].totalFlux), Bits(2600.0f));
+  EXPECT_EQ(Bits(r.lampSets[0].colourAppearance), Bits(4000.0f));
+  EXPECT_EQ(Bits(r.lampSets[0].colourRendering), Bits(80.0f));
+  EXPECT_EQ(Bits(r.lampSets[0].wattage), Bits(31.5f));
+  EXPECT_EQ(r.lampSets[1].lampCount, -1);
+  EXPECT_EQ(r.lampSets[1].lampType, "LED module");
+  EXPECT_EQ(Bits(r.lampSets[1].totalFlux), Bits(1800.5f));
+  EXPECT_EQ(Bits(r.lampSets[1].colourAppearance), Bits(3000.0f));
+  EXPECT_EQ(Bits(r.lampSets[1].colourRendering), Bits(90.0f));
+  EXPECT_EQ(Bits(r.lampSets[1].wattage), Bits(20.0f));
+  const std::array<float, 10> ratios = {0.10f, 0.11f, 0.12f, 0.13f, 0.14f,
+                                        0.15f, 0.16f, 0.17f, 0.18f, 0.19f};
+  for (std::size_t i = 0; i < ratios.size(); ++i) {
+    EXPECT_EQ(Bits(r.directRatios[i]), Bits(ratios[i])) << "direct ratio " << i;
+  }
+  EXPECT_EQ(r.storedPlaneCount, 3);
+  EXPECT_EQ(BitsOf(r.cAngles), BitsOf({0.0f, 90.0f, 180.0f, 270.0f}));
+  EXPECT_EQ(BitsOf(r.gammaAngles), BitsOf({0.0f, 45.5f, 90.0f}));
+  ASSERT_EQ(r.intensities.size(), 3u);
+  EXPECT_EQ(BitsOf(r.intensities[0]), BitsOf({100.0f, 90.5f, 0.0f}));
+  EXPECT_EQ(BitsOf(r.intensities[1]), BitsOf({101.0f, 91.0f, 1.0f}));
+  EXPECT_EQ(BitsOf(r.intensities[2]), BitsOf({102.0f, 92.0f, 0.2f}));
+}
+
+TEST(ReadEulumdat, EveryLineReachesItsField) {
+  LuminaireData record;
+  ASSERT_TRUE(Read(JoinLines(DistinctLines()), record));
+  ExpectDistinctRecord(record);
+}
+
+// Line ends and what follows the last intensity don't change any value; no
+// CR of a CR LF reaches a text field.
+TEST(ReadEulumdat, VariantsReadTheSameValues) {
+  const std::vector<std::string> lines = DistinctLines();
+  const std::string lf = JoinLines(lines);
+  const std::string crlf = JoinLines(lines, "\r\n");
+  std::string mixed;
+  for (std::size_t i = 0; i < lines.size(); ++i) mixed += lines[i] + (i % 2 == 0 ? "\r\n" : "\n");
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"CR LF", crlf},
+      {"mixed LF and CR LF", mixed},
+      {"no line end after the last intensity", lf.substr(0, lf.size() - 1)},
+      {"CR LF, none after the last intensity", crlf.substr(0, crlf.size() - 2)},
+      {"0x1A after the last intensity", lf + eof + "garbage\n\0\xff"s},
+      {"0x1A right after the last value", lf.substr(0, lf.size() - 1) + eof + "7\n"},
+      {"0x1A as the last byte of CR LF lines", crlf + eof},
+      {"further lines", lf + "extra\n1\n2\n" + std::string(500, 'x')},
+  };
+  LuminaireData expected;
+  ASSERT_TRUE(Read(lf, expected));
+  for (const Case& c : cases) {
+    LuminaireData record;
+    ASSERT_TRUE(Read(c.bytes, record)) << c.name;
+    EXPECT_EQ(Dump(record), Dump(expected)) << c.name;
+    for (const std::string* field :
+         {&record.companyId, &record.reportNumber, &record.luminaireName, &record.luminaireNumber,
+          &record.fileName, &record.dateUser, &record.lampSets[0].lampType}) {
+      EXPECT_EQ(field->find('\r'), std::string::npos) << c.name;
+    }
+  }
+}
+
+// Every prefix that stops before the last intensity fails, with LF or CR LF
+// lines, cut at a line end or inside a line, or ended early by 0x1A.
+TEST(ReadEulumdat, IncompleteFilesFail) {
+  const std::vector<std::string> lines = DistinctLines();
+  for (const char* lineEnd : {"\n", "\r\n"}) {
+    for (std::size_t count = 0; count < lines.size(); ++count) {
+      const std::vector<std::string> head(lines.begin(),
+                                          lines.begin() + static_cast<std::ptrdiff_t>(count));
+      const std::string text = JoinLines(head, lineEnd);
+      EXPECT_FALSE(Read(text)) << count << " lines";
+      // The same input ended by 0x1A with everything still in the file.
+      std::vector<std::string> tail(lines.begin() + static_cast<std::ptrdiff_t>(count),
+                                    lines.end());
+      EXPECT_FALSE(Read(text + eof + JoinLines(tail, lineEnd)))
+          << "0x1A before line " << count + 1;
+    }
+  }
+  EXPECT_FALSE(Read(std::string(4096, '\0'))) << "NUL bytes only";
+  EXPECT_FALSE(Read(std::string(4096, '\n'))) << "empty lines only";
+}
+
+// Each value needs one byte at least: an input whose remaining values are
+// all empty lines holds exactly enough, and one byte less is one value short.
+TEST(ReadEulumdat, EmptyLinesAreValues) {
+  LdtSpec spec;
+  spec.intensities = {{"", "", ""}};
+  LuminaireData record;
+  const std::string text = JoinLines(LdtLines(spec));
+  ASSERT_TRUE(Read(text, record));
+  ASSERT_EQ(record.intensities.size(), 1u);
+  EXPECT_EQ(BitsOf(record.intensities[0]), BitsOf({0.0f, 0.0f, 0.0f}));
+  EXPECT_FALSE(Read(text.substr(0, text.size() - 1)));
+}
+
+TEST(ReadEulumdat, NoLampSets) {
+  LdtSpec spec;
+  spec.lampSets = {};
+  std::vector<std::string> lines = LdtLines(spec);
+  ASSERT_EQ(lines[25], "0");
+  for (std::size_t i = 0; i < 10; ++i) lines[26 + i] = std::to_string(i + 1);
+  LuminaireData record;
+  ASSERT_TRUE(Read(JoinLines(lines), record));
+  EXPECT_EQ(record.lampSetCount, 0);
+  EXPECT_TRUE(record.lampSets.empty());
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(Bits(record.directRatios[i]), Bits(static_cast<float>(i + 1))) << i;
+  }
+  EXPECT_EQ(BitsOf(record.cAngles), BitsOf({0.0f}));
+  ASSERT_EQ(record.intensities.size(), 1u);
+  EXPECT_EQ(BitsOf(record.intensities[0]), BitsOf({100.0f, 50.0f, 0.0f}));
+}
+
+// A physical line is one value however long it is: the field gets the first
+// 79 characters (before any NUL) and every later value stays in place.
+TEST(ReadEulumdat, OneLineOneValue) {
+  std::string name100;
+  for (int i = 0; i < 100; ++i) name100 += static_cast<char>('a' + i % 26);
+  const std::string name79 = name100.substr(0, 79);
+  const std::string lamp40 = "Lumilux T5 HO 54W/840 G5 1449 mm, 4000 K";
+  ASSERT_EQ(lamp40.size(), 40u);
+  struct Case {
+    const char* name;
+    std::size_t line;  // 1-based file line
+    std::string text;
+    std::function<void(LuminaireData&)> change;  // what the read must differ in
+  };
+  const Case cases[] = {
+      {"luminaire name of 100", 9, name100, [&](LuminaireData& r) { r.luminaireName = name79; }},
+      {"luminaire name of 79", 9, name79, [&](LuminaireData& r) { r.luminaireName = name79; }},
+      {"luminaire name of 78", 9, name100.substr(0, 78),
+       [&](LuminaireData& r) { r.luminaireName = name100.substr(0, 78); }},
+      {"file name of 105", 11, name100 + "x.ldt", [&](LuminaireData& r) { r.fileName = name79; }},
+      {"company of a million", 1, std::string(1 << 20, 'c'),
+       [&](LuminaireData& r) { r.companyId = std::string(79, 'c'); }},
+      {"NUL in the name", 9, std::string("Name\0", 5) + name100,
+       [&](LuminaireData& r) { r.luminaireName = "Name"; }},
+      {"lone CR kept", 12, "2026\r12 22", [&](LuminaireData& r) { r.dateUser = "2026\r12 22"; }},
+      {"text keeps leading blanks", 1, " \t Company",
+       [&](LuminaireData& r) { r.companyId = " \t Company"; }},
+      {"lamp type of 40", 28, lamp40, [&](LuminaireData& r) { r.lampSets[0].lampType = lamp40; }},
+      {"lamp type without leading blanks", 28, " \t  T16 ",
+       [&](LuminaireData& r) { r.lampSets[0].lampType = "T16 "; }},
+      {"lamp type of 100", 28, name100, [&](LuminaireData& r) { r.lampSets[0].lampType = name79; }},
+      {"lamp type cut before its blanks go", 28, "   " + name100,
+       [&](LuminaireData& r) { r.lampSets[0].lampType = name100.substr(0, 76); }},
+      {"number beyond the cut", 16, std::string(79, ' ') + "5",
+       [&](LuminaireData& r) { r.areaLength = 0; }},
+      {"long number line", 24, "1.5" + std::string(200, ' ') + "9",
+       [&](LuminaireData& r) { r.intensityFactor = 1.5f; }},
+  };
+  LuminaireData base;
+  ASSERT_TRUE(Read(JoinLines(DistinctLines()), base));
+  for (const Case& c : cases) {
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+      std::vector<std::string> lines = DistinctLines();
+      lines[c.line - 1] = c.text;
+      LuminaireData record;
+      ASSERT_TRUE(Read(JoinLines(lines, lineEnd), record)) << c.name;
+      LuminaireData expected = base;
+      c.change(expected);
+      EXPECT_EQ(Dump(record), Dump(expected)) << c.name;
+    }
+  }
+}
+
+// A file with `cPlaneCount` C-angles, three gamma angles and `rows` rows of
+// intensities, row r holding r*100, r*100+1, r*100+2.
+std::vector<std::string> PlaneLines(int symmetry, int cPlaneCount, int rows) {
+  LdtSpec spec;
+  spec.symmetry = symmetry;
+  spec.cAngles.clear();
+  for (int i = 0; i < cPlaneCount; ++i)
+    spec.cAngles.push_back(std::to_string(i * 360 / cPlaneCount));
+  spec.intensities.clear();
+  for (int r = 0; r < rows; ++r) {
+    spec.intensities.push_back(
+        {std::to_string(r * 100), std::to_string(r * 100 + 1), std::to_string(r * 100 + 2)});
+  }
+  return LdtLines(spec);
+}
+
+TEST(ReadEulumdat, StoredPlanes) {
+  struct Case {
+    int symmetry;
+    int cPlaneCount;
+    int stored;
+  };
+  const Case cases[] = {
+      {0, 1, 1}, {0, 4, 4},   {0, 24, 24}, {1, 1, 1},  {1, 24, 1},  {2, 1, 1},
+      {2, 2, 2}, {2, 24, 13}, {2, 25, 13}, {3, 4, 3},  {3, 24, 13}, {3, 36, 19},
+      {4, 1, 1}, {4, 3, 1},   {4, 4, 2},   {4, 24, 7}, {4, 25, 7},
+  };
+  for (const Case& c : cases) {
+    const std::string where = "symmetry " + std::to_string(c.symmetry) + ", " +
+                              std::to_string(c.cPlaneCount) + " C-planes";
+    LuminaireData record;
+    ASSERT_TRUE(Read(JoinLines(PlaneLines(c.symmetry, c.cPlaneCount, c.stored)), record)) << where;
+    EXPECT_EQ(record.storedPlaneCount, c.stored) << where;
+    EXPECT_EQ(record.cAngles.size(), static_cast<std::size_t>(c.cPlaneCount)) << where;
+    ASSERT_EQ(record.intensities.size(), static_cast<std::size_t>(c.stored)) << where;
+    for (int r = 0; r < c.stored; ++r) {
+      const auto base = static_cast<float>(r * 100);
+      EXPECT_EQ(BitsOf(record.intensities[static_cast<std::size_t>(r)]),
+                BitsOf({base, base + 1, base + 2}))
+          << where << ", row " << r;
+    }
+    // One row more is ignored; one intensity less fails.
+    LuminaireData longer;
+    ASSERT_TRUE(Read(JoinLines(PlaneLines(c.symmetry, c.cPlaneCount, c.stored + 1)), longer))
+        << where;
+    EXPECT_EQ(Dump(longer), Dump(record)) << where;
+    std::vector<std::string> shorter = PlaneLines(c.symmetry, c.cPlaneCount, c.stored);
+    shorter.pop_back();
+    EXPECT_FALSE(Read(JoinLines(shorter))) << where;
+  }
+}
+
+// Symmetry indicators outside 0 to 4, too few C-planes for the planes in use,
+// and symmetry 3 without a multiple of 4 C-planes fail, however complete the
+// file: the check comes after the gamma angles have been read.
+TEST(ReadEulumdat, PlaneRulesFailAfterTheGammaAngles) {
+  struct Case {
+    int symmetry;
+    int cPlaneCount;
+  };
+  const Case cases[] = {
+      {7, 24}, {5, 4}, {-1, 4}, {2147483647, 1}, {-2147483647 - 1, 1},
+      {0, 0},  {1, 0}, {2, 0},  {4, 0},          {3, 0},
+      {3, 1},  {3, 2}, {3, 3},  {3, 5},          {3, 6},
+      {3, 25},
+  };
+  for (const Case& c : cases) {
+    const std::string where = "symmetry " + std::to_string(c.symmetry) + ", " +
+                              std::to_string(c.cPlaneCount) + " C-planes";
+    // More rows than any symmetry could ask for.
+    std::vector<std::string> lines = PlaneLines(c.symmetry, c.cPlaneCount, c.cPlaneCount + 2);
+    LuminaireData record;
+    EXPECT_FALSE(Read(JoinLines(lines), record)) << where;
+    EXPECT_EQ(BitsOf(record.gammaAngles), BitsOf({0.0f, 45.0f, 90.0f})) << where;
+    EXPECT_TRUE(record.intensities.empty()) << where;
+  }
+  // The same counts with a valid symmetry read.
+  EXPECT_TRUE(Read(JoinLines(PlaneLines(4, 24, 26))));
+  EXPECT_TRUE(Read(JoinLines(PlaneLines(3, 4, 6))));
+  EXPECT_TRUE(Read(JoinLines(PlaneLines(2, 1, 3))));
+}
+
+// Counts that ask for more values than the rest of the file could hold, or
+// negative counts, fail before anything is reserved for them.
+TEST(ReadEulumdat, ImpossibleCountsFailWithoutReserving) {
+  struct Case {
+    std::size_t line;  // 1-based file line
+    const char* count;
+  };
+  const Case cases[] = {
+      {26, "2147483647"}, {26, "715827883"}, {26, "-1"}, {26, "-2147483648"},
+      {4, "2147483647"},  {4, "1073741824"}, {4, "-1"},  {4, "-2147483648"},
+      {6, "2147483647"},  {6, "1073741824"}, {6, "-1"},  {6, "-2147483648"},
+      {4, "4294967297"},  // wraps to 1: the file holds one C-angle and reads
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = LdtLines(LdtSpec{});
+    lines[c.line - 1] = c.count;
+    const bool ok = Read(JoinLines(lines) + std::string(2048, '\n'));
+    EXPECT_EQ(ok, std::string(c.count) == "4294967297") << "line " << c.line << ": " << c.count;
+  }
+
+  // 65536 C-planes and 65536 gamma angles are all in the file, but their
+  // 2^32 intensities are not; 2^32 is 0 in 32-bit arithmetic.
+  LdtSpec spec;
+  spec.symmetry = 0;
+  spec.cAngles.assign(65536, "0");
+  spec.gammaAngles.assign(65536, "0");
+  spec.intensities = {};
+  LuminaireData record;
+  EXPECT_FALSE(Read(JoinLines(LdtLines(spec)) + std::string(4096, '\n'), record));
+  EXPECT_EQ(record.gammaAngles.size(), 65536u);
+}
+
+TEST(ReadEulumdat, OnlyRegularFiles) {
+  TempDir dir;
+  const std::string file = dir / "lamp.ldt";
+  WriteFile(file, JoinLines(LdtLines(LdtSpec{})));
+  std::filesystem::create_symlink(file, dir / "link.ldt");
+  std::filesystem::create_directory(dir / "folder.ldt");
+  std::filesystem::create_symlink(dir / "folder.ldt", dir / "folderlink.ldt");
+  std::filesystem::create_symlink(dir / "missing.ldt", dir / "dangling.ldt");
+  ASSERT_EQ(::mkfifo((dir / "fifo.ldt").c_str(), 0600), 0);
+
+  struct Case {
+    std::string path;
+    bool readable;
+  };
+  const Case cases[] = {
+      {file, true},
+      {dir / "link.ldt", true},
+      {dir / "missing.ldt", false},
+      {dir / "dangling.ldt", false},
+      {dir / "folder.ldt", false},
+      {dir / "folderlink.ldt", false},
+      {dir / "fifo.ldt", false},  // would wait for a writer if opened blocking
+      {"/dev/null", false},
+      {"/dev/zero", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    LuminaireData record;
+    EXPECT_EQ(ReadPath(c.path, record), c.readable) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace candorix::test
