@@ -1,0 +1,90 @@
+// The command line of the real candorix binary: exact output and status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace candorix::test {
+namespace {
+
+constexpr char kUsage[] =
+    "CANDORIX - Photometric Data File Conversion Utility\n"
+    "\n"
+    "Version:   1.00C\n"
+    "Released:  May 23, 2002\n"
+    "Author:    The Candorix developers\n"
+    "\n"
+    "Purpose:   This freeware utility program converts EULUMDAT photometric\n"
+    "           data files into equivalent IESNA LM-63-1995 data files.\n"
+    "\n"
+    "Usage:     CANDORIX <filename>\n"
+    "\n"
+    "           where <filename> is the file name of an EULUMDAT file.\n"
+    "\n"
+    "Result:    If the EULUMDAT file contains only one lamp description the\n"
+    "           equivalent LM-63-1995 file is named \"filename.ies\". If it\n"
+    "           contains more than one lamp description, each equivalent\n"
+    "           LM-63-1995 file is named \"filename.i$$\", where \"$$\" is the\n"
+    "           lamp number.\n"
+    "\n"
+    "Example:   \"CANDORIX abc123.ldt\" produces the LM-63 file \"abc123.ies\".\n";
+
+// Each row runs in a fresh directory holding a readable lamp.ldt, a file
+// that isn't EULUMDAT (bad.ldt) and an empty folder; nothing may be added.
+TEST(CommandLine, UsageAndReadFailures) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {{}, "", kUsage, 0},
+      {{"lamp.ldt", "lamp.ldt"}, "", kUsage, 0},
+      {{"-?"}, "", kUsage, 0},
+      {{"-?", "lamp.ldt"}, "", kUsage, 0},
+      {{"lamp.ldt", "-?"}, "", kUsage, 0},
+      {{"-?x"}, "Could not read file -?x\n", "", 1},
+      {{"/?"}, "Could not read file /?\n", "", 1},
+      {{"-"}, "Could not read file -\n", "", 1},
+      {{""}, "Could not read file \n", "", 1},
+      {{"missing.ldt"}, "Could not read file missing.ldt\n", "", 1},
+      {{"LAMP.LDT"}, "Could not read file LAMP.LDT\n", "", 1},
+      {{"bad.ldt"}, "Could not read file bad.ldt\n", "", 1},
+      {{"folder"}, "Could not read file folder\n", "", 1},
+      {{"./folder/"}, "Could not read file ./folder/\n", "", 1},
+      {{"/dev/null"}, "Could not read file /dev/null\n", "", 1},
+      {{"with blank.ldt"}, "Could not read file with blank.ldt\n", "", 1},
+      {{"*.ldt"}, "Could not read file *.ldt\n", "", 1},
+  };
+  for (const Case& c : cases) {
+    std::string where = "arguments:";
+    for (const std::string& arg : c.args) where += " [" + arg + "]";
+    TempDir dir;
+    WriteFile(dir / "lamp.ldt", JoinLines(LdtLines(LdtSpec{})));
+    WriteFile(dir / "bad.ldt", "<?xml version=\"1.0\"?>\n<luminaire/>\n");
+    std::filesystem::create_directory(dir / "folder");
+    const RunResult run = RunCandorixBinary(c.args, dir.path());
+    EXPECT_EQ(run.out, c.out) << where;
+    EXPECT_EQ(run.err, c.err) << where;
+    EXPECT_EQ(run.status, c.status) << where;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"bad.ldt", "folder", "lamp.ldt"})) << where;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "folder")) << where;
+  }
+}
+
+// Only the exact "-?" asks for the usage text; anything like it is a file name.
+TEST(CommandLine, NearUsageArgumentsAreFileNames) {
+  TempDir dir;
+  WriteFile(dir / "-?x", JoinLines(LdtLines(LdtSpec{})));
+  const RunResult run = RunCandorixBinary({"-?x"}, dir.path());
+  EXPECT_EQ(run.out, "IESNA file -?x.ies written\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"-?x", "-?x.ies"}));
+}
+
+}  // namespace
+}  // namespace candorix::test
