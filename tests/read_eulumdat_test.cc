@@ -152,17 +152,17 @@ std::string Dump(const LuminaireData& r) {
 // A file in which every line holds a value of its own, so that a value taken
 // from the wrong line shows.
 std::vector<std::string> DistinctLines() {
-  LdtSpec spec;
-  spec.symmetry = 2;
-  spec.cAngles = {"0", "90", "180", "270"};
-  spec.gammaAngles = {"0", "45.5", "90"};
-  spec.intensities = {{"100", "90.5", "0"}, {"101", "91", "1"}, {"102", "92", "2e-1"}};
-  spec.lampSets = {{"2", "T16 28W", "2600", "4000 K", "80 Ra", "31.5"},
+  LdtSpec fixture;
+  fixture.symmetry = 2;
+  fixture.cAngles = {"0", "90", "180", "270"};
+  fixture.gammaAngles = {"0", "45.5", "90"};
+  fixture.intensities = {{"100", "90.5", "0"}, {"101", "91", "1"}, {"102", "92", "2e-1"}};
+  fixture.lampSets = {{"2", "T16 28W", "2600", "4000 K", "80 Ra", "31.5"},
                    {"-1", "  LED module", "1800.5", "3000K", "90", "20"}};
-  spec.intensityFactor = "1.25";
-  spec.areaLength = "1160";
-  spec.areaWidth = "32";
-  std::vector<std::string> lines = LdtLines(spec);
+  fixture.intensityFactor = "1.25";
+  fixture.areaLength = "1160";
+  fixture.areaWidth = "32";
+  std::vector<std::string> lines = LdtLines(fixture);
   lines[1] = "2";      // line 2: type indicator
   lines[4] = "90";     // line 5: C-plane step
   lines[12] = "1200";  // lines 13 to 15: luminaire size
@@ -300,10 +300,10 @@ TEST(ReadEulumdat, IncompleteFilesFail) {
 // Each value needs one byte at least: an input whose remaining values are
 // all empty lines holds exactly enough, and one byte less is one value short.
 TEST(ReadEulumdat, EmptyLinesAreValues) {
-  LdtSpec spec;
-  spec.intensities = {{"", "", ""}};
+  LdtSpec fixture;
+  fixture.intensities = {{"", "", ""}};
   LuminaireData record;
-  const std::string text = JoinLines(LdtLines(spec));
+  const std::string text = JoinLines(LdtLines(fixture));
   ASSERT_TRUE(Read(text, record));
   ASSERT_EQ(record.intensities.size(), 1u);
   EXPECT_EQ(BitsOf(record.intensities[0]), BitsOf({0.0f, 0.0f, 0.0f}));
@@ -311,9 +311,9 @@ TEST(ReadEulumdat, EmptyLinesAreValues) {
 }
 
 TEST(ReadEulumdat, NoLampSets) {
-  LdtSpec spec;
-  spec.lampSets = {};
-  std::vector<std::string> lines = LdtLines(spec);
+  LdtSpec fixture;
+  fixture.lampSets = {};
+  std::vector<std::string> lines = LdtLines(fixture);
   ASSERT_EQ(lines[25], "0");
   for (std::size_t i = 0; i < 10; ++i) lines[26 + i] = std::to_string(i + 1);
   LuminaireData record;
@@ -384,17 +384,17 @@ TEST(ReadEulumdat, OneLineOneValue) {
 // A file with `cPlaneCount` C-angles, three gamma angles and `rows` rows of
 // intensities, row r holding r*100, r*100+1, r*100+2.
 std::vector<std::string> PlaneLines(int symmetry, int cPlaneCount, int rows) {
-  LdtSpec spec;
-  spec.symmetry = symmetry;
-  spec.cAngles.clear();
+  LdtSpec fixture;
+  fixture.symmetry = symmetry;
+  fixture.cAngles.clear();
   for (int i = 0; i < cPlaneCount; ++i)
-    spec.cAngles.push_back(std::to_string(i * 360 / cPlaneCount));
-  spec.intensities.clear();
+    fixture.cAngles.push_back(std::to_string(i * 360 / cPlaneCount));
+  fixture.intensities.clear();
   for (int r = 0; r < rows; ++r) {
-    spec.intensities.push_back(
+    fixture.intensities.push_back(
         {std::to_string(r * 100), std::to_string(r * 100 + 1), std::to_string(r * 100 + 2)});
   }
-  return LdtLines(spec);
+  return LdtLines(fixture);
 }
 
 TEST(ReadEulumdat, StoredPlanes) {
@@ -485,13 +485,13 @@ TEST(ReadEulumdat, ImpossibleCountsFailWithoutReserving) {
 
   // 65536 C-planes and 65536 gamma angles are all in the file, but their
   // 2^32 intensities are not; 2^32 is 0 in 32-bit arithmetic.
-  LdtSpec spec;
-  spec.symmetry = 0;
-  spec.cAngles.assign(65536, "0");
-  spec.gammaAngles.assign(65536, "0");
-  spec.intensities = {};
+  LdtSpec fixture;
+  fixture.symmetry = 0;
+  fixture.cAngles.assign(65536, "0");
+  fixture.gammaAngles.assign(65536, "0");
+  fixture.intensities = {};
   LuminaireData record;
-  EXPECT_FALSE(Read(JoinLines(LdtLines(spec)) + std::string(4096, '\n'), record));
+  EXPECT_FALSE(Read(JoinLines(LdtLines(fixture)) + std::string(4096, '\n'), record));
   EXPECT_EQ(record.gammaAngles.size(), 65536u);
 }
 
