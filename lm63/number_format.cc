@@ -49,6 +49,7 @@ void AppendFixed(std::string& out, double value, int decimals) {
   const std::size_t first = printed[0] == '0' ? 1 : 0;
   const std::size_t integerEnd = count - static_cast<std::size_t>(decimals);
   out.append(printed.data() + first, integerEnd - first);
+  if (decimals == 0) return;  // no point without decimals
   out += '.';
   out.append(printed.data() + integerEnd, static_cast<std::size_t>(decimals));
 }

@@ -1,0 +1,331 @@
+// LuminaireData::WriteIes: whole files compared byte for byte, CR LF included,
+// for records read from small EULUMDAT fixtures (or changed after reading),
+// and the failures it must report.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "luminaire_data.h"
+#include "test_support.h"
+
+namespace candorix {
+namespace {
+
+using test::JoinLines;
+using test::LdtLines;
+using test::LdtSpec;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+LuminaireData Read(const LdtSpec& spec) {
+  TempDir dir;
+  const std::string path = dir / "lamp.ldt";
+  WriteFile(path, JoinLines(LdtLines(spec)));
+  LuminaireData record;
+  EXPECT_TRUE(record.ReadEulumdat(path));
+  return record;
+}
+
+// The bytes WriteIes writes for lamp set `index`, quoting `source`.
+std::string Written(const LuminaireData& record, int index = 0,
+                    std::string_view source = "lamp.ldt") {
+  TempDir dir;
+  const std::string path = dir / "lamp.ies";
+  EXPECT_TRUE(record.WriteIes(path, source, index));
+  return ReadFile(path);
+}
+
+std::string Ies(const std::vector<std::string>& lines) { return JoinLines(lines, "\r\n"); }
+
+// The first line and the keyword lines of a record read from LdtSpec.
+std::vector<std::string> Header(const std::string& lampType = "LED 10W",
+                                const std::string& source = "lamp.ldt") {
+  return {"IESNA:LM-63-1995",
+          "[TEST]\t\tR-100",
+          "[MANUFAC]\tCandorix test company",
+          "[LUMCAT]\tTL-1",
+          "[LUMINAIRE]\tTest luminaire",
+          "[LAMP]\t\t" + lampType,
+          "[DATE]\t\t2026-12-22",
+          "[OTHER]\t\tEULUMDAT file: " + source};
+}
+
+std::vector<std::string> Concat(std::vector<std::string> first, const std::vector<std::string>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// "a.0 (a+1).0 ... b.0".
+std::string Range(int from, int to) {
+  std::string text;
+  for (int i = from; i <= to; ++i) {
+    if (i != from) text += ' ';
+    text += std::to_string(i) + ".0";
+  }
+  return text;
+}
+
+std::vector<std::string> Numbers(int from, int to) {
+  std::vector<std::string> values;
+  for (int i = from; i <= to; ++i) values.push_back(std::to_string(i));
+  return values;
+}
+
+TEST(WriteIes, WorkedFile) {
+  EXPECT_EQ(Written(Read(LdtSpec{})),
+            Ies(Concat(Header(), {"TILT=NONE",
+                                  "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00",
+                                  "1.0 1 10.0",
+                                  "0.0 45.0 90.0",
+                                  "0.0",
+                                  "100.0 50.0 0.0"})));
+}
+
+// Each stored row holds its plane's angle and that angle plus 0.5 (at gamma
+// 0 and 90), so every candela line shows which stored plane it came from.
+std::vector<std::string> Row(int angle) {
+  return {std::to_string(angle), std::to_string(angle) + ".5"};
+}
+std::string Line(int angle) { return std::to_string(angle) + ".0 " + std::to_string(angle) + ".5"; }
+
+struct SymmetryCase {
+  const char* name;
+  int symmetry;
+  int cPlanes;                      // C-angles 0, 360 / cPlanes, ...
+  std::vector<int> storedPlanes;    // the angle of each stored row, in file order
+  std::string horizontalCount;      // on line 11
+  std::string horizontalAngles;     // line 14
+  std::vector<int> candelaPlanes;   // whose row each candela line carries
+};
+
+TEST(WriteIes, EverySymmetry) {
+  const SymmetryCase cases[] = {
+      {"no symmetry: closed at 360 with plane 0 again", 0, 4, {0, 90, 180, 270}, "5",
+       "0.0 90.0 180.0 270.0 360.0", {0, 90, 180, 270, 0}},
+      {"about the vertical axis", 1, 4, {0}, "1", "0.0", {0}},
+      {"to the C0-C180 plane", 2, 4, {0, 90, 180}, "3", "0.0 90.0 180.0", {0, 90, 180}},
+      {"to the C90-C270 plane: the full circle", 3, 4, {270, 0, 90}, "5",
+       "0.0 90.0 180.0 270.0 360.0", {0, 90, 0, 270, 0}},
+      {"to the C90-C270 plane, eight planes", 3, 8, {270, 315, 0, 45, 90}, "9",
+       "0.0 45.0 90.0 135.0 180.0 225.0 270.0 315.0 360.0", {0, 45, 90, 45, 0, 315, 270, 315, 0}},
+      {"to both planes", 4, 24, {0, 15, 30, 45, 60, 75, 90}, "7",
+       "0.0 15.0 30.0 45.0 60.0 75.0 90.0", {0, 15, 30, 45, 60, 75, 90}},
+  };
+  for (const SymmetryCase& c : cases) {
+    LdtSpec spec;
+    spec.symmetry = c.symmetry;
+    spec.cAngles.clear();
+    for (int i = 0; i < c.cPlanes; ++i) spec.cAngles.push_back(std::to_string(360 / c.cPlanes * i));
+    spec.gammaAngles = {"0", "90"};
+    spec.intensities.clear();
+    for (const int angle : c.storedPlanes) spec.intensities.push_back(Row(angle));
+    std::vector<std::string> expected = Concat(
+        Header(), {"TILT=NONE", "1 1000.0 1.000 2 " + c.horizontalCount + " 1 2 0.10 0.00 0.00",
+                   "1.0 1 10.0", "0.0 90.0", c.horizontalAngles});
+    for (const int angle : c.candelaPlanes) expected.push_back(Line(angle));
+    EXPECT_EQ(Written(Read(spec)), Ies(expected)) << c.name;
+  }
+}
+
+// Only a record with several lamp sets names the lamp set, by its index.
+TEST(WriteIes, SeveralLampSets) {
+  LdtSpec spec;
+  spec.lampSets = {{"1", "LED A", "1000", "3000K", "80", "10"},
+                   {"2", "LED B", "900", "4000K", "90", "20.5"},
+                   {"3", "T5 14W", "3600", "830", "1B", "58"}};
+  const LuminaireData record = Read(spec);
+  const struct {
+    int index;
+    std::string lampType, line11, line12;
+  } cases[] = {
+      {0, "LED A", "1 1000.0 1.000", "1.0 1 10.0"},
+      {1, "LED B", "2 450.0 0.900", "1.0 1 20.5"},
+      {2, "T5 14W", "3 1200.0 3.600", "1.0 1 58.0"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> expected = Concat(
+        Header(c.lampType), {"[OTHER]\t\tLamp set #" + std::to_string(c.index), "TILT=NONE",
+                             c.line11 + " 3 1 1 2 0.10 0.00 0.00", c.line12, "0.0 45.0 90.0",
+                             "0.0", "100.0 50.0 0.0"});
+    EXPECT_EQ(Written(record, c.index), Ies(expected)) << "lamp set " << c.index;
+  }
+}
+
+// Lines 11 and 12: lamps, lumens per lamp, the multiplier in its grouping,
+// the luminous opening and the watts.
+TEST(WriteIes, NumericHeaderLines) {
+  const struct {
+    std::int32_t lampCount;
+    float totalFlux, intensityFactor, wattage;
+    std::int32_t areaLength, areaWidth;
+    std::string line11, line12;
+  } cases[] = {
+      {2, 900, 1, 10, 100, 0, "2 450.0 0.900 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      // (1 * 7) * (118.5 / 7) * 0.001 lies just below 0.1185.
+      {7, 118.5f, 1, 10, 100, 0, "7 16.9 0.118 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {8, 1450, 1, 10, 100, 0, "8 181.3 1.450 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {1, 1000, 1.5f, 10, 100, 0, "1 1000.0 1.500 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {1, 1000, 1, 58, 600, 150, "1 1000.0 1.000 3 1 1 2 0.60 0.15 0.00", "1.0 1 58.0"},
+      {1, 1000, 1, 0.25f, 105, 995, "1 1000.0 1.000 3 1 1 2 0.11 1.00 0.00", "1.0 1 0.3"},
+      {1, 1000, 1, -0.04f, INT32_MAX, INT32_MIN,
+       "1 1000.0 1.000 3 1 1 2 2147483.65 -2147483.65 0.00", "1.0 1 -0.0"},
+      // Absolute photometry: a negative lamp count.
+      {-1, 1000, 1, 10, 100, 0, "-1 -1000.0 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      // No lamps: the file is still written, with the non-finite values spelt out.
+      {0, 1000, 1, 10, 100, 0, "0 inf nan 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {0, -1000, 1, 10, 100, 0, "0 -inf nan 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {0, 0, 1, 10, 100, 0, "0 nan nan 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      // Huge values are written completely.
+      {1, FLT_MAX, FLT_MAX, FLT_MAX, 100, 0,
+       "1 340282346638528860000000000000000000000.0 "
+       "115792075433823900000000000000000000000000000000000000000000000000000000000.000"
+       " 3 1 1 2 0.10 0.00 0.00",
+       "1.0 1 340282346638528860000000000000000000000.0"},
+  };
+  LuminaireData record = Read(LdtSpec{});
+  for (const auto& c : cases) {
+    record.lampSets[0].lampCount = c.lampCount;
+    record.lampSets[0].totalFlux = c.totalFlux;
+    record.lampSets[0].wattage = c.wattage;
+    record.intensityFactor = c.intensityFactor;
+    record.areaLength = c.areaLength;
+    record.areaWidth = c.areaWidth;
+    EXPECT_EQ(Written(record),
+              Ies(Concat(Header(), {"TILT=NONE", c.line11, c.line12, "0.0 45.0 90.0", "0.0",
+                                    "100.0 50.0 0.0"})))
+        << c.line11;
+  }
+}
+
+// 181 gamma angles, 0 to 180: lines of numbers are cut before the last blank
+// within 131 characters, and continuation lines begin with that blank.
+TEST(WriteIes, LongLinesOfNumbersWrap) {
+  LdtSpec spec;
+  spec.gammaAngles = Numbers(0, 180);
+  spec.intensities = {Numbers(0, 180)};
+  const std::vector<std::string> wrapped = {
+      Range(0, 27),          // 129 characters
+      " " + Range(28, 53),   // 130
+      " " + Range(54, 79),   // 130
+      " " + Range(80, 104),  // 130
+      " " + Range(105, 125), " " + Range(126, 146), " " + Range(147, 167), " " + Range(168, 180)};
+  std::vector<std::string> expected =
+      Concat(Header(), {"TILT=NONE", "1 1000.0 1.000 181 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"});
+  expected = Concat(expected, wrapped);
+  expected.push_back("0.0");
+  expected = Concat(expected, wrapped);
+  EXPECT_EQ(Written(Read(spec)), Ies(expected));
+}
+
+// Text fields and the source path are written as they are: a CR stays in
+// front of the CR LF, an LF becomes CR LF, and a long word is cut hard.
+TEST(WriteIes, TextAsStored) {
+  LuminaireData record = Read(LdtSpec{});
+  record.luminaireName = "Linea\r";
+  record.dateUser = "\r";
+  record.intensities[0] = {FLT_MAX, -0.0f, -0.04f};
+  std::vector<std::string> expected = Header("LED 10W", "in\r\nlamp.ldt");
+  expected[4] = "[LUMINAIRE]\tLinea\r";
+  expected[6] = "[DATE]\t\t\r";
+  expected = Concat(expected, {"TILT=NONE", "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0",
+                               "0.0 45.0 90.0", "0.0",
+                               "340282346638528860000000000000000000000.0 0.0 -0.0"});
+  EXPECT_EQ(Written(record, 0, "in\nlamp.ldt"), Ies(expected));
+
+  // 79 characters without a blank, and a 90-character path without one.
+  const std::string name = std::string(40, 'N') + std::string(39, 'n');
+  const std::string path = "/" + std::string(89, 'p');
+  record = Read(LdtSpec{});
+  record.luminaireName = name;
+  expected = Header();
+  expected[4] = "[LUMINAIRE]\t" + name.substr(0, 68);
+  expected.insert(expected.begin() + 5, name.substr(68));
+  expected.back() = "[OTHER]\t\tEULUMDAT file:";
+  expected = Concat(expected, {" " + path.substr(0, 79), path.substr(79), "TILT=NONE",
+                               "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0",
+                               "0.0 45.0 90.0", "0.0", "100.0 50.0 0.0"});
+  EXPECT_EQ(Written(record, 0, path), Ies(expected));
+}
+
+TEST(WriteIes, ReplacesAnExistingFile) {
+  TempDir dir;
+  const std::string path = dir / "lamp.ies";
+  WriteFile(path, std::string(100000, 'j'));
+  ASSERT_TRUE(Read(LdtSpec{}).WriteIes(path, "lamp.ldt", 0));
+  EXPECT_EQ(ReadFile(path), Written(Read(LdtSpec{})));
+}
+
+// Symmetry 0 with 360 C-planes and 721 gamma angles: about 1.8 MB, more than
+// any single buffer holds.
+LuminaireData BigRecord() {
+  LuminaireData record = Read(LdtSpec{});
+  record.symmetry = 0;
+  record.cPlaneCount = record.storedPlaneCount = 360;
+  record.gammaCount = 721;
+  record.cAngles.clear();
+  for (int i = 0; i < 360; ++i) record.cAngles.push_back(static_cast<float>(i));
+  record.gammaAngles.clear();
+  for (int i = 0; i < 721; ++i) record.gammaAngles.push_back(static_cast<float>(i) * 0.25f);
+  record.intensities.assign(360, std::vector<float>(721, 1234.5f));
+  return record;
+}
+
+TEST(WriteIes, FailedWritesAreReported) {
+  EXPECT_FALSE(Read(LdtSpec{}).WriteIes("/dev/full", "lamp.ldt", 0));  // fails when closed
+  EXPECT_FALSE(BigRecord().WriteIes("/dev/full", "lamp.ldt", 0));      // fails on the way
+}
+
+// The file may grow only to a limit (RLIMIT_FSIZE in a child process, with
+// SIGXFSZ ignored, so writes beyond it fail with EFBIG, also as root).
+// Wherever the limit cuts, WriteIes returns false and leaves what was written.
+TEST(WriteIes, FileSizeLimit) {
+  const LuminaireData record = BigRecord();
+  const std::string full = Written(record);
+  ASSERT_GT(full.size(), std::size_t{1} << 20);
+  const std::size_t limits[] = {0,       1,       4095,          std::size_t{1} << 20,
+                                full.size() / 2, full.size() - 1, full.size()};
+  for (const std::size_t limit : limits) {
+    TempDir dir;
+    const std::string path = dir / "lamp.ies";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit size{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+      ::signal(SIGXFSZ, SIG_IGN);
+      if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(2);
+      ::_exit(record.WriteIes(path, "lamp.ldt", 0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "limit " << limit;
+    const bool complete = limit >= full.size();
+    EXPECT_EQ(WEXITSTATUS(status), complete ? 0 : 1) << "limit " << limit;
+    EXPECT_EQ(ReadFile(path), full.substr(0, limit)) << "limit " << limit;
+  }
+}
+
+TEST(WriteIes, OutputThatCannotBeOpened) {
+  const LuminaireData record = Read(LdtSpec{});
+  TempDir dir;
+  std::filesystem::create_directory(dir / "lamp.ies");
+  EXPECT_FALSE(record.WriteIes(dir / "lamp.ies", "lamp.ldt", 0));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "lamp.ies"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "lamp.ies"));
+
+  EXPECT_FALSE(record.WriteIes(dir / "missing/lamp.ies", "lamp.ldt", 0));
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"lamp.ies"});
+}
+
+}  // namespace
+}  // namespace candorix
