@@ -1,9 +1,11 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -84,7 +86,8 @@ std::string JoinLines(const std::vector<std::string>& lines, std::string_view li
 }
 
 RunResult RunCandorixBinary(const std::vector<std::string>& args,
-                            const std::filesystem::path& cwd) {
+                            const std::filesystem::path& cwd,
+                            std::uint64_t fileSizeLimit) {
   TempDir capture;
   const std::string outPath = capture / "stdout";
   const std::string errPath = capture / "stderr";
@@ -95,6 +98,13 @@ RunResult RunCandorixBinary(const std::vector<std::string>& args,
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
         ::chdir(cwd.c_str()) != 0) {
       ::_exit(127);
+    }
+    if (fileSizeLimit != 0) {
+      // The ignored disposition survives execv, so write returns EFBIG.
+      const struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        ::_exit(127);
+      }
     }
     std::vector<char*> argv;
     std::string program = CANDORIX_BINARY;

@@ -2,6 +2,7 @@
 // fixtures and running the real candorix binary.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -52,8 +53,11 @@ struct RunResult {
   int status = -1;  // exit status, or -1 when the program did not exit normally
 };
 
-// Runs the candorix binary with `args` in directory `cwd`.
+// Runs the candorix binary with `args` in directory `cwd`. A nonzero
+// `fileSizeLimit` caps, in bytes, every file the program writes (as on a full
+// disk): a write beyond it fails with EFBIG, SIGXFSZ being ignored.
 RunResult RunCandorixBinary(const std::vector<std::string>& args,
-                            const std::filesystem::path& cwd);
+                            const std::filesystem::path& cwd,
+                            std::uint64_t fileSizeLimit = 0);
 
 }  // namespace candorix::test

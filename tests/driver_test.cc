@@ -1,0 +1,327 @@
+// The whole program through the real binary: naming the output files, the
+// console lines, the exit status and the files on disk afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "luminaire_data.h"
+#include "test_support.h"
+
+namespace candorix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry below `root`, relative to it, sorted; directories end in "/",
+// symbolic links show their target as "name -> target".
+std::vector<std::string> AllEntries(const fs::path& root) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string name = entry.path().lexically_relative(root).string();
+    if (entry.is_symlink()) {
+      name += " -> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      name += '/';
+    }
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An EULUMDAT file with `count` lamp sets that differ in flux and wattage.
+std::string LdtWithLampSets(std::size_t count) {
+  LdtSpec spec;
+  spec.lampSets.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    spec.lampSets.push_back(
+        {"1", "LED " + std::to_string(i), std::to_string(1000 + i), "3000K", "80", std::to_string(i)});
+  }
+  return JoinLines(LdtLines(spec));
+}
+
+// The paths named by "IESNA file %s written" lines, in order.
+std::vector<std::string> AnnouncedFiles(const std::string& out) {
+  static const std::string kBefore = "IESNA file ";
+  static const std::string kAfter = " written";
+  std::vector<std::string> paths;
+  std::size_t start = 0;
+  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = out.substr(start, end - start);
+    if (line.starts_with(kBefore) && line.ends_with(kAfter)) {
+      paths.push_back(line.substr(kBefore.size(), line.size() - kBefore.size() - kAfter.size()));
+    }
+  }
+  return paths;
+}
+
+// Each announced file holds exactly what the writer makes of lamp set k, in
+// announcement order, quoting `argument` as the source.
+void ExpectConversions(const TempDir& dir, const std::string& argument, const std::string& out) {
+  LuminaireData record;
+  const std::string input = fs::path(argument).is_absolute() ? argument : dir / argument;
+  ASSERT_TRUE(record.ReadEulumdat(input)) << argument;
+  TempDir reference;
+  const std::vector<std::string> announced = AnnouncedFiles(out);
+  for (std::size_t k = 0; k < announced.size(); ++k) {
+    const std::string expected = reference / "expected.ies";
+    ASSERT_TRUE(record.WriteIes(expected, argument, static_cast<std::int32_t>(k)));
+    const fs::path written = fs::path(announced[k]).is_absolute() ? announced[k] : dir / announced[k];
+    EXPECT_EQ(ReadFile(written.string()), ReadFile(expected)) << announced[k];
+  }
+}
+
+struct NamingCase {
+  std::string argument;            // the input path, relative to the run's directory
+  std::size_t lampSets;
+  std::vector<std::string> dirs;   // created before the run
+  std::string out;                 // exact standard output
+  std::vector<std::string> after;  // every entry afterwards
+};
+
+TEST(Driver, NamesOutputFilesAfterTheInput) {
+  const std::vector<NamingCase> cases = {
+      {"abc123.ldt", 1, {}, "IESNA file abc123.ies written\n", {"abc123.ies", "abc123.ldt"}},
+      {"name.ldt", 3, {},
+       "IESNA file name.i00 written\nIESNA file name.i01 written\nIESNA file name.i02 written\n",
+       {"name.i00", "name.i01", "name.i02", "name.ldt"}},
+      {"pair.ldt", 2, {}, "IESNA file pair.i00 written\nIESNA file pair.i01 written\n",
+       {"pair.i00", "pair.i01", "pair.ldt"}},
+      {"data/lamp.ldt", 1, {"data"}, "IESNA file data/lamp.ies written\n",
+       {"data/", "data/lamp.ies", "data/lamp.ldt"}},
+      // On Linux the drive and the backslashes are bytes of one file name.
+      {"c:\\dir\\lamp.ldt", 1, {}, "IESNA file c:\\dir\\lamp.ies written\n",
+       {"c:\\dir\\lamp.ies", "c:\\dir\\lamp.ldt"}},
+      {"rev1.2/lamp", 1, {"rev1.2"}, "IESNA file rev1.2/lamp.ies written\n",
+       {"rev1.2/", "rev1.2/lamp", "rev1.2/lamp.ies"}},
+      // A backslash separates too, so the dot before it starts no extension.
+      {"rev1.2\\lamp", 1, {}, "IESNA file rev1.2\\lamp.ies written\n",
+       {"rev1.2\\lamp", "rev1.2\\lamp.ies"}},
+      {"lamp", 1, {}, "IESNA file lamp.ies written\n", {"lamp", "lamp.ies"}},
+      {".ldt", 1, {}, "IESNA file .ies written\n", {".ies", ".ldt"}},
+      {"abc.", 1, {}, "IESNA file abc.ies written\n", {"abc.", "abc.ies"}},
+      {"lamp.old.ldt", 1, {}, "IESNA file lamp.old.ies written\n", {"lamp.old.ies", "lamp.old.ldt"}},
+      {"a/b\\c.d/lamp.ldt", 1, {"a", "a/b\\c.d"}, "IESNA file a/b\\c.d/lamp.ies written\n",
+       {"a/", "a/b\\c.d/", "a/b\\c.d/lamp.ies", "a/b\\c.d/lamp.ldt"}},
+      {"./sub/../lamp.ldt", 1, {"sub"}, "IESNA file ./sub/../lamp.ies written\n",
+       {"lamp.ies", "lamp.ldt", "sub/"}},
+      // No lamp set: nothing to write and nothing to say.
+      {"none.ldt", 0, {}, "", {"none.ldt"}},
+  };
+  for (const NamingCase& c : cases) {
+    TempDir dir;
+    for (const std::string& d : c.dirs) fs::create_directory(dir / d);
+    WriteFile(dir / c.argument, LdtWithLampSets(c.lampSets));
+    const RunResult run = RunCandorixBinary({c.argument}, dir.path());
+    EXPECT_EQ(run.out, c.out) << c.argument;
+    EXPECT_EQ(run.err, "") << c.argument;
+    EXPECT_EQ(run.status, 0) << c.argument;
+    EXPECT_EQ(AllEntries(dir.path()), c.after) << c.argument;
+    ExpectConversions(dir, c.argument, run.out);
+  }
+}
+
+TEST(Driver, AbsolutePathAndExistingOutputReplaced) {
+  TempDir dir;
+  const std::string input = dir / "lamp.ldt";
+  WriteFile(input, LdtWithLampSets(1));
+  WriteFile(dir / "lamp.ies", "an older conversion");
+  const RunResult run = RunCandorixBinary({input}, fs::temp_directory_path());
+  EXPECT_EQ(run.out, "IESNA file " + (dir / "lamp.ies") + " written\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lamp.ies", "lamp.ldt"}));
+  ExpectConversions(dir, input, run.out);
+}
+
+TEST(Driver, HundredAndOneLampSets) {
+  TempDir dir;
+  WriteFile(dir / "name.ldt", LdtWithLampSets(101));
+  const RunResult run = RunCandorixBinary({"name.ldt"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> announced = AnnouncedFiles(run.out);
+  ASSERT_EQ(announced.size(), 101u);
+  EXPECT_EQ(announced[0], "name.i00");
+  EXPECT_EQ(announced[9], "name.i09");
+  EXPECT_EQ(announced[10], "name.i10");
+  EXPECT_EQ(announced[99], "name.i99");
+  EXPECT_EQ(announced[100], "name.i100");
+  std::string joined;
+  for (const std::string& path : announced) joined += "IESNA file " + path + " written\n";
+  EXPECT_EQ(run.out, joined);
+  EXPECT_EQ(dir.Entries().size(), 102u);
+  ExpectConversions(dir, "name.ldt", run.out);
+}
+
+// Six nested directories of 60 characters: a relative path of over 370.
+TEST(Driver, PathLongerThan300Characters) {
+  TempDir dir;
+  std::string relative;
+  for (char c = 'a'; c < 'g'; ++c) {
+    relative += std::string(60, c) + "/";
+    fs::create_directory(dir / relative);
+  }
+  const std::string argument = relative + "lamp.ldt";
+  ASSERT_GT(argument.size(), 300u);
+  WriteFile(dir / argument, LdtWithLampSets(2));
+  const RunResult run = RunCandorixBinary({argument}, dir.path());
+  EXPECT_EQ(run.out, "IESNA file " + relative + "lamp.i00 written\nIESNA file " + relative +
+                         "lamp.i01 written\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(fs::is_regular_file(dir / (relative + "lamp.i00")));
+  EXPECT_TRUE(fs::is_regular_file(dir / (relative + "lamp.i01")));
+  ExpectConversions(dir, argument, run.out);
+}
+
+TEST(Driver, StopsAtTheFirstFileThatCannotBeWritten) {
+  TempDir dir;
+  WriteFile(dir / "name.ldt", LdtWithLampSets(3));
+  fs::create_directory(dir / "name.i01");
+  const RunResult run = RunCandorixBinary({"name.ldt"}, dir.path());
+  EXPECT_EQ(run.out, "IESNA file name.i00 written\nCould not write IESNA file name.i01\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 1);
+  // name.i02 is never attempted; the directory in the way stays empty.
+  EXPECT_EQ(AllEntries(dir.path()), (std::vector<std::string>{"name.i00", "name.i01/", "name.ldt"}));
+  ExpectConversions(dir, "name.ldt", run.out);
+}
+
+struct OverwriteCase {
+  const char* what;
+  std::string argument;
+  std::size_t lampSets;
+  std::string real;                 // the file that holds the input's bytes
+  void (*link)(const TempDir& dir);  // makes other names for it, or nothing
+  std::string out;
+  std::vector<std::string> after;
+};
+
+// An output name that leads to the input file is refused, whatever the link.
+TEST(Driver, NeverOverwritesTheInput) {
+  const std::vector<OverwriteCase> cases = {
+      {"input named like its output", "lamp.ies", 1, "lamp.ies", nullptr,
+       "Could not write IESNA file lamp.ies\n", {"lamp.ies"}},
+      {"input named like its second output", "lamp.i01", 3, "lamp.i01", nullptr,
+       "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n", {"lamp.i00", "lamp.i01"}},
+      {"output is a symbolic link to the input", "lamp.ldt", 1, "lamp.ldt",
+       [](const TempDir& dir) { fs::create_symlink("lamp.ldt", dir / "lamp.ies"); },
+       "Could not write IESNA file lamp.ies\n", {"lamp.ies -> lamp.ldt", "lamp.ldt"}},
+      {"output is a hard link to the input", "lamp.ldt", 1, "lamp.ldt",
+       [](const TempDir& dir) { fs::create_hard_link(dir / "lamp.ldt", dir / "lamp.ies"); },
+       "Could not write IESNA file lamp.ies\n", {"lamp.ies", "lamp.ldt"}},
+      {"input is a symbolic link to the output's name", "lamp.ldt", 1, "lamp.ies",
+       [](const TempDir& dir) { fs::create_symlink("lamp.ies", dir / "lamp.ldt"); },
+       "Could not write IESNA file lamp.ies\n", {"lamp.ies", "lamp.ldt -> lamp.ies"}},
+  };
+  for (const OverwriteCase& c : cases) {
+    TempDir dir;
+    fs::create_directories((dir.path() / c.real).parent_path());
+    const std::string bytes = LdtWithLampSets(c.lampSets);
+    WriteFile(dir / c.real, bytes);
+    if (c.link != nullptr) c.link(dir);
+    const RunResult run = RunCandorixBinary({c.argument}, dir.path());
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(ReadFile(dir / c.real), bytes) << c.what;
+    EXPECT_EQ(AllEntries(dir.path()), c.after) << c.what;
+    ExpectConversions(dir, c.argument, run.out);
+  }
+}
+
+// A file-size limit stands in for a full disk. The output fits the writer's
+// buffer, so the failure shows only when the file is flushed at its close.
+TEST(Driver, FullDiskIsAWriteFailure) {
+  LdtSpec spec;
+  spec.symmetry = 0;
+  spec.cAngles.clear();
+  spec.intensities.clear();
+  spec.gammaAngles.clear();
+  for (int g = 0; g <= 90; ++g) spec.gammaAngles.push_back(std::to_string(g));
+  for (int c = 0; c < 72; ++c) {
+    spec.cAngles.push_back(std::to_string(c * 5));
+    spec.intensities.emplace_back(spec.gammaAngles.size(), "123.4");
+  }
+  const std::string bytes = JoinLines(LdtLines(spec));
+  constexpr std::uint64_t kLimit = 16384;
+
+  TempDir dir;
+  WriteFile(dir / "big.ldt", bytes);
+  const RunResult limited = RunCandorixBinary({"big.ldt"}, dir.path(), kLimit);
+  EXPECT_EQ(limited.out, "Could not write IESNA file big.ies\n");
+  EXPECT_EQ(limited.err, "");
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_LE(fs::file_size(dir / "big.ies"), kLimit);
+  EXPECT_EQ(ReadFile(dir / "big.ldt"), bytes);
+
+  // Without the limit the same input converts, to a file beyond the limit.
+  const RunResult unlimited = RunCandorixBinary({"big.ldt"}, dir.path());
+  EXPECT_EQ(unlimited.out, "IESNA file big.ies written\n");
+  EXPECT_EQ(unlimited.status, 0);
+  EXPECT_GT(fs::file_size(dir / "big.ies"), 2 * kLimit);
+}
+
+constexpr const char* kUsage =
+    "CANDORIX - Photometric Data File Conversion Utility\n"
+    "\n"
+    "Version:   1.00C\n"
+    "Released:  May 23, 2002\n"
+    "Author:    The Candorix developers\n"
+    "\n"
+    "Purpose:   This freeware utility program converts EULUMDAT photometric\n"
+    "           data files into equivalent IESNA LM-63-1995 data files.\n"
+    "\n"
+    "Usage:     CANDORIX <filename>\n"
+    "\n"
+    "           where <filename> is the file name of an EULUMDAT file.\n"
+    "\n"
+    "Result:    If the EULUMDAT file contains only one lamp description the\n"
+    "           equivalent LM-63-1995 file is named \"filename.ies\". If it\n"
+    "           contains more than one lamp description, each equivalent\n"
+    "           LM-63-1995 file is named \"filename.i$$\", where \"$$\" is the\n"
+    "           lamp number.\n"
+    "\n"
+    "Example:   \"CANDORIX abc123.ldt\" produces the LM-63 file \"abc123.ies\".\n";
+
+struct CommandCase {
+  std::vector<std::string> args;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+// Beside a convertible file, none of these writes anything.
+TEST(Driver, UsageAndReadFailuresWriteNothing) {
+  const std::vector<CommandCase> cases = {
+      {{}, "", kUsage, 0},
+      {{"lamp.ldt", "lamp.ldt"}, "", kUsage, 0},
+      {{"-?"}, "", kUsage, 0},
+      {{"-?x"}, "Could not read file -?x\n", "", 1},
+      {{"/?"}, "Could not read file /?\n", "", 1},
+      {{""}, "Could not read file \n", "", 1},
+      {{"missing.ldt"}, "Could not read file missing.ldt\n", "", 1},
+      {{"short.ldt"}, "Could not read file short.ldt\n", "", 1},
+      {{"folder.ldt"}, "Could not read file folder.ldt\n", "", 1},
+  };
+  for (const CommandCase& c : cases) {
+    TempDir dir;
+    const std::string bytes = LdtWithLampSets(1);
+    WriteFile(dir / "lamp.ldt", bytes);
+    WriteFile(dir / "short.ldt", bytes.substr(0, bytes.size() / 2));
+    fs::create_directory(dir / "folder.ldt");
+    const RunResult run = RunCandorixBinary(c.args, dir.path());
+    const std::string label = c.args.empty() ? "(no argument)" : "'" + c.args[0] + "'";
+    EXPECT_EQ(run.out, c.out) << label;
+    EXPECT_EQ(run.err, c.err) << label;
+    EXPECT_EQ(run.status, c.status) << label;
+    EXPECT_EQ(AllEntries(dir.path()),
+              (std::vector<std::string>{"folder.ldt/", "lamp.ldt", "short.ldt"}))
+        << label;
+  }
+}
+
+}  // namespace
+}  // namespace candorix::test
