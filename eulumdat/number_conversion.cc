@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "line_reader.h"
+
 namespace candorix {
 namespace {
 
@@ -34,6 +36,97 @@ constexpr std::array<double, 23> kExactPowersOfTen = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// A number of the plain form: blanks, an optional sign, digits with an
+// optional full stop. Every digit, leading zeros included, is in the
+// significand; 19 of them always fit in 64 bits.
+struct PlainNumber {
+  const char* end = nullptr;  // after the last digit or the full stop
+  std::uint64_t significand = 0;
+  std::ptrdiff_t digits = 0;
+  std::ptrdiff_t decimals = 0;
+  bool negative = false;
+
+  // Whether the value is exact as significand / 10^decimals in doubles, so
+  // that one correctly rounded division gives the double nearest to it.
+  bool Exact() const {
+    return digits != 0 && digits <= 19 && significand <= (std::uint64_t{1} << 53);
+  }
+  float Value() const {
+    double number = static_cast<double>(significand);
+    if (decimals != 0) number /= kExactPowersOfTen[static_cast<std::size_t>(decimals)];
+    return static_cast<float>(negative ? -number : number);
+  }
+};
+
+// The plain number at the start of [p, end); no digits when there is none.
+PlainNumber ScanPlainNumber(const char* p, const char* end) {
+  PlainNumber number;
+  while (p != end && (*p == ' ' || *p == '\t')) ++p;
+  if (p != end && (*p == '-' || *p == '+')) {
+    number.negative = *p == '-';
+    ++p;
+  }
+  std::uint64_t significand = 0;
+  const char* const integerStart = p;
+  while (p != end && IsDigit(*p)) {
+    significand = significand * 10u + static_cast<std::uint64_t>(*p++ - '0');
+  }
+  number.digits = p - integerStart;
+  if (p != end && *p == '.') {
+    const char* const fractionStart = ++p;
+    while (p != end && IsDigit(*p)) {
+      significand = significand * 10u + static_cast<std::uint64_t>(*p++ - '0');
+    }
+    number.decimals = p - fractionStart;
+    number.digits += number.decimals;
+  }
+  number.significand = significand;
+  number.end = p;
+  return number;
+}
+
+// ScanPlainNumber for a number of at most 7 integer digits and 7 decimals
+// after at most 14 blanks, at `p`, which is followed by at least 40 bytes:
+// no end checks are needed, and the number ends within the first 31. Other
+// numbers come back with no digits, so not Exact().
+PlainNumber ScanShortPlainNumber(const char* p) {
+  PlainNumber number;
+  const char* const blanksEnd = p + 15;
+  while (*p == ' ' || *p == '\t') {
+    if (++p == blanksEnd) return number;
+  }
+  if (*p == '-' || *p == '+') {
+    number.negative = *p == '-';
+    ++p;
+  }
+  std::uint64_t significand = 0;
+  unsigned digit = 0;
+  const char* const integerStart = p;
+  const char* const integerLimit = p + 8;
+  while ((digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9) {
+    significand = significand * 10u + digit;
+    if (++p == integerLimit) return number;
+  }
+  const std::ptrdiff_t integerDigits = p - integerStart;
+  std::ptrdiff_t decimals = 0;
+  if (*p == '.') {
+    const char* const fractionStart = ++p;
+    const char* const fractionLimit = p + 8;
+    while ((digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9) {
+      significand = significand * 10u + digit;
+      if (++p == fractionLimit) return number;
+    }
+    decimals = p - fractionStart;
+  }
+  number.significand = significand;
+  number.decimals = decimals;
+  number.digits = integerDigits + decimals;
+  number.end = p;
+  return number;
+}
+
+bool IsExponentLetter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
+
 }  // namespace
 
 std::string_view SkipBlanks(std::string_view text) {
@@ -55,6 +148,13 @@ std::int32_t ParseInteger(std::string_view text) {
 }
 
 float ParseReal(std::string_view text) {
+  // Most numbers are plain and short.
+  const char* const textEnd = text.data() + text.size();
+  const PlainNumber plain = ScanPlainNumber(text.data(), textEnd);
+  if (plain.Exact() && (plain.end == textEnd || !IsExponentLetter(*plain.end))) {
+    return plain.Value();
+  }
+
   text = SkipBlanks(text);
   bool negative = false;
   std::size_t i = SkipSpaceAndSign(text, 0, negative);
@@ -138,6 +238,43 @@ float ParseReal(std::string_view text) {
     }
   }
   return static_cast<float>(negative ? -value : value);
+}
+
+std::size_t ParsePlainRealLine(std::string_view input, float& value) {
+  const char* const begin = input.data();
+  const char* const end = begin + input.size();
+  if (input.size() >= 40) {
+    // Away from the end of the input: no end checks. A short number is
+    // exact, and it and its line end lie within the first 33 characters, so
+    // the line is not cut at kMaxLineText characters.
+    static_assert(33 <= kMaxLineText);
+    const PlainNumber number = ScanShortPlainNumber(begin);
+    if (number.digits == 0) return 0;
+    const char* p = number.end;
+    if (*p == '\n') {
+      ++p;
+    } else if (p[0] == '\r' && p[1] == '\n') {
+      p += 2;
+    } else {
+      return 0;
+    }
+    value = number.Value();
+    return static_cast<std::size_t>(p - begin);
+  }
+  // Near the end: a line shorter than 40 characters is never cut.
+  static_assert(40 <= kMaxLineText);
+  const PlainNumber number = ScanPlainNumber(begin, end);
+  const char* p = number.end;
+  if (!number.Exact()) return 0;
+  if (p != end && *p == '\n') {
+    ++p;
+  } else if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+    p += 2;
+  } else {
+    return 0;
+  }
+  value = number.Value();
+  return static_cast<std::size_t>(p - begin);
 }
 
 }  // namespace candorix

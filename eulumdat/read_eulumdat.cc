@@ -38,6 +38,10 @@ class ValueReader {
     return true;
   }
   bool Real(float& field) {
+    if (const std::size_t length = ParsePlainRealLine(lines_.Rest(), field); length != 0) {
+      lines_.Skip(length);
+      return true;
+    }
     std::string_view text;
     if (!lines_.Next(text)) return false;
     field = ParseReal(text);
@@ -77,9 +81,9 @@ std::int32_t StoredPlanes(std::int32_t symmetry, std::int32_t cPlaneCount) {
 }  // namespace
 
 bool LuminaireData::ReadEulumdat(const std::string& path) try {
-  std::string bytes;
+  FileContent bytes;
   if (!ReadRegularFile(path, bytes)) return false;
-  ValueReader in(TextStreamContent(bytes));
+  ValueReader in(TextStreamContent(bytes.view()));
 
   const bool header =
       in.Text(companyId) &&                // line 1
