@@ -277,4 +277,17 @@ std::size_t ParsePlainRealLine(std::string_view input, float& value) {
   return static_cast<std::size_t>(p - begin);
 }
 
+std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size_t count,
+                               std::size_t& used) {
+  std::size_t done = 0;
+  std::size_t offset = 0;
+  for (; done < count; ++done) {
+    const std::size_t length = ParsePlainRealLine(input.substr(offset), values[done]);
+    if (length == 0) break;
+    offset += length;
+  }
+  used = offset;
+  return done;
+}
+
 }  // namespace candorix

@@ -27,4 +27,10 @@ float ParseReal(std::string_view text);
 // its line end. Returns 0, leaving `value` alone, for every other input.
 std::size_t ParsePlainRealLine(std::string_view input, float& value);
 
+// ParsePlainRealLine on up to `count` consecutive lines into `values`, up to
+// the first line it doesn't take. Returns how many lines it took and sets
+// `used` to their length.
+std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size_t count,
+                               std::size_t& used);
+
 }  // namespace candorix

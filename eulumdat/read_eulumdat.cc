@@ -48,8 +48,13 @@ class ValueReader {
     return true;
   }
   bool Reals(float* values, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!Real(values[i])) return false;
+    std::size_t i = 0;
+    while (i < count) {
+      // The plain lines in one go, then one line the general way.
+      std::size_t used = 0;
+      i += ParsePlainRealLines(lines_.Rest(), values + i, count - i, used);
+      lines_.Skip(used);
+      if (i < count && !Real(values[i++])) return false;
     }
     return true;
   }

@@ -55,16 +55,6 @@ char* WriteFixed(char* out, double value, int decimals) {
   return std::copy_n(printed.data() + integerEnd, decimals, out);
 }
 
-// "00" to "99": two digits at a time.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
 // The number of decimal digits of `value`.
 int DigitCount(std::uint64_t value) {
   int count = 1;
@@ -98,7 +88,7 @@ void AppendFixed(std::string& out, double value, int decimals) {
   out.append(text.data(), WriteFixed(text.data(), value, decimals));
 }
 
-char* WriteOneDecimal(char* out, float value) {
+char* WriteLargeOneDecimal(char* out, float value) {
   const double x = value;
   const double magnitude = std::fabs(x);
   if (!(magnitude < 1e15)) return WriteFixed(out, x, 1);  // also the non-finite values
@@ -108,28 +98,6 @@ char* WriteOneDecimal(char* out, float value) {
   // part of tenfold.
   auto tenths = static_cast<std::uint64_t>(static_cast<std::int64_t>(tenfold));
   if (tenfold - static_cast<double>(tenths) >= 0.5) ++tenths;
-  if (tenths < 100000) {
-    // Most values: up to four integer digits, in 32-bit arithmetic.
-    const auto small = static_cast<std::uint32_t>(tenths);
-    const std::uint32_t whole = small / 10;
-    if (whole < 10) {
-      *out++ = static_cast<char>('0' + whole);
-    } else if (whole < 100) {
-      std::memcpy(out, &kDigitPairs[whole * 2], 2);
-      out += 2;
-    } else if (whole < 1000) {
-      *out = static_cast<char>('0' + whole / 100);
-      std::memcpy(out + 1, &kDigitPairs[(whole % 100) * 2], 2);
-      out += 3;
-    } else {
-      std::memcpy(out, &kDigitPairs[(whole / 100) * 2], 2);
-      std::memcpy(out + 2, &kDigitPairs[(whole % 100) * 2], 2);
-      out += 4;
-    }
-    out[0] = '.';
-    out[1] = static_cast<char>('0' + small % 10);
-    return out + 2;
-  }
   out = WriteDigits(out, tenths / 10);
   out[0] = '.';
   out[1] = static_cast<char>('0' + tenths % 10);

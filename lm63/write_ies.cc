@@ -28,38 +28,41 @@ static_assert(1 + kMaxOneDecimalLength <= kNumberLineLimit);
 // the blank of the first value that would take it beyond kNumberLineLimit
 // characters, and the next one begins with that blank. `closing` (a blank and
 // a number, or empty) follows the last value. The text goes straight into the
-// file's buffer.
+// file's buffer, reserved for a block of values at a time.
 bool WriteNumberLine(OutputFile& file, const float* values, std::size_t count,
                      std::string_view closing = {}) {
-  std::size_t lineLength = 0;  // of the physical line so far
-  // Makes [start, end) the next piece of the physical line, or of a new one.
-  const auto place = [&](char* start, char* end) {
+  constexpr std::size_t kBlock = 256;
+  constexpr std::size_t kMaxPiece = 2 + 1 + kMaxOneDecimalLength;  // line end, blank, number
+  std::size_t lineLength = 0;  // of the physical line so far, with the latest piece
+  // Moves the piece [start, end) to a new physical line when it overflows the
+  // current one; returns the piece's new end.
+  const auto wrap = [&lineLength](char* start, char* end) {
     const auto length = static_cast<std::size_t>(end - start);
-    if (lineLength != 0 && lineLength + length > kNumberLineLimit) {
+    lineLength += length;
+    if (lineLength > kNumberLineLimit && lineLength != length) {
       std::memmove(start + 2, start, length);
       start[0] = '\r';
       start[1] = '\n';
       end += 2;
       lineLength = length;
-    } else {
-      lineLength += length;
     }
-    file.Commit(end);
+    return end;
   };
-  for (std::size_t i = 0; i < count; ++i) {
-    char* const start = file.Reserve(1 + kMaxOneDecimalLength + 2);
-    char* out = start;
-    if (i != 0) *out++ = ' ';
-    place(start, WriteOneDecimal(out, values[i]));
+  for (std::size_t i = 0; i < count;) {
+    const std::size_t blockEnd = std::min(count, i + kBlock);
+    char* out = file.Reserve((blockEnd - i) * kMaxPiece);
+    for (; i < blockEnd; ++i) {
+      char* const start = out;
+      if (i != 0) *out++ = ' ';
+      out = wrap(start, WriteOneDecimal(out, values[i]));
+    }
+    file.Commit(out);
   }
-  if (!closing.empty()) {
-    char* const start = file.Reserve(closing.size() + 2);
-    place(start, std::copy(closing.begin(), closing.end(), start));
-  }
-  char* const end = file.Reserve(2);
-  end[0] = '\r';
-  end[1] = '\n';
-  file.Commit(end + 2);
+  char* out = file.Reserve(closing.size() + 4);
+  if (!closing.empty()) out = wrap(out, std::copy(closing.begin(), closing.end(), out));
+  out[0] = '\r';
+  out[1] = '\n';
+  file.Commit(out + 2);
   return file.ok();
 }
 

@@ -91,6 +91,21 @@ TEST(PlainRealLine, TakesOnlyWhatTheGeneralPathReadsTheSame) {
   }
 }
 
+TEST(PlainRealLine, ManyLinesStopAtTheFirstOneNotTaken) {
+  const std::string input = "1.5\n2\r\n3e2\n4\n" + kMoreLines;
+  float values[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+  std::size_t used = 0;
+  EXPECT_EQ(ParsePlainRealLines(input, values, 4, used), 2u);
+  EXPECT_EQ(used, 7u);
+  EXPECT_EQ(values[0], 1.5f);
+  EXPECT_EQ(values[1], 2.0f);
+  EXPECT_EQ(values[2], -1.0f);
+  // At most `count` lines.
+  EXPECT_EQ(ParsePlainRealLines(kMoreLines, values, 3, used), 3u);
+  EXPECT_EQ(used, 15u);
+  EXPECT_EQ(values[2], 3.0f);
+}
+
 TEST(OneDecimal, LongestTextFitsTheBound) {
   std::string text;
   AppendOneDecimal(text, -FLT_MAX);
