@@ -3,36 +3,51 @@
 # the same hyperfine run: the small, typical and big fixtures one process at a
 # time, then a batch of typical files converted by parallel workers.
 #   bench/whole_process.sh [BUILD_DIR]   (default: build/bench)
-# Environment: RUNS (1000), WARMUP (50), BATCH_FILES (2000), WORKERS (15),
-# BATCH_RUNS (20).
+# Each file is measured in ROUNDS hyperfine runs of RUNS runs per command, so
+# that a change in the machine's load between the two commands of one run
+# evens out; the table gives the median over the rounds of each command's
+# median and of their ratio.
+# Environment: ROUNDS (10), RUNS (100), WARMUP (20), BATCH_FILES (2000),
+# WORKERS (15), BATCH_ROUNDS (5), BATCH_RUNS (5).
 set -euo pipefail
 build=$(realpath "${1:-build/bench}")
 candorix=$build/app/candorix
 floor=$build/bench/floor
 fixtures=$build/bench/fixtures
-runs=${RUNS:-1000}
-warmup=${WARMUP:-50}
+rounds=${ROUNDS:-10}
+runs=${RUNS:-100}
+warmup=${WARMUP:-20}
 batch_files=${BATCH_FILES:-2000}
 workers=${WORKERS:-15}
-batch_runs=${BATCH_RUNS:-20}
+batch_rounds=${BATCH_ROUNDS:-5}
+batch_runs=${BATCH_RUNS:-5}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# The median of each command in a hyperfine CSV export, in seconds.
-medians() { awk -F, 'NR > 1 { print $4 }' "$1"; }
+# The medians of the two commands of a hyperfine CSV export, in seconds.
+medians() { awk -F, 'NR > 1 { printf "%s ", $4 } END { print "" }' "$1"; }
+# The median of the numbers on standard input.
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 printf '| file | candorix median | floor median | ratio |\n|---|---|---|---|\n' >table.md
 for name in small typical big; do
   cp "$fixtures/$name.ldt" .
   "$candorix" "$name.ldt" >/dev/null
   size=$(stat -c %s "$name.ies")
-  hyperfine -N --style basic --warmup "$warmup" -r "$runs" --export-csv "$name.csv" \
-    "$candorix $name.ldt" "$floor $name.ldt $name.floor $size" >&2
-  read -r ours theirs < <(medians "$name.csv" | paste -sd' ')
-  awk -v n="$name" -v a="$ours" -v b="$theirs" \
-    'BEGIN { printf "| %s | %.1f µs | %.1f µs | %.2f |\n", n, a * 1e6, b * 1e6, a / b }' >>table.md
+  : >"$name.rounds"
+  for ((round = 0; round < rounds; ++round)); do
+    hyperfine -N --style basic --warmup "$warmup" -r "$runs" --export-csv "$name.csv" \
+      "$candorix $name.ldt" "$floor $name.ldt $name.floor $size" >&2
+    medians "$name.csv" >>"$name.rounds"
+  done
+  ours=$(awk '{ print $1 }' "$name.rounds" | median)
+  theirs=$(awk '{ print $2 }' "$name.rounds" | median)
+  ratio=$(awk '{ print $1 / $2 }' "$name.rounds" | median)
+  spread=$(awk '{ print $1 / $2 }' "$name.rounds" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f to %.2f", lo, hi }')
+  awk -v n="$name" -v a="$ours" -v b="$theirs" -v r="$ratio" -v s="$spread" \
+    'BEGIN { printf "| %s | %.1f µs | %.1f µs | %.2f (rounds: %s) |\n", n, a * 1e6, b * 1e6, r, s }' >>table.md
 done
 
 mkdir batch
@@ -44,10 +59,17 @@ for ((i = 0; i < batch_files; ++i)); do
   echo "batch/t$i.ldt" >>batch/inputs.txt
   echo "batch/t$i.ldt batch/t$i.floor $size" >>batch/floor.txt
 done
-hyperfine -N --style basic --warmup 3 -r "$batch_runs" --export-csv batch.csv \
-  "xargs -P $workers -n 1 -a batch/inputs.txt $candorix" \
-  "xargs -P $workers -n 3 -a batch/floor.txt $floor" >&2
-read -r ours theirs < <(medians batch.csv | paste -sd' ')
-awk -v f="$batch_files" -v w="$workers" -v a="$ours" -v b="$theirs" \
-  'BEGIN { printf "| batch of %d typical, %d workers | %.0f files/s | %.0f files/s | %.2f (files/s, ours / floor) |\n", f, w, f / a, f / b, b / a }' >>table.md
+"$candorix" batch/t0.ldt >/dev/null
+: >batch.rounds
+for ((round = 0; round < batch_rounds; ++round)); do
+  hyperfine -N --style basic --warmup 2 -r "$batch_runs" --export-csv batch.csv \
+    "xargs -P $workers -n 1 -a batch/inputs.txt $candorix" \
+    "xargs -P $workers -n 3 -a batch/floor.txt $floor" >&2
+  medians batch.csv >>batch.rounds
+done
+ours=$(awk '{ print $1 }' batch.rounds | median)
+theirs=$(awk '{ print $2 }' batch.rounds | median)
+ratio=$(awk '{ print $2 / $1 }' batch.rounds | median)
+awk -v f="$batch_files" -v w="$workers" -v a="$ours" -v b="$theirs" -v r="$ratio" \
+  'BEGIN { printf "| batch: %d typical files, %d workers | %.0f files/s | %.0f files/s | %.2f (files per second, ours / floor) |\n", f, w, f / a, f / b, r }' >>table.md
 cat table.md

@@ -87,7 +87,6 @@ bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sou
       static_cast<double>(lamps.totalFlux) / static_cast<double>(lamps.lampCount);
 
   std::string line;
-  line.reserve(4096);
   const auto keyword = [&](std::string_view name, std::string_view value) {
     line.assign(name);
     line.append(value);
