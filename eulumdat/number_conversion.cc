@@ -88,24 +88,29 @@ PlainNumber ScanPlainNumber(const char* p, const char* end) {
 // ScanPlainNumber for a number of at most 7 integer digits and 7 decimals
 // after at most 14 blanks, at `p`, which is followed by at least 40 bytes:
 // no end checks are needed, and the number ends within the first 31. Other
-// numbers come back with no digits, so not Exact().
-PlainNumber ScanShortPlainNumber(const char* p) {
+// numbers come back with no digits, so not Exact(). Inlined into the loop over
+// a table's lines, which is where the reader spends its time.
+[[gnu::always_inline]] inline PlainNumber ScanShortPlainNumber(const char* p) {
   PlainNumber number;
-  const char* const blanksEnd = p + 15;
-  while (*p == ' ' || *p == '\t') {
-    if (++p == blanksEnd) return number;
-  }
-  if (*p == '-' || *p == '+') {
-    number.negative = *p == '-';
-    ++p;
+  unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+  if (digit > 9) {  // most lines begin with their first digit
+    const char* const blanksEnd = p + 15;
+    while (*p == ' ' || *p == '\t') {
+      if (++p == blanksEnd) return number;
+    }
+    if (*p == '-' || *p == '+') {
+      number.negative = *p == '-';
+      ++p;
+    }
+    digit = static_cast<unsigned char>(*p) - unsigned{'0'};
   }
   std::uint64_t significand = 0;
-  unsigned digit = 0;
   const char* const integerStart = p;
   const char* const integerLimit = p + 8;
-  while ((digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9) {
+  while (digit <= 9) {
     significand = significand * 10u + digit;
     if (++p == integerLimit) return number;
+    digit = static_cast<unsigned char>(*p) - unsigned{'0'};
   }
   const std::ptrdiff_t integerDigits = p - integerStart;
   std::ptrdiff_t decimals = 0;
@@ -123,6 +128,44 @@ PlainNumber ScanShortPlainNumber(const char* p) {
   number.digits = integerDigits + decimals;
   number.end = p;
   return number;
+}
+
+// ParsePlainRealLine for `p`, which is followed by at least 40 bytes: the end
+// of the line, or nullptr for a line it doesn't take. No end checks: a short
+// number is exact, and it and its line end lie within the first 33
+// characters, so the line is not cut at kMaxLineText characters.
+[[gnu::always_inline]] inline const char* ParseShortPlainLine(const char* p, float& value) {
+  static_assert(33 <= kMaxLineText);
+  const PlainNumber number = ScanShortPlainNumber(p);
+  if (number.digits == 0) return nullptr;
+  p = number.end;
+  if (*p == '\n') {
+    ++p;
+  } else if (p[0] == '\r' && p[1] == '\n') {
+    p += 2;
+  } else {
+    return nullptr;
+  }
+  value = number.Value();
+  return p;
+}
+
+// ParsePlainRealLine for [p, end), fewer than 40 bytes: the end of the line,
+// or nullptr for a line it doesn't take. A line this short is never cut.
+const char* ParseLastPlainLine(const char* p, const char* end, float& value) {
+  static_assert(40 <= kMaxLineText);
+  const PlainNumber number = ScanPlainNumber(p, end);
+  if (!number.Exact()) return nullptr;
+  p = number.end;
+  if (p != end && *p == '\n') {
+    ++p;
+  } else if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+    p += 2;
+  } else {
+    return nullptr;
+  }
+  value = number.Value();
+  return p;
 }
 
 bool IsExponentLetter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
@@ -241,52 +284,27 @@ float ParseReal(std::string_view text) {
 }
 
 std::size_t ParsePlainRealLine(std::string_view input, float& value) {
-  const char* const begin = input.data();
-  const char* const end = begin + input.size();
-  if (input.size() >= 40) {
-    // Away from the end of the input: no end checks. A short number is
-    // exact, and it and its line end lie within the first 33 characters, so
-    // the line is not cut at kMaxLineText characters.
-    static_assert(33 <= kMaxLineText);
-    const PlainNumber number = ScanShortPlainNumber(begin);
-    if (number.digits == 0) return 0;
-    const char* p = number.end;
-    if (*p == '\n') {
-      ++p;
-    } else if (p[0] == '\r' && p[1] == '\n') {
-      p += 2;
-    } else {
-      return 0;
-    }
-    value = number.Value();
-    return static_cast<std::size_t>(p - begin);
-  }
-  // Near the end: a line shorter than 40 characters is never cut.
-  static_assert(40 <= kMaxLineText);
-  const PlainNumber number = ScanPlainNumber(begin, end);
-  const char* p = number.end;
-  if (!number.Exact()) return 0;
-  if (p != end && *p == '\n') {
-    ++p;
-  } else if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
-    p += 2;
-  } else {
-    return 0;
-  }
-  value = number.Value();
-  return static_cast<std::size_t>(p - begin);
+  std::size_t used = 0;
+  return ParsePlainRealLines(input, &value, 1, used) == 1 ? used : 0;
 }
 
 std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size_t count,
                                std::size_t& used) {
+  const char* const begin = input.data();
+  const char* const end = begin + input.size();
+  const char* p = begin;
   std::size_t done = 0;
-  std::size_t offset = 0;
-  for (; done < count; ++done) {
-    const std::size_t length = ParsePlainRealLine(input.substr(offset), values[done]);
-    if (length == 0) break;
-    offset += length;
+  for (; done < count && end - p >= 40; ++done) {
+    const char* const next = ParseShortPlainLine(p, values[done]);
+    if (next == nullptr) break;
+    p = next;
   }
-  used = offset;
+  for (; done < count && end - p < 40; ++done) {
+    const char* const next = ParseLastPlainLine(p, end, values[done]);
+    if (next == nullptr) break;
+    p = next;
+  }
+  used = static_cast<std::size_t>(p - begin);
   return done;
 }
 

@@ -64,7 +64,7 @@ inline char* WriteOneDecimal(char* out, float value) {
     out += 4;
   }
   out[0] = '.';
-  out[1] = static_cast<char>('0' + tenths % 10);
+  out[1] = static_cast<char>('0' + (tenths - whole * 10));
   return out + 2;
 }
 
