@@ -37,6 +37,24 @@ void ParseRealTokens(benchmark::State& state) {
 }
 BENCHMARK(ParseRealTokens);
 
+// The reader's path for a table: the same values as lines of the file (CR LF
+// included), converted by ParsePlainRealLines in one call.
+void ParsePlainRealLinesText(benchmark::State& state) {
+  const auto& tokens = Tokens();
+  std::string text;
+  for (const std::string& token : tokens) text.append(token).append("\r\n");
+  std::vector<float> values(tokens.size());
+  for (auto _ : state) {
+    std::size_t used = 0;
+    const std::size_t done = ParsePlainRealLines(text, values.data(), values.size(), used);
+    if (done != values.size()) state.SkipWithError("a line was not plain");
+    benchmark::DoNotOptimize(values.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tokens.size()));
+}
+BENCHMARK(ParsePlainRealLinesText);
+
 void FromCharsTokens(benchmark::State& state) {
   const auto& tokens = Tokens();
   for (auto _ : state) {

@@ -6,17 +6,22 @@
 # Each file is measured in ROUNDS hyperfine runs of RUNS runs per command, so
 # that a change in the machine's load between the two commands of one run
 # evens out; the table gives the median over the rounds of each command's
-# median and of their ratio.
-# Environment: ROUNDS (10), RUNS (100), WARMUP (20), BATCH_FILES (2000),
-# WORKERS (15), BATCH_ROUNDS (5), BATCH_RUNS (5).
+# median and of their ratio. Then paired_runs times the two commands
+# alternately, PAIRS pairs, and gives the median of the pairwise ratios with
+# their 10th and 90th percentiles: the figure least moved by other work on
+# the machine.
+# Environment: ROUNDS (10), RUNS (100), WARMUP (20), PAIRS (1000),
+# BATCH_FILES (2000), WORKERS (15), BATCH_ROUNDS (5), BATCH_RUNS (5).
 set -euo pipefail
 build=$(realpath "${1:-build/bench}")
 candorix=$build/app/candorix
 floor=$build/bench/floor
+paired=$build/bench/paired_runs
 fixtures=$build/bench/fixtures
 rounds=${ROUNDS:-10}
 runs=${RUNS:-100}
 warmup=${WARMUP:-20}
+pairs=${PAIRS:-1000}
 batch_files=${BATCH_FILES:-2000}
 workers=${WORKERS:-15}
 batch_rounds=${BATCH_ROUNDS:-5}
@@ -31,7 +36,7 @@ medians() { awk -F, 'NR > 1 { printf "%s ", $4 } END { print "" }' "$1"; }
 # The median of the numbers on standard input.
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-printf '| file | candorix median | floor median | ratio |\n|---|---|---|---|\n' >table.md
+printf '| file | candorix median | floor median | ratio of medians (spread over rounds) | paired ratio (10th to 90th percentile) |\n|---|---|---|---|---|\n' >table.md
 for name in small typical big; do
   cp "$fixtures/$name.ldt" .
   "$candorix" "$name.ldt" >/dev/null
@@ -46,8 +51,11 @@ for name in small typical big; do
   theirs=$(awk '{ print $2 }' "$name.rounds" | median)
   ratio=$(awk '{ print $1 / $2 }' "$name.rounds" | median)
   spread=$(awk '{ print $1 / $2 }' "$name.rounds" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f to %.2f", lo, hi }')
+  read -r _ _ pairedRatio low high < <("$paired" "$pairs" 50 "$candorix $name.ldt" \
+    "$floor $name.ldt $name.floor $size")
   awk -v n="$name" -v a="$ours" -v b="$theirs" -v r="$ratio" -v s="$spread" \
-    'BEGIN { printf "| %s | %.1f µs | %.1f µs | %.2f (rounds: %s) |\n", n, a * 1e6, b * 1e6, r, s }' >>table.md
+    -v p="$pairedRatio" -v lo="$low" -v hi="$high" \
+    'BEGIN { printf "| %s | %.1f µs | %.1f µs | %.2f (%s) | %.2f (%.2f to %.2f) |\n", n, a * 1e6, b * 1e6, r, s, p, lo, hi }' >>table.md
 done
 
 mkdir batch
@@ -71,5 +79,5 @@ ours=$(awk '{ print $1 }' batch.rounds | median)
 theirs=$(awk '{ print $2 }' batch.rounds | median)
 ratio=$(awk '{ print $2 / $1 }' batch.rounds | median)
 awk -v f="$batch_files" -v w="$workers" -v a="$ours" -v b="$theirs" -v r="$ratio" \
-  'BEGIN { printf "| batch: %d typical files, %d workers | %.0f files/s | %.0f files/s | %.2f (files per second, ours / floor) |\n", f, w, f / a, f / b, r }' >>table.md
+  'BEGIN { printf "| batch: %d typical files, %d workers | %.0f files/s | %.0f files/s | %.2f (files per second, ours / floor) | |\n", f, w, f / a, f / b, r }' >>table.md
 cat table.md
