@@ -80,9 +80,9 @@ std::size_t SymmetryThreeRow(std::size_t plane, std::size_t planes) {
 
 bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sourcePath,
                              std::int32_t lampSetIndex) const {
-  const LampSet& lamps = lampSets[static_cast<std::size_t>(lampSetIndex)];
   OutputFile file;
   if (!file.Open(outputPath)) return false;
+  const LampSet& lamps = lampSets[static_cast<std::size_t>(lampSetIndex)];
   const double lumensPerLamp =
       static_cast<double>(lamps.totalFlux) / static_cast<double>(lamps.lampCount);
 
