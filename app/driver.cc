@@ -3,26 +3,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
+#include <string_view>
 
 #include "luminaire_data.h"
 #include "output_path.h"
+#include "platform.h"
 
 namespace candorix {
 namespace {
 
-void PrintLine(const char* before, const std::string& path, const char* after) {
-  std::fputs(before, stdout);
-  std::fwrite(path.data(), 1, path.size(), stdout);
-  std::fputs(after, stdout);
-}
-
-// Whether `output` names the input file itself, through any name or link.
-bool IsInputFile(const std::string& output, const std::string& input) {
-  std::error_code error;
-  return std::filesystem::equivalent(output, input, error) && !error;
+// One message line on standard output, in one write.
+void PrintLine(std::string_view before, const std::string& path, std::string_view after) {
+  std::string line;
+  line.reserve(before.size() + path.size() + after.size());
+  line.append(before).append(path).append(after);
+  WriteStandardOutput(line);
 }
 
 // One file per lamp set, in order, stopping at the first that can't be
@@ -32,7 +28,7 @@ bool WriteLampSets(const LuminaireData& record, const std::string& inputPath) {
   for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
     const std::string outputPath = OutputPath(parts, i, record.lampSetCount);
     // Never replace the input with its own conversion.
-    if (IsInputFile(outputPath, inputPath) || !record.WriteIes(outputPath, inputPath, i)) {
+    if (SameFile(outputPath, inputPath) || !record.WriteIes(outputPath, inputPath, i)) {
       PrintLine("Could not write IESNA file ", outputPath, "\n");
       return false;
     }

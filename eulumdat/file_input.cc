@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
+#include <utility>
 
 namespace candorix {
 namespace {
@@ -27,7 +29,7 @@ class Descriptor {
 
 }  // namespace
 
-bool ReadRegularFile(const std::string& path, std::string& content) {
+bool ReadRegularFile(const std::string& path, FileContent& content) {
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type
   // check below then refuses it. It has no effect on regular files.
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -35,23 +37,27 @@ bool ReadRegularFile(const std::string& path, std::string& content) {
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
 
-  // One read takes a file whose size is known; the buffer grows for files
-  // that report no size or grew meanwhile.
-  std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
+  // One read takes a file whose size is known, and a second one sees its
+  // end; the buffer grows for files that report no size or grew meanwhile.
+  auto capacity = static_cast<std::size_t>(info.st_size) + 1;
   if (capacity < 4096) capacity = 4096;
-  content.resize(capacity);
-  std::size_t used = 0;
+  content.buffer = ByteBuffer::Acquire(capacity);
+  content.size = 0;
   for (;;) {
-    if (used == content.size()) content.resize(content.size() * 2);
-    const ssize_t got = ::read(file.get(), content.data() + used, content.size() - used);
+    if (content.size == content.buffer.capacity()) {
+      ByteBuffer larger(2 * content.size);
+      std::memcpy(larger.data(), content.buffer.data(), content.size);
+      content.buffer = std::move(larger);
+    }
+    const ssize_t got = ::read(file.get(), content.buffer.data() + content.size,
+                               content.buffer.capacity() - content.size);
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (got == 0) break;
-    used += static_cast<std::size_t>(got);
+    content.size += static_cast<std::size_t>(got);
   }
-  content.resize(used);
   return true;
 }
 

@@ -26,6 +26,11 @@ class LineReader {
   // Bytes not yet consumed: every further line needs at least one of them.
   std::size_t Remaining() const { return rest_.size(); }
 
+  // The bytes not yet consumed, and consuming the first `bytes` of them
+  // (which must end at a line end), for callers that take a line themselves.
+  std::string_view Rest() const { return rest_; }
+  void Skip(std::size_t bytes) { rest_.remove_prefix(bytes); }
+
  private:
   std::string_view rest_;
 };

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "line_reader.h"
+
 namespace candorix {
 namespace {
 
@@ -34,6 +36,140 @@ constexpr std::array<double, 23> kExactPowersOfTen = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// A number of the plain form: blanks, an optional sign, digits with an
+// optional full stop. Every digit, leading zeros included, is in the
+// significand; 19 of them always fit in 64 bits.
+struct PlainNumber {
+  const char* end = nullptr;  // after the last digit or the full stop
+  std::uint64_t significand = 0;
+  std::ptrdiff_t digits = 0;
+  std::ptrdiff_t decimals = 0;
+  bool negative = false;
+
+  // Whether the value is exact as significand / 10^decimals in doubles, so
+  // that one correctly rounded division gives the double nearest to it.
+  bool Exact() const {
+    return digits != 0 && digits <= 19 && significand <= (std::uint64_t{1} << 53);
+  }
+  float Value() const {
+    double number = static_cast<double>(significand);
+    if (decimals != 0) number /= kExactPowersOfTen[static_cast<std::size_t>(decimals)];
+    return static_cast<float>(negative ? -number : number);
+  }
+};
+
+// The plain number at the start of [p, end); no digits when there is none.
+PlainNumber ScanPlainNumber(const char* p, const char* end) {
+  PlainNumber number;
+  while (p != end && (*p == ' ' || *p == '\t')) ++p;
+  if (p != end && (*p == '-' || *p == '+')) {
+    number.negative = *p == '-';
+    ++p;
+  }
+  std::uint64_t significand = 0;
+  const char* const integerStart = p;
+  while (p != end && IsDigit(*p)) {
+    significand = significand * 10u + static_cast<std::uint64_t>(*p++ - '0');
+  }
+  number.digits = p - integerStart;
+  if (p != end && *p == '.') {
+    const char* const fractionStart = ++p;
+    while (p != end && IsDigit(*p)) {
+      significand = significand * 10u + static_cast<std::uint64_t>(*p++ - '0');
+    }
+    number.decimals = p - fractionStart;
+    number.digits += number.decimals;
+  }
+  number.significand = significand;
+  number.end = p;
+  return number;
+}
+
+// ScanPlainNumber for a number of at most 7 integer digits and 7 decimals
+// after at most 14 blanks, at `p`, which is followed by at least 40 bytes:
+// no end checks are needed, and the number ends within the first 31. Other
+// numbers come back with no digits, so not Exact(). Inlined into the loop over
+// a table's lines, which is where the reader spends its time.
+[[gnu::always_inline]] inline PlainNumber ScanShortPlainNumber(const char* p) {
+  PlainNumber number;
+  unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+  if (digit > 9) {  // most lines begin with their first digit
+    const char* const blanksEnd = p + 15;
+    while (*p == ' ' || *p == '\t') {
+      if (++p == blanksEnd) return number;
+    }
+    if (*p == '-' || *p == '+') {
+      number.negative = *p == '-';
+      ++p;
+    }
+    digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+  }
+  std::uint64_t significand = 0;
+  const char* const integerStart = p;
+  const char* const integerLimit = p + 8;
+  while (digit <= 9) {
+    significand = significand * 10u + digit;
+    if (++p == integerLimit) return number;
+    digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+  }
+  const std::ptrdiff_t integerDigits = p - integerStart;
+  std::ptrdiff_t decimals = 0;
+  if (*p == '.') {
+    const char* const fractionStart = ++p;
+    const char* const fractionLimit = p + 8;
+    while ((digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9) {
+      significand = significand * 10u + digit;
+      if (++p == fractionLimit) return number;
+    }
+    decimals = p - fractionStart;
+  }
+  number.significand = significand;
+  number.decimals = decimals;
+  number.digits = integerDigits + decimals;
+  number.end = p;
+  return number;
+}
+
+// ParsePlainRealLine for `p`, which is followed by at least 40 bytes: the end
+// of the line, or nullptr for a line it doesn't take. No end checks: a short
+// number is exact, and it and its line end lie within the first 33
+// characters, so the line is not cut at kMaxLineText characters.
+[[gnu::always_inline]] inline const char* ParseShortPlainLine(const char* p, float& value) {
+  static_assert(33 <= kMaxLineText);
+  const PlainNumber number = ScanShortPlainNumber(p);
+  if (number.digits == 0) return nullptr;
+  p = number.end;
+  if (*p == '\n') {
+    ++p;
+  } else if (p[0] == '\r' && p[1] == '\n') {
+    p += 2;
+  } else {
+    return nullptr;
+  }
+  value = number.Value();
+  return p;
+}
+
+// ParsePlainRealLine for [p, end), fewer than 40 bytes: the end of the line,
+// or nullptr for a line it doesn't take. A line this short is never cut.
+const char* ParseLastPlainLine(const char* p, const char* end, float& value) {
+  static_assert(40 <= kMaxLineText);
+  const PlainNumber number = ScanPlainNumber(p, end);
+  if (!number.Exact()) return nullptr;
+  p = number.end;
+  if (p != end && *p == '\n') {
+    ++p;
+  } else if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+    p += 2;
+  } else {
+    return nullptr;
+  }
+  value = number.Value();
+  return p;
+}
+
+bool IsExponentLetter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
+
 }  // namespace
 
 std::string_view SkipBlanks(std::string_view text) {
@@ -55,6 +191,13 @@ std::int32_t ParseInteger(std::string_view text) {
 }
 
 float ParseReal(std::string_view text) {
+  // Most numbers are plain and short.
+  const char* const textEnd = text.data() + text.size();
+  const PlainNumber plain = ScanPlainNumber(text.data(), textEnd);
+  if (plain.Exact() && (plain.end == textEnd || !IsExponentLetter(*plain.end))) {
+    return plain.Value();
+  }
+
   text = SkipBlanks(text);
   bool negative = false;
   std::size_t i = SkipSpaceAndSign(text, 0, negative);
@@ -138,6 +281,31 @@ float ParseReal(std::string_view text) {
     }
   }
   return static_cast<float>(negative ? -value : value);
+}
+
+std::size_t ParsePlainRealLine(std::string_view input, float& value) {
+  std::size_t used = 0;
+  return ParsePlainRealLines(input, &value, 1, used) == 1 ? used : 0;
+}
+
+std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size_t count,
+                               std::size_t& used) {
+  const char* const begin = input.data();
+  const char* const end = begin + input.size();
+  const char* p = begin;
+  std::size_t done = 0;
+  for (; done < count && end - p >= 40; ++done) {
+    const char* const next = ParseShortPlainLine(p, values[done]);
+    if (next == nullptr) break;
+    p = next;
+  }
+  for (; done < count && end - p < 40; ++done) {
+    const char* const next = ParseLastPlainLine(p, end, values[done]);
+    if (next == nullptr) break;
+    p = next;
+  }
+  used = static_cast<std::size_t>(p - begin);
+  return done;
 }
 
 }  // namespace candorix

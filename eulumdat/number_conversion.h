@@ -2,6 +2,7 @@
 // the number at the start of the line and ignore whatever follows it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -18,5 +19,18 @@ std::int32_t ParseInteger(std::string_view text);
 // introduced by e, E, d or D) after white space; no number gives +0. The value
 // is rounded to the nearest double, then to the nearest float.
 float ParseReal(std::string_view text);
+
+// The common case of a line of numbers, taken faster: when `input` begins with
+// a line that holds only blanks, an optional sign and at most 19 digits with an
+// optional full stop, ended by LF or CR LF within its first 79 characters, sets
+// `value` to ParseReal of that line's text and returns the line's length with
+// its line end. Returns 0, leaving `value` alone, for every other input.
+std::size_t ParsePlainRealLine(std::string_view input, float& value);
+
+// ParsePlainRealLine on up to `count` consecutive lines into `values`, up to
+// the first line it doesn't take. Returns how many lines it took and sets
+// `used` to their length.
+std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size_t count,
+                               std::size_t& used);
 
 }  // namespace candorix

@@ -38,14 +38,23 @@ class ValueReader {
     return true;
   }
   bool Real(float& field) {
+    if (const std::size_t length = ParsePlainRealLine(lines_.Rest(), field); length != 0) {
+      lines_.Skip(length);
+      return true;
+    }
     std::string_view text;
     if (!lines_.Next(text)) return false;
     field = ParseReal(text);
     return true;
   }
   bool Reals(float* values, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!Real(values[i])) return false;
+    std::size_t i = 0;
+    while (i < count) {
+      // The plain lines in one go, then one line the general way.
+      std::size_t used = 0;
+      i += ParsePlainRealLines(lines_.Rest(), values + i, count - i, used);
+      lines_.Skip(used);
+      if (i < count && !Real(values[i++])) return false;
     }
     return true;
   }
@@ -77,9 +86,9 @@ std::int32_t StoredPlanes(std::int32_t symmetry, std::int32_t cPlaneCount) {
 }  // namespace
 
 bool LuminaireData::ReadEulumdat(const std::string& path) try {
-  std::string bytes;
+  FileContent bytes;
   if (!ReadRegularFile(path, bytes)) return false;
-  ValueReader in(TextStreamContent(bytes));
+  ValueReader in(TextStreamContent(bytes.view()));
 
   const bool header =
       in.Text(companyId) &&                // line 1

@@ -1,23 +1,26 @@
 #include "number_format.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstddef>
+#include <cstring>
 #include <system_error>
 
 namespace candorix {
+namespace {
 
-void AppendFixed(std::string& out, double value, int decimals) {
-  if (std::isnan(value)) {
-    out += "nan";
-    return;
-  }
+// A double has at most 309 integer digits, and one more may come from a
+// carry; with a sign, the full stop and three decimals.
+constexpr std::size_t kMaxFixedLength = 1 + 310 + 1 + 3;
+
+// AppendFixed's text at `out`, which has room for it; returns its end.
+char* WriteFixed(char* out, double value, int decimals) {
+  if (std::isnan(value)) return std::copy_n("nan", 3, out);
   if (std::isinf(value)) {
-    out += value < 0 ? "-inf" : "inf";
-    return;
+    return value < 0 ? std::copy_n("-inf", 4, out) : std::copy_n("inf", 3, out);
   }
-  if (value < 0) out += '-';  // false for negative zero
+  if (value < 0) *out++ = '-';  // false for negative zero
 
   // The 17 significant digits: d.dddddddddddddddde±x.
   std::array<char, 32> sci{};
@@ -30,10 +33,9 @@ void AppendFixed(std::string& out, double value, int decimals) {
   std::from_chars(sci.data() + 20, result.ptr, exponent);
   if (sci[19] == '-') exponent = -exponent;
 
-  // Printed positions run from weight 10^top down to 10^-decimals; a double
-  // has at most 309 integer digits, and one more may come from a carry.
+  // Printed positions run from weight 10^top down to 10^-decimals.
   const int top = exponent > 0 ? exponent : 0;
-  std::array<char, 320> printed{};
+  std::array<char, kMaxFixedLength> printed{};
   std::size_t count = 0;
   printed[count++] = '0';  // room for a carry out of the top digit
   for (int weight = top; weight >= -decimals; --weight) {
@@ -48,28 +50,64 @@ void AppendFixed(std::string& out, double value, int decimals) {
   }
   const std::size_t first = printed[0] == '0' ? 1 : 0;
   const std::size_t integerEnd = count - static_cast<std::size_t>(decimals);
-  out.append(printed.data() + first, integerEnd - first);
-  if (decimals == 0) return;  // no point without decimals
-  out += '.';
-  out.append(printed.data() + integerEnd, static_cast<std::size_t>(decimals));
+  out = std::copy(printed.data() + first, printed.data() + integerEnd, out);
+  if (decimals == 0) return out;  // no point without decimals
+  *out++ = '.';
+  return std::copy_n(printed.data() + integerEnd, decimals, out);
+}
+
+// The number of decimal digits of `value`.
+int DigitCount(std::uint64_t value) {
+  int count = 1;
+  for (; value >= 10000; value /= 10000) count += 4;
+  if (value >= 1000) return count + 3;
+  if (value >= 100) return count + 2;
+  return value >= 10 ? count + 1 : count;
+}
+
+// Writes the decimal digits of `value` at `out` and returns their end.
+char* WriteDigits(char* out, std::uint64_t value) {
+  char* const end = out + DigitCount(value);
+  char* p = end;
+  while (value >= 100) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[static_cast<std::size_t>(value % 100) * 2], 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    std::memcpy(p - 2, &kDigitPairs[static_cast<std::size_t>(value) * 2], 2);
+  } else {
+    p[-1] = static_cast<char>('0' + value);
+  }
+  return end;
+}
+
+}  // namespace
+
+void AppendFixed(std::string& out, double value, int decimals) {
+  std::array<char, kMaxFixedLength> text;
+  out.append(text.data(), WriteFixed(text.data(), value, decimals));
+}
+
+char* WriteLargeOneDecimal(char* out, float value) {
+  const double x = value;
+  const double magnitude = std::fabs(x);
+  if (!(magnitude < 1e15)) return WriteFixed(out, x, 1);  // also the non-finite values
+  if (x < 0) *out++ = '-';
+  const double tenfold = magnitude * 10.0;  // exact
+  // Below 10^16 the conversion truncates exactly, and its double is the whole
+  // part of tenfold.
+  auto tenths = static_cast<std::uint64_t>(static_cast<std::int64_t>(tenfold));
+  if (tenfold - static_cast<double>(tenths) >= 0.5) ++tenths;
+  out = WriteDigits(out, tenths / 10);
+  out[0] = '.';
+  out[1] = static_cast<char>('0' + tenths % 10);
+  return out + 2;
 }
 
 void AppendOneDecimal(std::string& out, float value) {
-  const double x = value;
-  if (!(std::fabs(x) < 1e15)) {  // also the non-finite values
-    AppendFixed(out, x, 1);
-    return;
-  }
-  if (x < 0) out += '-';
-  const double tenfold = std::fabs(x) * 10.0;  // exact
-  const double whole = std::trunc(tenfold);
-  auto tenths = static_cast<std::uint64_t>(whole);
-  if (tenfold - whole >= 0.5) ++tenths;
-  std::array<char, 24> text{};
-  const auto end = std::to_chars(text.data(), text.data() + text.size(), tenths / 10).ptr;
-  out.append(text.data(), end);
-  out += '.';
-  out += static_cast<char>('0' + tenths % 10);
+  std::array<char, kMaxOneDecimalLength> text;
+  out.append(text.data(), WriteOneDecimal(text.data(), value));
 }
 
 void AppendInteger(std::string& out, std::int64_t value) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "byte_buffer.h"
+
 namespace candorix {
 
 class OutputFile {
@@ -23,12 +25,27 @@ class OutputFile {
   // once any write to the file has failed.
   bool WriteLine(std::string_view text);
 
+  // Room for `bytes` more bytes at the end of the buffer: the caller writes
+  // them at the returned position and hands the end of what it wrote to
+  // Commit. The text written so is taken as it is (no LF widening).
+  char* Reserve(std::size_t bytes) {
+    if (buffer_.capacity() - size_ < bytes) MakeRoom(bytes);
+    return buffer_.data() + size_;
+  }
+  void Commit(const char* end) { size_ = static_cast<std::size_t>(end - buffer_.data()); }
+
+  // False once any write to the file has failed.
+  bool ok() const { return ok_; }
+
   // Writes what is buffered and closes the file. Returns true only when every
   // write and the close succeeded.
   bool Close();
 
  private:
   bool Flush();
+  // Writes the buffer out once it holds kFlushSize bytes, else grows it, so
+  // that `bytes` more fit.
+  void MakeRoom(std::size_t bytes);
 
   // Buffered bytes go to the file once they reach this size, so the output of
   // a typical file leaves in a single write while memory stays bounded.
@@ -36,7 +53,8 @@ class OutputFile {
 
   int fd_ = -1;
   bool ok_ = true;
-  std::string buffer_;
+  ByteBuffer buffer_;  // from ByteBuffer::Acquire, recycled at the end
+  std::size_t size_ = 0;
 };
 
 }  // namespace candorix

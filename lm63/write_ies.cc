@@ -1,6 +1,8 @@
 // LuminaireData::WriteIes: one lamp set as an LM-63-1995 file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,14 +16,54 @@ namespace candorix {
 namespace {
 
 constexpr int kKeywordWidth = 82;
-constexpr int kNumberWidth = 132;
+constexpr std::size_t kNumberLineLimit = 132 - 2;  // longest physical line of numbers
 
-// Appends the values with one decimal, one blank between them.
-void AppendValues(std::string& line, const std::vector<float>& values, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i != 0) line += ' ';
-    AppendOneDecimal(line, values[i]);
+// A number's text (a blank and the value) always fits on a physical line, so
+// the last blank within reach is always the one in front of the first value
+// that would overflow the line.
+static_assert(1 + kMaxOneDecimalLength <= kNumberLineLimit);
+
+// Writes the values with one decimal, one blank between them, as one logical
+// line wrapped as WriteWrapped does at width 132: a physical line ends before
+// the blank of the first value that would take it beyond kNumberLineLimit
+// characters, and the next one begins with that blank. `closing` (a blank and
+// a number, or empty) follows the last value. The text goes straight into the
+// file's buffer, reserved for a block of values at a time.
+bool WriteNumberLine(OutputFile& file, const float* values, std::size_t count,
+                     std::string_view closing = {}) {
+  constexpr std::size_t kBlock = 256;
+  constexpr std::size_t kMaxPiece = 2 + 1 + kMaxOneDecimalLength;  // line end, blank, number
+  std::size_t lineLength = 0;  // of the physical line so far, with the latest piece
+  // Moves the piece [start, end) to a new physical line when it overflows the
+  // current one; returns the piece's new end.
+  const auto wrap = [&lineLength](char* start, char* end) {
+    const auto length = static_cast<std::size_t>(end - start);
+    lineLength += length;
+    if (lineLength > kNumberLineLimit && lineLength != length) {
+      std::memmove(start + 2, start, length);
+      start[0] = '\r';
+      start[1] = '\n';
+      end += 2;
+      lineLength = length;
+    }
+    return end;
+  };
+  for (std::size_t i = 0; i < count;) {
+    const std::size_t blockEnd = std::min(count, i + kBlock);
+    char* out = file.Reserve((blockEnd - i) * kMaxPiece);
+    for (; i < blockEnd; ++i) {
+      char* const start = out;
+      if (i != 0) *out++ = ' ';
+      out = wrap(start, WriteOneDecimal(out, values[i]));
+    }
+    file.Commit(out);
   }
+  char* out = file.Reserve(closing.size() + 4);
+  if (!closing.empty()) out = wrap(out, std::copy(closing.begin(), closing.end(), out));
+  out[0] = '\r';
+  out[1] = '\n';
+  file.Commit(out + 2);
+  return file.ok();
 }
 
 // The stored row that holds the data of C-plane `plane` of a symmetry-3
@@ -45,7 +87,6 @@ bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sou
       static_cast<double>(lamps.totalFlux) / static_cast<double>(lamps.lampCount);
 
   std::string line;
-  line.reserve(4096);
   const auto keyword = [&](std::string_view name, std::string_view value) {
     line.assign(name);
     line.append(value);
@@ -98,25 +139,15 @@ bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sou
   AppendFixed(line, lamps.wattage, 1);
   ok = ok && file.WriteLine(line);
 
-  line.clear();
-  AppendValues(line, gammaAngles, gammas);
-  ok = ok && WriteWrapped(file, line, kNumberWidth);
-
-  line.clear();
-  AppendValues(line, cAngles, planes);
-  if (fullCircle) line += " 360.0";
-  ok = ok && WriteWrapped(file, line, kNumberWidth);
-
+  ok = ok && WriteNumberLine(file, gammaAngles.data(), gammas);
+  ok = ok && WriteNumberLine(file, cAngles.data(), planes, fullCircle ? " 360.0" : "");
   for (std::size_t plane = 0; ok && plane < planes; ++plane) {
     const std::size_t row = symmetry == 3 ? SymmetryThreeRow(plane, planes) : plane;
-    line.clear();
-    AppendValues(line, intensities[row], gammas);
-    ok = WriteWrapped(file, line, kNumberWidth);
+    ok = WriteNumberLine(file, intensities[row].data(), gammas);
   }
   if (ok && fullCircle) {
-    line.clear();
-    AppendValues(line, intensities[symmetry == 3 ? SymmetryThreeRow(0, planes) : 0], gammas);
-    ok = WriteWrapped(file, line, kNumberWidth);
+    ok = WriteNumberLine(file, intensities[symmetry == 3 ? SymmetryThreeRow(0, planes) : 0].data(),
+                         gammas);
   }
   // Close even after a failure, so the file is never left open.
   const bool closed = file.Close();

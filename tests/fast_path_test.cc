@@ -1,0 +1,180 @@
+// The fast paths against the general code they stand in for: a plain numeric
+// line against LineReader + ParseReal, numbers streamed into the output
+// buffer against WriteWrapped, and the recycled file buffers.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "byte_buffer.h"
+#include "line_reader.h"
+#include "luminaire_data.h"
+#include "number_conversion.h"
+#include "number_format.h"
+#include "output_file.h"
+#include "test_support.h"
+#include "wrapped_output.h"
+
+namespace candorix {
+namespace {
+
+// Enough following lines to take the path for lines away from the end.
+const std::string kMoreLines = "1.0\r\n2.0\r\n3.0\r\n4.0\r\n5.0\r\n6.0\r\n7.0\r\n8.0\r\n9.0\r\n";
+
+TEST(PlainRealLine, TakesOnlyWhatTheGeneralPathReadsTheSame) {
+  struct Case {
+    std::string line;
+    bool nearEnd;   // taken as the last line of the input
+    bool withTail;  // taken with further lines after it
+  };
+  const std::vector<Case> cases = {
+      {"123.4\r\n", true, true},
+      {"123.4\n", true, true},
+      {"0\n", true, true},
+      {"-0\n", true, true},  // keeps its sign
+      {"-0.0\r\n", true, true},
+      {"+7.25\n", true, true},
+      {"5.\n", true, true},
+      {".5\n", true, true},
+      {"  \t12\n", true, true},
+      {std::string(14, ' ') + "12\n", true, true},
+      {std::string(15, ' ') + "12\n", true, false},
+      {"0000123.4500\n", true, true},
+      {"1234567.123456\n", true, true},
+      {"12345678.5\n", true, false},
+      {"9007199254740992\n", true, false},  // 2^53
+      {"9007199254740993\n", false, false},  // beyond an exact significand
+      {"12345678901234567890\n", false, false},
+      {".\n", false, false},
+      {"-.\n", false, false},  // no number: +0, not -0
+      {"-\n", false, false},
+      {"\n", false, false},
+      {"1e5\n", false, false},
+      {"1.5d2\r\n", false, false},
+      {"3000K\n", false, false},
+      {"3000 K\n", false, false},
+      {"\r12\n", false, false},  // white space other than blanks
+      {"\v12\n", false, false},
+      {"12\r\r\n", false, false},  // the CR that stays in the text
+      {std::string("12\0 3\n", 6), false, false},
+      {"1,5\n", false, false},
+      {std::string(78, ' ') + "12\n", false, false},  // cut to "...1"
+      {"12\r", false, false},
+      {"12", false, false},  // the last line, without a line end
+  };
+  for (const Case& c : cases) {
+    for (const bool tail : {false, true}) {
+      if (tail && c.line.back() != '\n') continue;  // the tail would join the line
+      const std::string input = tail ? c.line + kMoreLines : c.line;
+      LineReader lines(input);
+      std::string_view text;
+      ASSERT_TRUE(lines.Next(text));
+      const float expected = ParseReal(text);
+      float value = 12345.0f;
+      const std::size_t length = ParsePlainRealLine(input, value);
+      EXPECT_EQ(length != 0, tail ? c.withTail : c.nearEnd)
+          << '"' << c.line << "\" tail " << tail;
+      if (length != 0) {
+        EXPECT_EQ(length, input.size() - lines.Remaining()) << '"' << c.line << '"';
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected))
+            << '"' << c.line << '"';
+      } else {
+        EXPECT_EQ(value, 12345.0f) << '"' << c.line << '"';
+      }
+    }
+  }
+}
+
+TEST(PlainRealLine, ManyLinesStopAtTheFirstOneNotTaken) {
+  const std::string input = "1.5\n2\r\n3e2\n4\n" + kMoreLines;
+  float values[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+  std::size_t used = 0;
+  EXPECT_EQ(ParsePlainRealLines(input, values, 4, used), 2u);
+  EXPECT_EQ(used, 7u);
+  EXPECT_EQ(values[0], 1.5f);
+  EXPECT_EQ(values[1], 2.0f);
+  EXPECT_EQ(values[2], -1.0f);
+  // At most `count` lines.
+  EXPECT_EQ(ParsePlainRealLines(kMoreLines, values, 3, used), 3u);
+  EXPECT_EQ(used, 15u);
+  EXPECT_EQ(values[2], 3.0f);
+}
+
+TEST(OneDecimal, LongestTextFitsTheBound) {
+  std::string text;
+  AppendOneDecimal(text, -FLT_MAX);
+  EXPECT_EQ(text.size(), kMaxOneDecimalLength);
+}
+
+// The numeric lines of a record written by WriteIes against the same values
+// joined and cut by WriteWrapped: values of every width, from 0.0 to -FLT_MAX
+// and inf, so that lines end at every distance from the limit.
+TEST(NumberLines, WrapLikeWriteWrapped) {
+  std::mt19937 random(6);
+  std::vector<float> values;
+  for (int i = 0; i < 3000; ++i) {
+    const int digits = static_cast<int>(random() % 9);
+    const float scale = std::pow(10.0f, static_cast<float>(digits - 3));
+    float value = static_cast<float>(random() % 100000) / 10.0f * scale;
+    if (random() % 4 == 0) value = -value;
+    if (random() % 200 == 0) {
+      value = random() % 2 ? -FLT_MAX : std::numeric_limits<float>::infinity();
+    }
+    values.push_back(value);
+  }
+  for (const std::size_t count : {0u, 1u, 25u, 26u, 27u, 32u, 33u, 100u, 3000u}) {
+    LuminaireData record;
+    record.symmetry = 1;
+    record.cPlaneCount = 1;
+    record.storedPlaneCount = 1;
+    record.gammaCount = static_cast<std::int32_t>(count);
+    record.lampSetCount = 1;
+    record.lampSets.resize(1);
+    record.lampSets[0].lampCount = 1;
+    record.cAngles = {0.0f};
+    const auto n = static_cast<std::ptrdiff_t>(count);
+    record.gammaAngles.assign(values.begin(), values.begin() + n);
+    record.intensities = {std::vector<float>(values.rbegin(), values.rbegin() + n)};
+
+    test::TempDir dir;
+    ASSERT_TRUE(record.WriteIes(dir / "got.ies", "x.ldt", 0));
+    OutputFile reference;
+    ASSERT_TRUE(reference.Open(dir / "expected.ies"));
+    for (const auto* line : {&record.gammaAngles, &record.cAngles, &record.intensities[0]}) {
+      std::string text;
+      for (std::size_t i = 0; i < line->size(); ++i) {
+        if (i != 0) text += ' ';
+        AppendOneDecimal(text, (*line)[i]);
+      }
+      ASSERT_TRUE(WriteWrapped(reference, text, 132));
+    }
+    ASSERT_TRUE(reference.Close());
+    const std::string got = test::ReadFile(dir / "got.ies");
+    const std::string expected = test::ReadFile(dir / "expected.ies");
+    ASSERT_GE(got.size(), expected.size());
+    EXPECT_EQ(got.substr(got.size() - expected.size()), expected) << count << " values";
+  }
+}
+
+TEST(ByteBuffer, RecycledBlockServesTheNextOneThatFits) {
+  ByteBuffer first = ByteBuffer::Acquire(100000);  // mapped
+  char* const block = first.data();
+  block[99999] = 'x';
+  ByteBuffer::Recycle(std::move(first));
+  ByteBuffer smaller = ByteBuffer::Acquire(5000);
+  EXPECT_EQ(smaller.data(), block);
+  EXPECT_EQ(smaller.capacity(), 100000u);
+  ByteBuffer::Recycle(std::move(smaller));
+  const ByteBuffer larger = ByteBuffer::Acquire(200000);
+  EXPECT_NE(larger.data(), block);
+  EXPECT_GE(larger.capacity(), 200000u);
+}
+
+}  // namespace
+}  // namespace candorix
