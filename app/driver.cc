@@ -13,10 +13,12 @@
 namespace candorix {
 namespace {
 
+// Console messages are best effort: a console that can't take them changes
+// neither the files written nor the exit status.
 void PrintLine(const char* before, const std::string& path, const char* after) {
-  std::fputs(before, stdout);
-  std::fwrite(path.data(), 1, path.size(), stdout);
-  std::fputs(after, stdout);
+  (void)std::fputs(before, stdout);
+  (void)std::fwrite(path.data(), 1, path.size(), stdout);
+  (void)std::fputs(after, stdout);
 }
 
 // Whether `output` names the input file itself, through any name or link.
@@ -67,8 +69,8 @@ void PrintUsage() {
       "Example:   \"CANDORIX abc123.ldt\" produces the LM-63 file \"abc123.ies\".",
   };
   for (const char* line : kUsage) {
-    std::fputs(line, stderr);
-    std::fputc('\n', stderr);
+    (void)std::fputs(line, stderr);
+    (void)std::fputc('\n', stderr);
   }
 }
 
