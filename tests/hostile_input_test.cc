@@ -216,6 +216,13 @@ const HostileCase kCases[] = {
      "Could not write IESNA file lamp.ies\n", 1, {"lamp.ies"}},
     {"InputNamedLikeSecondOutput", File("lamp.i01", Valid(ThreeLampSets())), "lamp.i01",
      "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n", 1, {"lamp.i00", "lamp.i01"}},
+    // A hard link is the same file under another name.
+    {"HardLinkAsOutputName",
+     [](const TempDir& dir) {
+       WriteFile(dir / "lamp.ldt", Valid());
+       std::filesystem::create_hard_link(dir / "lamp.ldt", dir / "lamp.ies");
+     },
+     "lamp.ldt", "Could not write IESNA file lamp.ies\n", 1, {"lamp.ies", "lamp.ldt"}},
     {"LinkToItsOwnOutput",
      [](const TempDir& dir) {
        WriteFile(dir / "lamp.ies", Valid());
@@ -271,6 +278,31 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileInput, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<HostileCase>& row) {
                            return std::string(row.param.name);
                          });
+
+// Values near the float range make line 11 longer than 130 characters; it is
+// cut before its last blank within 131 characters, like a line of numbers.
+TEST(HugeValues, LineElevenIsCutAt130Characters) {
+  LdtSpec spec;
+  spec.intensityFactor = "1e30";
+  spec.lampSets = {{"1", "LED", "1e38", "0", "0", "10"}};
+  TempDir dir;
+  WriteFile(dir / "lamp.ldt", Valid(spec));
+  const RunResult run = RunCandorixBinary({"lamp.ldt"}, dir.path());
+  EXPECT_EQ(run.out, "IESNA file lamp.ies written\n");
+  EXPECT_EQ(run.status, 0);
+  const std::string ies = ReadFile(dir / "lamp.ies");
+  const std::size_t tilt = ies.find("TILT=NONE\r\n");
+  ASSERT_NE(tilt, std::string::npos);
+  EXPECT_EQ(ies.substr(tilt),
+            "TILT=NONE\r\n"
+            "1 99999996802856925000000000000000000000.0 "
+            "99999998307603505000000000000000000000000000000000000000000000000.000 3 1 1 2 0.10 0.00\r\n"
+            " 0.00\r\n"
+            "1.0 1 10.0\r\n"
+            "0.0 45.0 90.0\r\n"
+            "0.0\r\n"
+            "100.0 50.0 0.0\r\n");
+}
 
 }  // namespace
 }  // namespace candorix::test
