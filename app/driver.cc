@@ -63,8 +63,8 @@ void PrintUsage() {
       "Example:   \"CANDORIX abc123.ldt\" produces the LM-63 file \"abc123.ies\".",
   };
   for (const char* line : kUsage) {
-    std::fputs(line, stderr);
-    std::fputc('\n', stderr);
+    (void)std::fputs(line, stderr);
+    (void)std::fputc('\n', stderr);
   }
 }
 

@@ -132,7 +132,9 @@ bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sou
   line += ' ';
   AppendFixed(line, static_cast<double>(areaWidth) * 0.001, 2);
   line += " 0.00";
-  ok = ok && file.WriteLine(line);
+  // Cut like the lines of numbers, so that no line exceeds 130 characters;
+  // only values near the float range make line 11 that long.
+  ok = ok && WriteWrapped(file, line, kNumberWidth);
 
   // Line 12: ballast factor, ballast-lamp factor, input watts.
   line.assign("1.0 1 ");

@@ -61,3 +61,24 @@ RunResult RunCandorixBinary(const std::vector<std::string>& args,
                             std::uint64_t fileSizeLimit = 0);
 
 }  // namespace candorix::test
+
+namespace candorix::test {
+
+// Resource limits for a child process, none set by default.
+struct ChildLimits {
+  std::uint64_t addressSpaceBytes = 0;  // RLIMIT_AS
+  std::uint64_t fileSizeBytes = 0;      // RLIMIT_FSIZE, with SIGXFSZ ignored
+  unsigned alarmSeconds = 60;           // SIGALRM ends a child that hangs
+};
+
+struct LimitedRunResult {
+  RunResult run;
+  int signal = 0;          // the signal that ended the child, or 0
+  long maxResidentKb = 0;  // the child's peak resident memory
+};
+
+// Runs the candorix binary like RunCandorixBinary, within `limits`.
+LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,
+                                    const std::filesystem::path& cwd, const ChildLimits& limits);
+
+}  // namespace candorix::test

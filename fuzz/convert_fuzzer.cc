@@ -1,0 +1,173 @@
+// Every lamp set of any readable input becomes a well-formed LM-63-1995 file.
+// The oracle checks the file's shape, not its values: the header line; CR LF
+// after every line; keyword lines of at most 80 characters that together
+// carry each keyword and its text unchanged; one TILT=NONE line; lines of
+// numbers of at most 130 characters; and exactly the numbers that line 11
+// announces (vertical + horizontal + vertical x horizontal), then nothing.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "luminaire_data.h"
+
+namespace candorix::fuzz {
+namespace {
+
+constexpr std::size_t kKeywordLine = 80;
+constexpr std::size_t kNumberLine = 130;
+
+// The physical lines of `file`, each of which must end in CR LF. A CR that a
+// text brought along stays part of its line.
+std::vector<std::string_view> SplitLines(std::string_view file) {
+  std::vector<std::string_view> lines;
+  while (!file.empty()) {
+    const std::size_t lf = file.find('\n');
+    Check(lf != std::string_view::npos, "the last line ends in CR LF");
+    Check(lf > 0 && file[lf - 1] == '\r', "every LF follows a CR");
+    lines.push_back(file.substr(0, lf - 1));
+    file.remove_prefix(lf + 1);
+  }
+  return lines;
+}
+
+// Consumes the physical lines that carry `logical`, starting at `at`: none
+// longer than `width`, each continuing the text where the previous one ended,
+// together exactly the text. Returns the index after them.
+std::size_t ExpectWrapped(const std::vector<std::string_view>& lines, std::size_t at,
+                          std::string_view logical, std::size_t width) {
+  std::size_t used = 0;
+  do {
+    Check(at < lines.size(), "a keyword line is missing");
+    const std::string_view piece = lines[at++];
+    Check(piece.size() <= width, "a keyword line is longer than 80 characters");
+    Check(!piece.empty() || logical.empty(), "wrapping makes progress");
+    Check(logical.substr(used, piece.size()) == piece, "a keyword line carries its text whole");
+    used += piece.size();
+  } while (used < logical.size());
+  return at;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  while (!line.empty()) {
+    const std::size_t blank = line.find(' ');
+    const std::string_view field = line.substr(0, blank);
+    Check(!field.empty(), "numbers are separated by single blanks");
+    fields.push_back(field);
+    if (blank == std::string_view::npos) break;
+    line.remove_prefix(blank + 1);
+    Check(!line.empty(), "no blank after the last number");
+  }
+  return fields;
+}
+
+// A number with exactly `decimals` decimals, or a non-finite value when
+// `nonFinite` allows it.
+bool IsFixed(std::string_view text, std::size_t decimals, bool nonFinite) {
+  if (nonFinite && (text == "inf" || text == "-inf" || text == "nan")) return true;
+  if (text.starts_with('-')) text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  if (point == 0 || point == std::string_view::npos || text.size() - point - 1 != decimals) {
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != point && (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return true;
+}
+
+std::string Decimal(std::int64_t value) { return std::to_string(value); }
+
+void CheckFile(const LuminaireData& record, std::int32_t index, std::string_view source,
+               std::string_view file) {
+  const std::vector<std::string_view> lines = SplitLines(file);
+  Check(!lines.empty() && lines[0] == "IESNA:LM-63-1995", "the first line is IESNA:LM-63-1995");
+  const LampSet& lamps = record.lampSets[static_cast<std::size_t>(index)];
+
+  std::vector<std::string> keywords = {
+      "[TEST]\t\t" + record.reportNumber,   "[MANUFAC]\t" + record.companyId,
+      "[LUMCAT]\t" + record.luminaireNumber, "[LUMINAIRE]\t" + record.luminaireName,
+      "[LAMP]\t\t" + lamps.lampType,        "[DATE]\t\t" + record.dateUser,
+      "[OTHER]\t\tEULUMDAT file: " + std::string(source)};
+  if (record.lampSetCount > 1) keywords.push_back("[OTHER]\t\tLamp set #" + Decimal(index));
+  std::size_t at = 1;
+  for (const std::string& keyword : keywords) at = ExpectWrapped(lines, at, keyword, kKeywordLine);
+
+  // Texts are behind us: from here a whole line TILT=NONE is the keyword.
+  Check(at < lines.size() && lines[at] == "TILT=NONE", "TILT=NONE follows the keyword lines");
+  for (std::size_t i = at + 1; i < lines.size(); ++i) {
+    Check(lines[i] != "TILT=NONE", "TILT=NONE appears once");
+    Check(lines[i].size() <= kNumberLine, "a line of numbers is longer than 130 characters");
+  }
+  ++at;
+
+  // Logical lines of numbers: a physical line that begins with a blank
+  // continues the one before it.
+  std::vector<std::string> logical;
+  for (std::size_t i = at; i < lines.size(); ++i) {
+    if (lines[i].starts_with(' ')) {
+      Check(i > at, "line 11 begins with a number");
+      logical.back().append(lines[i]);
+    } else {
+      logical.emplace_back(lines[i]);
+    }
+  }
+  Check(logical.size() >= 4, "lines 11 to 14 are present");
+
+  const std::vector<std::string_view> line11 = Fields(logical[0]);
+  Check(line11.size() == 10, "line 11 holds 10 fields");
+  const bool fullCircle = record.symmetry == 0 || record.symmetry == 3;
+  const std::int64_t planes = record.symmetry == 3 ? record.cPlaneCount : record.storedPlaneCount;
+  const std::int64_t horizontal = planes + (fullCircle ? 1 : 0);
+  Check(line11[0] == Decimal(lamps.lampCount), "line 11: number of lamps");
+  Check(IsFixed(line11[1], 1, true), "line 11: lumens per lamp");
+  Check(IsFixed(line11[2], 3, true), "line 11: candela multiplier");
+  Check(line11[3] == Decimal(record.gammaCount), "line 11: vertical angles");
+  Check(line11[4] == Decimal(horizontal), "line 11: horizontal angles");
+  Check(line11[5] == "1" && line11[6] == "2", "line 11: photometric type and units");
+  Check(IsFixed(line11[7], 2, false) && IsFixed(line11[8], 2, false), "line 11: luminous opening");
+  Check(line11[9] == "0.00", "line 11: height");
+
+  const std::vector<std::string_view> line12 = Fields(logical[1]);
+  Check(line12.size() == 3 && line12[0] == "1.0" && line12[1] == "1" && IsFixed(line12[2], 1, true),
+        "line 12: ballast factors and watts");
+
+  const auto vertical = static_cast<std::size_t>(record.gammaCount);
+  Check(logical.size() == 4 + static_cast<std::size_t>(horizontal),
+        "one candela line per horizontal angle, then nothing");
+  for (std::size_t i = 2; i < logical.size(); ++i) {
+    const std::vector<std::string_view> numbers = Fields(logical[i]);
+    const std::size_t expected = i == 3 ? static_cast<std::size_t>(horizontal) : vertical;
+    Check(numbers.size() == expected, "as many numbers as line 11 announces");
+    for (const std::string_view number : numbers) {
+      Check(IsFixed(number, 1, true), "angles and candela values have one decimal");
+    }
+  }
+  if (fullCircle) {
+    Check(logical[3].ends_with("360.0"), "the full circle closes at 360 degrees");
+    Check(logical.back() == logical[4], "the 360-degree plane repeats plane 0");
+  }
+}
+
+}  // namespace
+}  // namespace candorix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace candorix::fuzz;
+  static const std::string input = ScratchDir() + "/input.ldt";
+  static const std::string output = ScratchDir() + "/output.ies";
+  WriteBytes(input, data, size);
+  candorix::LuminaireData record;
+  if (!record.ReadEulumdat(input)) return 0;
+  for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
+    ::unlink(output.c_str());  // a new file, for the reason WriteBytes gives
+    Check(record.WriteIes(output, input, i), "a lamp set is written");
+    CheckFile(record, i, input, ReadBytes(output));
+  }
+  return 0;
+}

@@ -1,0 +1,103 @@
+// The whole program on any input, in a fresh directory: it either refuses the
+// input with the read-failure message and status 1, creating nothing, or
+// writes exactly one announced file per lamp set with status 0. The input
+// file is never changed.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "driver.h"
+#include "fuzz_support.h"
+#include "luminaire_data.h"
+
+namespace candorix::fuzz {
+namespace {
+
+// Standard output goes to a scratch file, read back after every run.
+class StdoutCapture {
+ public:
+  StdoutCapture() : path_(ScratchDir() + "/stdout") {
+    Check(std::fflush(stdout) == 0, "cannot flush stdout");
+    Check(std::freopen(path_.c_str(), "w+", stdout) != nullptr, "cannot capture stdout");
+  }
+  void Clear() {
+    Check(std::fflush(stdout) == 0, "cannot flush stdout");
+    Check(::ftruncate(::fileno(stdout), 0) == 0, "cannot clear stdout");
+    std::rewind(stdout);
+  }
+  std::string Text() {
+    Check(std::fflush(stdout) == 0, "cannot flush stdout");
+    return ReadBytes(path_);
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string OutputName(std::int32_t index, std::int32_t count) {
+  if (count == 1) return "input.ies";
+  const std::string number = std::to_string(index);
+  return (number.size() < 2 ? "input.i0" : "input.i") + number;
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+}  // namespace candorix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace candorix::fuzz;
+  static StdoutCapture capture;
+  std::string dir = ScratchDir() + "/run-XXXXXX";
+  Check(::mkdtemp(dir.data()) != nullptr, "mkdtemp failed");
+  const std::string input = dir + "/input.ldt";
+  WriteBytes(input, data, size);
+
+  // The record tells how many files to expect.
+  candorix::LuminaireData record;
+  const bool readable = record.ReadEulumdat(input);
+
+  capture.Clear();
+  const char* const argv[] = {"candorix", input.c_str(), nullptr};
+  const int status = candorix::RunCandorix(2, argv);
+  const std::string out = capture.Text();
+
+  std::string expectedOut;
+  std::vector<std::string> expectedFiles = {"input.ldt"};
+  if (!readable) {
+    expectedOut = "Could not read file " + input + "\n";
+  } else {
+    for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
+      const std::string name = OutputName(i, record.lampSetCount);
+      expectedOut.append("IESNA file ").append(dir).append("/").append(name).append(" written\n");
+      expectedFiles.push_back(name);
+    }
+  }
+  std::sort(expectedFiles.begin(), expectedFiles.end());
+  Check(status == (readable ? 0 : 1), "status 0 after a conversion, 1 after a refusal");
+  Check(out == expectedOut, "one message per file, or the read failure");
+  Check(Entries(dir) == expectedFiles, "exactly one file per lamp set, or none");
+  const std::string after = ReadBytes(input);
+  Check(after == std::string_view(reinterpret_cast<const char*>(data), size),
+        "the input is unchanged");
+
+  std::error_code error;
+  std::filesystem::remove_all(dir, error);
+  return 0;
+}

@@ -1,0 +1,82 @@
+// Any bytes as an EULUMDAT file: the read never crashes, and a read that
+// succeeds leaves a record whose arrays have exactly the sizes its counts
+// give and whose texts are single lines of at most 79 characters.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "luminaire_data.h"
+
+namespace candorix::fuzz {
+namespace {
+
+void CheckText(std::string_view text) {
+  Check(text.size() <= 79, "a text holds at most 79 characters");
+  Check(text.find('\n') == std::string_view::npos, "a text holds no LF");
+  Check(text.find('\0') == std::string_view::npos, "a text holds no NUL");
+  Check(text.find('\x1a') == std::string_view::npos, "a text holds no 0x1A");
+}
+
+std::int32_t ExpectedStoredPlanes(std::int32_t symmetry, std::int32_t cPlaneCount) {
+  switch (symmetry) {
+    case 0: return cPlaneCount;
+    case 1: return 1;
+    case 2:
+    case 3: return cPlaneCount / 2 + 1;
+    default: return cPlaneCount / 4 + 1;
+  }
+}
+
+void CheckRecord(const LuminaireData& record, std::string_view input) {
+  Check(record.symmetry >= 0 && record.symmetry <= 4, "symmetry 0 to 4");
+  Check(record.storedPlaneCount == ExpectedStoredPlanes(record.symmetry, record.cPlaneCount),
+        "stored planes follow from the symmetry");
+  Check(record.storedPlaneCount <= record.cPlaneCount, "every stored row has its C-angle");
+  Check(record.symmetry != 0 || record.cPlaneCount > 0, "symmetry 0 needs a C-plane");
+  Check(record.symmetry != 3 || (record.cPlaneCount > 0 && record.cPlaneCount % 4 == 0),
+        "symmetry 3 needs a multiple of 4 C-planes");
+  Check(record.lampSetCount >= 0 &&
+            record.lampSets.size() == static_cast<std::size_t>(record.lampSetCount),
+        "one entry per lamp set");
+  Check(record.cAngles.size() == static_cast<std::size_t>(record.cPlaneCount), "Mc C-angles");
+  Check(record.gammaCount >= 0 &&
+            record.gammaAngles.size() == static_cast<std::size_t>(record.gammaCount),
+        "Ng gamma angles");
+  Check(record.intensities.size() == static_cast<std::size_t>(record.storedPlaneCount),
+        "one intensity row per stored plane");
+  for (const auto& row : record.intensities) {
+    Check(row.size() == record.gammaAngles.size(), "Ng intensities per row");
+  }
+  // Every value takes a line of its own.
+  const std::size_t values = 26 + 6 * record.lampSets.size() + 10 + record.cAngles.size() +
+                             record.gammaAngles.size() +
+                             record.intensities.size() * record.gammaAngles.size();
+  Check(values <= input.size(), "no more values than the input has bytes");
+
+  for (const std::string* text : {&record.companyId, &record.reportNumber, &record.luminaireName,
+                                  &record.luminaireNumber, &record.fileName, &record.dateUser}) {
+    CheckText(*text);
+  }
+  Check(input.starts_with(record.companyId), "line 1 is the input's first text");
+  for (const LampSet& lamps : record.lampSets) {
+    CheckText(lamps.lampType);
+    Check(!lamps.lampType.starts_with(' ') && !lamps.lampType.starts_with('\t'),
+          "a lamp type begins after its blanks");
+  }
+}
+
+}  // namespace
+}  // namespace candorix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace candorix::fuzz;
+  static const std::string path = ScratchDir() + "/input.ldt";
+  WriteBytes(path, data, size);
+  candorix::LuminaireData record;
+  if (record.ReadEulumdat(path)) {
+    CheckRecord(record, std::string_view(reinterpret_cast<const char*>(data), size));
+  }
+  return 0;
+}

@@ -1,0 +1,308 @@
+// Hostile input against the real binary: whatever the path names, candorix
+// converts it or refuses it with the read-failure message and status 1, at
+// once and in bounded memory, and never changes the input.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace candorix::test {
+namespace {
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+std::string Valid(const LdtSpec& spec = {}) { return JoinLines(LdtLines(spec)); }
+
+// A valid file with line `number` (1-based) replaced.
+std::string WithLine(std::size_t number, const std::string& text, const LdtSpec& spec = {}) {
+  std::vector<std::string> lines = LdtLines(spec);
+  lines[number - 1] = text;
+  return JoinLines(lines);
+}
+
+LdtSpec ThreeLampSets() {
+  LdtSpec spec;
+  spec.lampSets = {{"1", "A", "1000", "0", "0", "10"},
+                   {"2", "B", "2000", "0", "0", "20"},
+                   {"3", "C", "3000", "0", "0", "30"}};
+  return spec;
+}
+
+// Symmetry 0 with 36 planes of 37 values: an output of about 9 KB.
+LdtSpec BigOutput() {
+  LdtSpec spec;
+  spec.symmetry = 0;
+  spec.cAngles.clear();
+  spec.gammaAngles.clear();
+  for (int c = 0; c < 360; c += 10) spec.cAngles.push_back(std::to_string(c));
+  for (int g = 0; g <= 180; g += 5) spec.gammaAngles.push_back(std::to_string(g));
+  spec.intensities.assign(spec.cAngles.size(), std::vector<std::string>(spec.gammaAngles.size(), "123.4"));
+  return spec;
+}
+
+// `prefix`, then `count` copies of `byte`, then `suffix`, written in blocks
+// so that the test process itself stays small.
+void WriteLarge(const std::string& path, const std::string& prefix, char byte, std::uint64_t count,
+                const std::string& suffix) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << prefix;
+  const std::string block(1 << 16, byte);
+  for (std::uint64_t left = count; left != 0;) {
+    const std::uint64_t n = std::min<std::uint64_t>(left, block.size());
+    file.write(block.data(), static_cast<std::streamsize>(n));
+    left -= n;
+  }
+  file << suffix;
+  ASSERT_TRUE(file.good()) << path;
+}
+
+// Bytes from a fixed linear congruential sequence.
+std::string Junk(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+std::string Utf16(const std::string& text) {
+  std::string bytes = "\xff\xfe";
+  for (const char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+void MakeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);  // the socket's name stays in the directory
+}
+
+bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::ifstream x(a, std::ios::binary);
+  std::ifstream y(b, std::ios::binary);
+  std::string blockX(1 << 16, '\0');
+  std::string blockY(1 << 16, '\0');
+  while (x && y) {
+    x.read(blockX.data(), static_cast<std::streamsize>(blockX.size()));
+    y.read(blockY.data(), static_cast<std::streamsize>(blockY.size()));
+    if (x.gcount() != y.gcount() ||
+        blockX.compare(0, static_cast<std::size_t>(x.gcount()), blockY, 0,
+                       static_cast<std::size_t>(y.gcount())) != 0) {
+      return false;
+    }
+  }
+  return x.eof() && y.eof();
+}
+
+struct HostileCase {
+  const char* name;
+  std::function<void(const TempDir&)> setup;  // creates what the path names
+  std::string path;                           // the argument, relative to the directory
+  std::string out;                            // exact standard output
+  int status;
+  std::vector<std::string> files;  // the directory's entries afterwards
+  std::uint64_t addressSpaceMb = 0;  // an address-space limit for the child, or none
+  std::uint64_t maxResidentMb = 0;   // a bound on the child's peak memory, or none
+  std::uint64_t fileSizeBytes = 0;   // a file-size limit for the child, or none
+};
+
+std::function<void(const TempDir&)> File(const std::string& name, const std::string& bytes) {
+  return [=](const TempDir& dir) { WriteFile(dir / name, bytes); };
+}
+
+const std::string kRefused = "Could not read file lamp.ldt\n";
+
+const HostileCase kCases[] = {
+    {"EmptyFile", File("lamp.ldt", ""), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
+    {"DirectoryAsPath", [](const TempDir& dir) { std::filesystem::create_directory(dir / "lamp.ldt"); },
+     "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
+    {"OnlyNulBytes", File("lamp.ldt", std::string(1 << 20, '\0')), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
+    // Every line after the first begins with NUL, so every count reads 0:
+    // symmetry 0 with no C-plane.
+    {"Utf16", File("lamp.ldt", Utf16(Valid())), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
+    {"XmlNamedLdt",
+     File("lamp.ldt", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<luminaire>\n  <name>X</name>\n</luminaire>\n"),
+     "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
+    {"BinaryJunk", File("lamp.ldt", Junk(1 << 16)), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
+    // One 50 MB line is one value: a single line, so the file is refused,
+    // holding little more than the file in memory.
+    {"FiftyMegabyteLineWithoutLineEnd",
+     [](const TempDir& dir) { WriteLarge(dir / "lamp.ldt", "", 'x', 50 * kMiB, ""); },
+     "lamp.ldt", kRefused, 1, {"lamp.ldt"}, 256, 64},
+    // The same line as the company line of a valid file: it converts.
+    {"FiftyMegabyteFirstLine",
+     [](const TempDir& dir) { WriteLarge(dir / "lamp.ldt", "", 'x', 50 * kMiB, Valid()); },
+     "lamp.ldt", "IESNA file lamp.ies written\n", 0, {"lamp.ies", "lamp.ldt"}, 256, 64},
+    {"MaxLampSets", File("lamp.ldt", WithLine(26, "2147483647")), "lamp.ldt", kRefused, 1,
+     {"lamp.ldt"}, 256, 16},
+    {"MaxCPlanes", File("lamp.ldt", WithLine(4, "2147483647")), "lamp.ldt", kRefused, 1,
+     {"lamp.ldt"}, 256, 16},
+    {"MaxGammaAngles", File("lamp.ldt", WithLine(6, "2147483647")), "lamp.ldt", kRefused, 1,
+     {"lamp.ldt"}, 256, 16},
+    // 200 MB of gamma angles would fit under the limit: only the memory bound
+    // shows that nothing was reserved.
+    {"FiftyMillionGammaAngles", File("lamp.ldt", WithLine(6, "50000000")), "lamp.ldt", kRefused, 1,
+     {"lamp.ldt"}, 256, 16},
+    // 40000 C-planes and 40000 gamma angles are in the file; their 1.6e9
+    // intensities are not.
+    {"IntensityTableBeyondInput",
+     [](const TempDir& dir) {
+       LdtSpec spec;
+       spec.symmetry = 0;
+       spec.cAngles.assign(40000, "0");
+       spec.gammaAngles.assign(40000, "0");
+       spec.intensities.assign(1, std::vector<std::string>(10, "1"));
+       WriteFile(dir / "lamp.ldt", Valid(spec));
+     },
+     "lamp.ldt", kRefused, 1, {"lamp.ldt"}, 256, 16},
+    {"NegativeLampSets", File("lamp.ldt", WithLine(26, "-1")), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
+    {"NegativeCPlanes", File("lamp.ldt", WithLine(4, "-1")), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
+    {"NegativeGammaAngles", File("lamp.ldt", WithLine(6, "-1")), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
+    {"MinimumGammaAngles", File("lamp.ldt", WithLine(6, "-2147483648")), "lamp.ldt", kRefused, 1,
+     {"lamp.ldt"}},
+    {"DevZero", nullptr, "/dev/zero", "Could not read file /dev/zero\n", 1, {}, 256, 16},
+    {"DevUrandom", nullptr, "/dev/urandom", "Could not read file /dev/urandom\n", 1, {}, 256, 16},
+    {"DevNull", nullptr, "/dev/null", "Could not read file /dev/null\n", 1, {}},
+    {"Fifo", [](const TempDir& dir) { ASSERT_EQ(::mkfifo((dir / "lamp.ldt").c_str(), 0600), 0); },
+     "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
+    {"Socket", [](const TempDir& dir) { MakeSocket(dir / "lamp.ldt"); }, "lamp.ldt", kRefused, 1,
+     {"lamp.ldt"}},
+    {"LinkToRegularFile",
+     [](const TempDir& dir) {
+       WriteFile(dir / "data.txt", Valid());
+       std::filesystem::create_symlink("data.txt", dir / "lamp.ldt");
+     },
+     "lamp.ldt", "IESNA file lamp.ies written\n", 0, {"data.txt", "lamp.ies", "lamp.ldt"}},
+    {"OutputNameIsDirectory",
+     [](const TempDir& dir) {
+       WriteFile(dir / "lamp.ldt", Valid());
+       std::filesystem::create_directory(dir / "lamp.ies");
+     },
+     "lamp.ldt", "Could not write IESNA file lamp.ies\n", 1, {"lamp.ies", "lamp.ldt"}},
+    {"SecondOutputNameIsDirectory",
+     [](const TempDir& dir) {
+       WriteFile(dir / "lamp.ldt", Valid(ThreeLampSets()));
+       std::filesystem::create_directory(dir / "lamp.i01");
+     },
+     "lamp.ldt", "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n", 1,
+     {"lamp.i00", "lamp.i01", "lamp.ldt"}},
+    // The file-size limit ends the output after 4096 bytes, as a full disk would.
+    {"FullDisk", File("lamp.ldt", Valid(BigOutput())), "lamp.ldt",
+     "Could not write IESNA file lamp.ies\n", 1, {"lamp.ies", "lamp.ldt"}, 0, 0, 4096},
+    {"InputNamedLikeItsOutput", File("lamp.ies", Valid()), "lamp.ies",
+     "Could not write IESNA file lamp.ies\n", 1, {"lamp.ies"}},
+    {"InputNamedLikeSecondOutput", File("lamp.i01", Valid(ThreeLampSets())), "lamp.i01",
+     "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n", 1, {"lamp.i00", "lamp.i01"}},
+    // A hard link is the same file under another name.
+    {"HardLinkAsOutputName",
+     [](const TempDir& dir) {
+       WriteFile(dir / "lamp.ldt", Valid());
+       std::filesystem::create_hard_link(dir / "lamp.ldt", dir / "lamp.ies");
+     },
+     "lamp.ldt", "Could not write IESNA file lamp.ies\n", 1, {"lamp.ies", "lamp.ldt"}},
+    {"LinkToItsOwnOutput",
+     [](const TempDir& dir) {
+       WriteFile(dir / "lamp.ies", Valid());
+       std::filesystem::create_symlink("lamp.ies", dir / "lamp.ldt");
+     },
+     "lamp.ldt", "Could not write IESNA file lamp.ies\n", 1, {"lamp.ies", "lamp.ldt"}},
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileInput : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileInput, IsConvertedOrRefused) {
+  const HostileCase& c = GetParam();
+  TempDir dir;
+  if (c.setup) c.setup(dir);
+  ASSERT_FALSE(HasFatalFailure());
+
+  // Copies of the regular files, to show afterwards that none changed.
+  TempDir before;
+  std::vector<std::string> regular;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      regular.push_back(entry.path().filename().string());
+      std::filesystem::copy_file(entry.path(), before.path() / regular.back());
+    }
+  }
+
+  ChildLimits limits;
+  limits.alarmSeconds = 30;
+  limits.fileSizeBytes = c.fileSizeBytes;
+  // AddressSanitizer reserves terabytes of address space at start-up, so a
+  // sanitized binary runs without the limit; the memory bound still applies.
+  if (!CANDORIX_SANITIZED_BINARY) limits.addressSpaceBytes = c.addressSpaceMb * kMiB;
+  const LimitedRunResult result = RunCandorixLimited({c.path}, dir.path(), limits);
+
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.run.out, c.out);
+  EXPECT_EQ(result.run.err, "");
+  EXPECT_EQ(result.run.status, c.status);
+  EXPECT_EQ(dir.Entries(), c.files);
+  for (const std::string& name : regular) {
+    EXPECT_TRUE(SameBytes(before.path() / name, dir.path() / name)) << name << " changed";
+  }
+  if (c.maxResidentMb != 0) {
+    // A sanitized binary needs room for its shadow memory and quarantine.
+    const std::uint64_t bound = c.maxResidentMb * kMiB + (CANDORIX_SANITIZED_BINARY ? 64 * kMiB : 0);
+    EXPECT_LE(static_cast<std::uint64_t>(result.maxResidentKb) * 1024, bound);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileInput, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<HostileCase>& row) {
+                           return std::string(row.param.name);
+                         });
+
+// Values near the float range make line 11 longer than 130 characters; it is
+// cut before its last blank within 131 characters, like a line of numbers.
+TEST(HugeValues, LineElevenIsCutAt130Characters) {
+  LdtSpec spec;
+  spec.intensityFactor = "1e30";
+  spec.lampSets = {{"1", "LED", "1e38", "0", "0", "10"}};
+  TempDir dir;
+  WriteFile(dir / "lamp.ldt", Valid(spec));
+  const RunResult run = RunCandorixBinary({"lamp.ldt"}, dir.path());
+  EXPECT_EQ(run.out, "IESNA file lamp.ies written\n");
+  EXPECT_EQ(run.status, 0);
+  const std::string ies = ReadFile(dir / "lamp.ies");
+  const std::size_t tilt = ies.find("TILT=NONE\r\n");
+  ASSERT_NE(tilt, std::string::npos);
+  EXPECT_EQ(ies.substr(tilt),
+            "TILT=NONE\r\n"
+            "1 99999996802856925000000000000000000000.0 "
+            "99999998307603505000000000000000000000000000000000000000000000000.000 3 1 1 2 0.10 0.00\r\n"
+            " 0.00\r\n"
+            "1.0 1 10.0\r\n"
+            "0.0 45.0 90.0\r\n"
+            "0.0\r\n"
+            "100.0 50.0 0.0\r\n");
+}
+
+}  // namespace
+}  // namespace candorix::test
