@@ -16,7 +16,8 @@ namespace candorix {
 namespace {
 
 constexpr int kKeywordWidth = 82;
-constexpr std::size_t kNumberLineLimit = 132 - 2;  // longest physical line of numbers
+constexpr int kNumberWidth = 132;
+constexpr std::size_t kNumberLineLimit = kNumberWidth - 2;  // longest physical line of numbers
 
 // A number's text (a blank and the value) always fits on a physical line, so
 // the last blank within reach is always the one in front of the first value

@@ -186,11 +186,12 @@ TEST(WriteIes, NumericHeaderLines) {
       {0, 1000, 1, 10, 100, 0, "0 inf nan 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
       {0, -1000, 1, 10, 100, 0, "0 -inf nan 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
       {0, 0, 1, 10, 100, 0, "0 nan nan 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
-      // Huge values are written completely.
+      // Huge values are written completely; line 11 is then cut before the
+      // last blank within 130 characters, like the lines of numbers.
       {1, FLT_MAX, FLT_MAX, FLT_MAX, 100, 0,
        "1 340282346638528860000000000000000000000.0 "
        "115792075433823900000000000000000000000000000000000000000000000000000000000.000"
-       " 3 1 1 2 0.10 0.00 0.00",
+       " 3 1 1\r\n 2 0.10 0.00 0.00",
        "1.0 1 340282346638528860000000000000000000000.0"},
   };
   LuminaireData record = Read(LdtSpec{});
