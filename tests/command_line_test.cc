@@ -31,8 +31,9 @@ constexpr char kUsage[] =
     "\n"
     "Example:   \"CANDORIX abc123.ldt\" produces the LM-63 file \"abc123.ies\".\n";
 
-// Each row runs in a fresh directory holding a readable lamp.ldt, a file
-// that isn't EULUMDAT (bad.ldt) and an empty folder; nothing may be added.
+// Each row runs in a fresh directory holding a readable lamp.ldt, its first
+// half (short.ldt), a file that isn't EULUMDAT (bad.ldt) and an empty folder;
+// nothing may be added.
 TEST(CommandLine, UsageAndReadFailures) {
   struct Case {
     std::vector<std::string> args;
@@ -53,6 +54,7 @@ TEST(CommandLine, UsageAndReadFailures) {
       {{"missing.ldt"}, "Could not read file missing.ldt\n", "", 1},
       {{"LAMP.LDT"}, "Could not read file LAMP.LDT\n", "", 1},
       {{"bad.ldt"}, "Could not read file bad.ldt\n", "", 1},
+      {{"short.ldt"}, "Could not read file short.ldt\n", "", 1},
       {{"folder"}, "Could not read file folder\n", "", 1},
       {{"./folder/"}, "Could not read file ./folder/\n", "", 1},
       {{"/dev/null"}, "Could not read file /dev/null\n", "", 1},
@@ -63,14 +65,16 @@ TEST(CommandLine, UsageAndReadFailures) {
     std::string where = "arguments:";
     for (const std::string& arg : c.args) where += " [" + arg + "]";
     TempDir dir;
-    WriteFile(dir / "lamp.ldt", JoinLines(LdtLines(LdtSpec{})));
+    const std::string lamp = JoinLines(LdtLines(LdtFixture{}));
+    WriteFile(dir / "lamp.ldt", lamp);
+    WriteFile(dir / "short.ldt", lamp.substr(0, lamp.size() / 2));
     WriteFile(dir / "bad.ldt", "<?xml version=\"1.0\"?>\n<luminaire/>\n");
     std::filesystem::create_directory(dir / "folder");
     const RunResult run = RunCandorixBinary(c.args, dir.path());
     EXPECT_EQ(run.out, c.out) << where;
     EXPECT_EQ(run.err, c.err) << where;
     EXPECT_EQ(run.status, c.status) << where;
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"bad.ldt", "folder", "lamp.ldt"})) << where;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"bad.ldt", "folder", "lamp.ldt", "short.ldt"})) << where;
     EXPECT_TRUE(std::filesystem::is_empty(dir / "folder")) << where;
   }
 }
@@ -78,7 +82,7 @@ TEST(CommandLine, UsageAndReadFailures) {
 // Only the exact "-?" asks for the usage text; anything like it is a file name.
 TEST(CommandLine, NearUsageArgumentsAreFileNames) {
   TempDir dir;
-  WriteFile(dir / "-?x", JoinLines(LdtLines(LdtSpec{})));
+  WriteFile(dir / "-?x", JoinLines(LdtLines(LdtFixture{})));
   const RunResult run = RunCandorixBinary({"-?x"}, dir.path());
   EXPECT_EQ(run.out, "IESNA file -?x.ies written\n");
   EXPECT_EQ(run.err, "");

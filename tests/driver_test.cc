@@ -36,13 +36,13 @@ std::vector<std::string> AllEntries(const fs::path& root) {
 
 // An EULUMDAT file with `count` lamp sets that differ in flux and wattage.
 std::string LdtWithLampSets(std::size_t count) {
-  LdtSpec spec;
-  spec.lampSets.clear();
+  LdtFixture fixture;
+  fixture.lampSets.clear();
   for (std::size_t i = 0; i < count; ++i) {
-    spec.lampSets.push_back(
+    fixture.lampSets.push_back(
         {"1", "LED " + std::to_string(i), std::to_string(1000 + i), "3000K", "80", std::to_string(i)});
   }
-  return JoinLines(LdtLines(spec));
+  return JoinLines(LdtLines(fixture));
 }
 
 // The paths named by "IESNA file %s written" lines, in order.
@@ -235,17 +235,17 @@ TEST(Driver, NeverOverwritesTheInput) {
 // A file-size limit stands in for a full disk. The output fits the writer's
 // buffer, so the failure shows only when the file is flushed at its close.
 TEST(Driver, FullDiskIsAWriteFailure) {
-  LdtSpec spec;
-  spec.symmetry = 0;
-  spec.cAngles.clear();
-  spec.intensities.clear();
-  spec.gammaAngles.clear();
-  for (int g = 0; g <= 90; ++g) spec.gammaAngles.push_back(std::to_string(g));
+  LdtFixture fixture;
+  fixture.symmetry = 0;
+  fixture.cAngles.clear();
+  fixture.intensities.clear();
+  fixture.gammaAngles.clear();
+  for (int g = 0; g <= 90; ++g) fixture.gammaAngles.push_back(std::to_string(g));
   for (int c = 0; c < 72; ++c) {
-    spec.cAngles.push_back(std::to_string(c * 5));
-    spec.intensities.emplace_back(spec.gammaAngles.size(), "123.4");
+    fixture.cAngles.push_back(std::to_string(c * 5));
+    fixture.intensities.emplace_back(fixture.gammaAngles.size(), "123.4");
   }
-  const std::string bytes = JoinLines(LdtLines(spec));
+  const std::string bytes = JoinLines(LdtLines(fixture));
   constexpr std::uint64_t kLimit = 16384;
 
   TempDir dir;
@@ -262,65 +262,6 @@ TEST(Driver, FullDiskIsAWriteFailure) {
   EXPECT_EQ(unlimited.out, "IESNA file big.ies written\n");
   EXPECT_EQ(unlimited.status, 0);
   EXPECT_GT(fs::file_size(dir / "big.ies"), 2 * kLimit);
-}
-
-constexpr const char* kUsage =
-    "CANDORIX - Photometric Data File Conversion Utility\n"
-    "\n"
-    "Version:   1.00C\n"
-    "Released:  May 23, 2002\n"
-    "Author:    The Candorix developers\n"
-    "\n"
-    "Purpose:   This freeware utility program converts EULUMDAT photometric\n"
-    "           data files into equivalent IESNA LM-63-1995 data files.\n"
-    "\n"
-    "Usage:     CANDORIX <filename>\n"
-    "\n"
-    "           where <filename> is the file name of an EULUMDAT file.\n"
-    "\n"
-    "Result:    If the EULUMDAT file contains only one lamp description the\n"
-    "           equivalent LM-63-1995 file is named \"filename.ies\". If it\n"
-    "           contains more than one lamp description, each equivalent\n"
-    "           LM-63-1995 file is named \"filename.i$$\", where \"$$\" is the\n"
-    "           lamp number.\n"
-    "\n"
-    "Example:   \"CANDORIX abc123.ldt\" produces the LM-63 file \"abc123.ies\".\n";
-
-struct CommandCase {
-  std::vector<std::string> args;
-  std::string out;
-  std::string err;
-  int status;
-};
-
-// Beside a convertible file, none of these writes anything.
-TEST(Driver, UsageAndReadFailuresWriteNothing) {
-  const std::vector<CommandCase> cases = {
-      {{}, "", kUsage, 0},
-      {{"lamp.ldt", "lamp.ldt"}, "", kUsage, 0},
-      {{"-?"}, "", kUsage, 0},
-      {{"-?x"}, "Could not read file -?x\n", "", 1},
-      {{"/?"}, "Could not read file /?\n", "", 1},
-      {{""}, "Could not read file \n", "", 1},
-      {{"missing.ldt"}, "Could not read file missing.ldt\n", "", 1},
-      {{"short.ldt"}, "Could not read file short.ldt\n", "", 1},
-      {{"folder.ldt"}, "Could not read file folder.ldt\n", "", 1},
-  };
-  for (const CommandCase& c : cases) {
-    TempDir dir;
-    const std::string bytes = LdtWithLampSets(1);
-    WriteFile(dir / "lamp.ldt", bytes);
-    WriteFile(dir / "short.ldt", bytes.substr(0, bytes.size() / 2));
-    fs::create_directory(dir / "folder.ldt");
-    const RunResult run = RunCandorixBinary(c.args, dir.path());
-    const std::string label = c.args.empty() ? "(no argument)" : "'" + c.args[0] + "'";
-    EXPECT_EQ(run.out, c.out) << label;
-    EXPECT_EQ(run.err, c.err) << label;
-    EXPECT_EQ(run.status, c.status) << label;
-    EXPECT_EQ(AllEntries(dir.path()),
-              (std::vector<std::string>{"folder.ldt/", "lamp.ldt", "short.ldt"}))
-        << label;
-  }
 }
 
 }  // namespace

@@ -24,33 +24,33 @@ namespace {
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 
-std::string Valid(const LdtSpec& spec = {}) { return JoinLines(LdtLines(spec)); }
+std::string Valid(const LdtFixture& fixture = {}) { return JoinLines(LdtLines(fixture)); }
 
 // A valid file with line `number` (1-based) replaced.
-std::string WithLine(std::size_t number, const std::string& text, const LdtSpec& spec = {}) {
-  std::vector<std::string> lines = LdtLines(spec);
+std::string WithLine(std::size_t number, const std::string& text, const LdtFixture& fixture = {}) {
+  std::vector<std::string> lines = LdtLines(fixture);
   lines[number - 1] = text;
   return JoinLines(lines);
 }
 
-LdtSpec ThreeLampSets() {
-  LdtSpec spec;
-  spec.lampSets = {{"1", "A", "1000", "0", "0", "10"},
+LdtFixture ThreeLampSets() {
+  LdtFixture fixture;
+  fixture.lampSets = {{"1", "A", "1000", "0", "0", "10"},
                    {"2", "B", "2000", "0", "0", "20"},
                    {"3", "C", "3000", "0", "0", "30"}};
-  return spec;
+  return fixture;
 }
 
 // Symmetry 0 with 36 planes of 37 values: an output of about 9 KB.
-LdtSpec BigOutput() {
-  LdtSpec spec;
-  spec.symmetry = 0;
-  spec.cAngles.clear();
-  spec.gammaAngles.clear();
-  for (int c = 0; c < 360; c += 10) spec.cAngles.push_back(std::to_string(c));
-  for (int g = 0; g <= 180; g += 5) spec.gammaAngles.push_back(std::to_string(g));
-  spec.intensities.assign(spec.cAngles.size(), std::vector<std::string>(spec.gammaAngles.size(), "123.4"));
-  return spec;
+LdtFixture BigOutput() {
+  LdtFixture fixture;
+  fixture.symmetry = 0;
+  fixture.cAngles.clear();
+  fixture.gammaAngles.clear();
+  for (int c = 0; c < 360; c += 10) fixture.cAngles.push_back(std::to_string(c));
+  for (int g = 0; g <= 180; g += 5) fixture.gammaAngles.push_back(std::to_string(g));
+  fixture.intensities.assign(fixture.cAngles.size(), std::vector<std::string>(fixture.gammaAngles.size(), "123.4"));
+  return fixture;
 }
 
 // `prefix`, then `count` copies of `byte`, then `suffix`, written in blocks
@@ -170,12 +170,12 @@ const HostileCase kCases[] = {
     // intensities are not.
     {"IntensityTableBeyondInput",
      [](const TempDir& dir) {
-       LdtSpec spec;
-       spec.symmetry = 0;
-       spec.cAngles.assign(40000, "0");
-       spec.gammaAngles.assign(40000, "0");
-       spec.intensities.assign(1, std::vector<std::string>(10, "1"));
-       WriteFile(dir / "lamp.ldt", Valid(spec));
+       LdtFixture fixture;
+       fixture.symmetry = 0;
+       fixture.cAngles.assign(40000, "0");
+       fixture.gammaAngles.assign(40000, "0");
+       fixture.intensities.assign(1, std::vector<std::string>(10, "1"));
+       WriteFile(dir / "lamp.ldt", Valid(fixture));
      },
      "lamp.ldt", kRefused, 1, {"lamp.ldt"}, 256, 16},
     {"NegativeLampSets", File("lamp.ldt", WithLine(26, "-1")), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
@@ -282,11 +282,11 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileInput, testing::ValuesIn(kCases),
 // Values near the float range make line 11 longer than 130 characters; it is
 // cut before its last blank within 131 characters, like a line of numbers.
 TEST(HugeValues, LineElevenIsCutAt130Characters) {
-  LdtSpec spec;
-  spec.intensityFactor = "1e30";
-  spec.lampSets = {{"1", "LED", "1e38", "0", "0", "10"}};
+  LdtFixture fixture;
+  fixture.intensityFactor = "1e30";
+  fixture.lampSets = {{"1", "LED", "1e38", "0", "0", "10"}};
   TempDir dir;
-  WriteFile(dir / "lamp.ldt", Valid(spec));
+  WriteFile(dir / "lamp.ldt", Valid(fixture));
   const RunResult run = RunCandorixBinary({"lamp.ldt"}, dir.path());
   EXPECT_EQ(run.out, "IESNA file lamp.ies written\n");
   EXPECT_EQ(run.status, 0);

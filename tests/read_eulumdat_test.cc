@@ -152,7 +152,7 @@ std::string Dump(const LuminaireData& r) {
 // A file in which every line holds a value of its own, so that a value taken
 // from the wrong line shows.
 std::vector<std::string> DistinctLines() {
-  LdtSpec fixture;
+  LdtFixture fixture;
   fixture.symmetry = 2;
   fixture.cAngles = {"0", "90", "180", "270"};
   fixture.gammaAngles = {"0", "45.5", "90"};
@@ -300,7 +300,7 @@ TEST(ReadEulumdat, IncompleteFilesFail) {
 // Each value needs one byte at least: an input whose remaining values are
 // all empty lines holds exactly enough, and one byte less is one value short.
 TEST(ReadEulumdat, EmptyLinesAreValues) {
-  LdtSpec fixture;
+  LdtFixture fixture;
   fixture.intensities = {{"", "", ""}};
   LuminaireData record;
   const std::string text = JoinLines(LdtLines(fixture));
@@ -311,7 +311,7 @@ TEST(ReadEulumdat, EmptyLinesAreValues) {
 }
 
 TEST(ReadEulumdat, NoLampSets) {
-  LdtSpec fixture;
+  LdtFixture fixture;
   fixture.lampSets = {};
   std::vector<std::string> lines = LdtLines(fixture);
   ASSERT_EQ(lines[25], "0");
@@ -384,7 +384,7 @@ TEST(ReadEulumdat, OneLineOneValue) {
 // A file with `cPlaneCount` C-angles, three gamma angles and `rows` rows of
 // intensities, row r holding r*100, r*100+1, r*100+2.
 std::vector<std::string> PlaneLines(int symmetry, int cPlaneCount, int rows) {
-  LdtSpec fixture;
+  LdtFixture fixture;
   fixture.symmetry = symmetry;
   fixture.cAngles.clear();
   for (int i = 0; i < cPlaneCount; ++i)
@@ -477,7 +477,7 @@ TEST(ReadEulumdat, ImpossibleCountsFailWithoutReserving) {
       {4, "4294967297"},  // wraps to 1: the file holds one C-angle and reads
   };
   for (const Case& c : cases) {
-    std::vector<std::string> lines = LdtLines(LdtSpec{});
+    std::vector<std::string> lines = LdtLines(LdtFixture{});
     lines[c.line - 1] = c.count;
     const bool ok = Read(JoinLines(lines) + std::string(2048, '\n'));
     EXPECT_EQ(ok, std::string(c.count) == "4294967297") << "line " << c.line << ": " << c.count;
@@ -485,7 +485,7 @@ TEST(ReadEulumdat, ImpossibleCountsFailWithoutReserving) {
 
   // 65536 C-planes and 65536 gamma angles are all in the file, but their
   // 2^32 intensities are not; 2^32 is 0 in 32-bit arithmetic.
-  LdtSpec fixture;
+  LdtFixture fixture;
   fixture.symmetry = 0;
   fixture.cAngles.assign(65536, "0");
   fixture.gammaAngles.assign(65536, "0");
@@ -498,7 +498,7 @@ TEST(ReadEulumdat, ImpossibleCountsFailWithoutReserving) {
 TEST(ReadEulumdat, OnlyRegularFiles) {
   TempDir dir;
   const std::string file = dir / "lamp.ldt";
-  WriteFile(file, JoinLines(LdtLines(LdtSpec{})));
+  WriteFile(file, JoinLines(LdtLines(LdtFixture{})));
   std::filesystem::create_symlink(file, dir / "link.ldt");
   std::filesystem::create_directory(dir / "folder.ldt");
   std::filesystem::create_symlink(dir / "folder.ldt", dir / "folderlink.ldt");

@@ -46,14 +46,14 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> LdtLines(const LdtSpec& spec) {
+std::vector<std::string> LdtLines(const LdtFixture& fixture) {
   std::vector<std::string> lines = {
       "Candorix test company",               // 1
       "1",                                   // 2
-      std::to_string(spec.symmetry),         // 3
-      std::to_string(spec.cAngles.size()),   // 4
+      std::to_string(fixture.symmetry),         // 3
+      std::to_string(fixture.cAngles.size()),   // 4
       "0",                                   // 5
-      std::to_string(spec.gammaAngles.size()),  // 6
+      std::to_string(fixture.gammaAngles.size()),  // 6
       "45",                                  // 7
       "R-100",                               // 8
       "Test luminaire",                      // 9
@@ -61,18 +61,18 @@ std::vector<std::string> LdtLines(const LdtSpec& spec) {
       "test.ldt",                            // 11
       "2026-12-22",                          // 12
       "200", "100", "50",                    // 13 to 15
-      spec.areaLength, spec.areaWidth,       // 16, 17
+      fixture.areaLength, fixture.areaWidth,       // 16, 17
       "0", "0", "0", "0",                    // 18 to 21
       "100", "80",                           // 22, 23
-      spec.intensityFactor,                  // 24
+      fixture.intensityFactor,                  // 24
       "0",                                   // 25
-      std::to_string(spec.lampSets.size()),  // 26
+      std::to_string(fixture.lampSets.size()),  // 26
   };
-  for (const auto& lampSet : spec.lampSets) lines.insert(lines.end(), lampSet.begin(), lampSet.end());
+  for (const auto& lampSet : fixture.lampSets) lines.insert(lines.end(), lampSet.begin(), lampSet.end());
   for (int i = 0; i < 10; ++i) lines.push_back("0.5");
-  lines.insert(lines.end(), spec.cAngles.begin(), spec.cAngles.end());
-  lines.insert(lines.end(), spec.gammaAngles.begin(), spec.gammaAngles.end());
-  for (const auto& row : spec.intensities) lines.insert(lines.end(), row.begin(), row.end());
+  lines.insert(lines.end(), fixture.cAngles.begin(), fixture.cAngles.end());
+  lines.insert(lines.end(), fixture.gammaAngles.begin(), fixture.gammaAngles.end());
+  for (const auto& row : fixture.intensities) lines.insert(lines.end(), row.begin(), row.end());
   return lines;
 }
 
@@ -85,48 +85,6 @@ std::string JoinLines(const std::vector<std::string>& lines, std::string_view li
   return text;
 }
 
-RunResult RunCandorixBinary(const std::vector<std::string>& args,
-                            const std::filesystem::path& cwd,
-                            std::uint64_t fileSizeLimit) {
-  TempDir capture;
-  const std::string outPath = capture / "stdout";
-  const std::string errPath = capture / "stderr";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-        ::chdir(cwd.c_str()) != 0) {
-      ::_exit(127);
-    }
-    if (fileSizeLimit != 0) {
-      // The ignored disposition survives execv, so write returns EFBIG.
-      const struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-      if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-        ::_exit(127);
-      }
-    }
-    std::vector<char*> argv;
-    std::string program = CANDORIX_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies(args);
-    for (auto& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  RunResult result;
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = ReadFile(outPath);
-  result.err = ReadFile(errPath);
-  return result;
-}
-
-}  // namespace candorix::test
-
-namespace candorix::test {
 
 LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,
                                     const std::filesystem::path& cwd, const ChildLimits& limits) {
@@ -171,6 +129,14 @@ LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,
   result.run.out = ReadFile(outPath);
   result.run.err = ReadFile(errPath);
   return result;
+}
+
+RunResult RunCandorixBinary(const std::vector<std::string>& args,
+                            const std::filesystem::path& cwd,
+                            std::uint64_t fileSizeLimit) {
+  ChildLimits limits;
+  limits.fileSizeBytes = fileSizeLimit;
+  return RunCandorixLimited(args, cwd, limits).run;
 }
 
 }  // namespace candorix::test

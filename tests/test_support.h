@@ -30,7 +30,7 @@ void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 
 // The lines of a small, valid EULUMDAT file, to be changed by a test.
-struct LdtSpec {
+struct LdtFixture {
   int symmetry = 1;
   std::vector<std::string> cAngles = {"0"};
   std::vector<std::string> gammaAngles = {"0", "45", "90"};
@@ -42,7 +42,7 @@ struct LdtSpec {
   std::string areaLength = "100";
   std::string areaWidth = "0";
 };
-std::vector<std::string> LdtLines(const LdtSpec& spec);
+std::vector<std::string> LdtLines(const LdtFixture& fixture);
 
 // Joins lines, each followed by `lineEnd`.
 std::string JoinLines(const std::vector<std::string>& lines, std::string_view lineEnd = "\n");

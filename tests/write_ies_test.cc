@@ -23,15 +23,15 @@ namespace {
 
 using test::JoinLines;
 using test::LdtLines;
-using test::LdtSpec;
+using test::LdtFixture;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-LuminaireData Read(const LdtSpec& spec) {
+LuminaireData Read(const LdtFixture& fixture) {
   TempDir dir;
   const std::string path = dir / "lamp.ldt";
-  WriteFile(path, JoinLines(LdtLines(spec)));
+  WriteFile(path, JoinLines(LdtLines(fixture)));
   LuminaireData record;
   EXPECT_TRUE(record.ReadEulumdat(path));
   return record;
@@ -48,7 +48,7 @@ std::string Written(const LuminaireData& record, int index = 0,
 
 std::string Ies(const std::vector<std::string>& lines) { return JoinLines(lines, "\r\n"); }
 
-// The first line and the keyword lines of a record read from LdtSpec.
+// The first line and the keyword lines of a record read from LdtFixture.
 std::vector<std::string> Header(const std::string& lampType = "LED 10W",
                                 const std::string& source = "lamp.ldt") {
   return {"IESNA:LM-63-1995",
@@ -83,7 +83,7 @@ std::vector<std::string> Numbers(int from, int to) {
 }
 
 TEST(WriteIes, WorkedFile) {
-  EXPECT_EQ(Written(Read(LdtSpec{})),
+  EXPECT_EQ(Written(Read(LdtFixture{})),
             Ies(Concat(Header(), {"TILT=NONE",
                                   "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00",
                                   "1.0 1 10.0",
@@ -123,28 +123,28 @@ TEST(WriteIes, EverySymmetry) {
        "0.0 15.0 30.0 45.0 60.0 75.0 90.0", {0, 15, 30, 45, 60, 75, 90}},
   };
   for (const SymmetryCase& c : cases) {
-    LdtSpec spec;
-    spec.symmetry = c.symmetry;
-    spec.cAngles.clear();
-    for (int i = 0; i < c.cPlanes; ++i) spec.cAngles.push_back(std::to_string(360 / c.cPlanes * i));
-    spec.gammaAngles = {"0", "90"};
-    spec.intensities.clear();
-    for (const int angle : c.storedPlanes) spec.intensities.push_back(Row(angle));
+    LdtFixture fixture;
+    fixture.symmetry = c.symmetry;
+    fixture.cAngles.clear();
+    for (int i = 0; i < c.cPlanes; ++i) fixture.cAngles.push_back(std::to_string(360 / c.cPlanes * i));
+    fixture.gammaAngles = {"0", "90"};
+    fixture.intensities.clear();
+    for (const int angle : c.storedPlanes) fixture.intensities.push_back(Row(angle));
     std::vector<std::string> expected = Concat(
         Header(), {"TILT=NONE", "1 1000.0 1.000 2 " + c.horizontalCount + " 1 2 0.10 0.00 0.00",
                    "1.0 1 10.0", "0.0 90.0", c.horizontalAngles});
     for (const int angle : c.candelaPlanes) expected.push_back(Line(angle));
-    EXPECT_EQ(Written(Read(spec)), Ies(expected)) << c.name;
+    EXPECT_EQ(Written(Read(fixture)), Ies(expected)) << c.name;
   }
 }
 
 // Only a record with several lamp sets names the lamp set, by its index.
 TEST(WriteIes, SeveralLampSets) {
-  LdtSpec spec;
-  spec.lampSets = {{"1", "LED A", "1000", "3000K", "80", "10"},
+  LdtFixture fixture;
+  fixture.lampSets = {{"1", "LED A", "1000", "3000K", "80", "10"},
                    {"2", "LED B", "900", "4000K", "90", "20.5"},
                    {"3", "T5 14W", "3600", "830", "1B", "58"}};
-  const LuminaireData record = Read(spec);
+  const LuminaireData record = Read(fixture);
   const struct {
     int index;
     std::string lampType, line11, line12;
@@ -194,7 +194,7 @@ TEST(WriteIes, NumericHeaderLines) {
        " 3 1 1\r\n 2 0.10 0.00 0.00",
        "1.0 1 340282346638528860000000000000000000000.0"},
   };
-  LuminaireData record = Read(LdtSpec{});
+  LuminaireData record = Read(LdtFixture{});
   for (const auto& c : cases) {
     record.lampSets[0].lampCount = c.lampCount;
     record.lampSets[0].totalFlux = c.totalFlux;
@@ -212,9 +212,9 @@ TEST(WriteIes, NumericHeaderLines) {
 // 181 gamma angles, 0 to 180: lines of numbers are cut before the last blank
 // within 131 characters, and continuation lines begin with that blank.
 TEST(WriteIes, LongLinesOfNumbersWrap) {
-  LdtSpec spec;
-  spec.gammaAngles = Numbers(0, 180);
-  spec.intensities = {Numbers(0, 180)};
+  LdtFixture fixture;
+  fixture.gammaAngles = Numbers(0, 180);
+  fixture.intensities = {Numbers(0, 180)};
   const std::vector<std::string> wrapped = {
       Range(0, 27),          // 129 characters
       " " + Range(28, 53),   // 130
@@ -226,13 +226,13 @@ TEST(WriteIes, LongLinesOfNumbersWrap) {
   expected = Concat(expected, wrapped);
   expected.push_back("0.0");
   expected = Concat(expected, wrapped);
-  EXPECT_EQ(Written(Read(spec)), Ies(expected));
+  EXPECT_EQ(Written(Read(fixture)), Ies(expected));
 }
 
 // Text fields and the source path are written as they are: a CR stays in
 // front of the CR LF, an LF becomes CR LF, and a long word is cut hard.
 TEST(WriteIes, TextAsStored) {
-  LuminaireData record = Read(LdtSpec{});
+  LuminaireData record = Read(LdtFixture{});
   record.luminaireName = "Linea\r";
   record.dateUser = "\r";
   record.intensities[0] = {FLT_MAX, -0.0f, -0.04f};
@@ -247,7 +247,7 @@ TEST(WriteIes, TextAsStored) {
   // 79 characters without a blank, and a 90-character path without one.
   const std::string name = std::string(40, 'N') + std::string(39, 'n');
   const std::string path = "/" + std::string(89, 'p');
-  record = Read(LdtSpec{});
+  record = Read(LdtFixture{});
   record.luminaireName = name;
   expected = Header();
   expected[4] = "[LUMINAIRE]\t" + name.substr(0, 68);
@@ -263,14 +263,14 @@ TEST(WriteIes, ReplacesAnExistingFile) {
   TempDir dir;
   const std::string path = dir / "lamp.ies";
   WriteFile(path, std::string(100000, 'j'));
-  ASSERT_TRUE(Read(LdtSpec{}).WriteIes(path, "lamp.ldt", 0));
-  EXPECT_EQ(ReadFile(path), Written(Read(LdtSpec{})));
+  ASSERT_TRUE(Read(LdtFixture{}).WriteIes(path, "lamp.ldt", 0));
+  EXPECT_EQ(ReadFile(path), Written(Read(LdtFixture{})));
 }
 
 // Symmetry 0 with 360 C-planes and 721 gamma angles: about 1.8 MB, more than
 // any single buffer holds.
 LuminaireData BigRecord() {
-  LuminaireData record = Read(LdtSpec{});
+  LuminaireData record = Read(LdtFixture{});
   record.symmetry = 0;
   record.cPlaneCount = record.storedPlaneCount = 360;
   record.gammaCount = 721;
@@ -283,7 +283,7 @@ LuminaireData BigRecord() {
 }
 
 TEST(WriteIes, FailedWritesAreReported) {
-  EXPECT_FALSE(Read(LdtSpec{}).WriteIes("/dev/full", "lamp.ldt", 0));  // fails when closed
+  EXPECT_FALSE(Read(LdtFixture{}).WriteIes("/dev/full", "lamp.ldt", 0));  // fails when closed
   EXPECT_FALSE(BigRecord().WriteIes("/dev/full", "lamp.ldt", 0));      // fails on the way
 }
 
@@ -317,7 +317,7 @@ TEST(WriteIes, FileSizeLimit) {
 }
 
 TEST(WriteIes, OutputThatCannotBeOpened) {
-  const LuminaireData record = Read(LdtSpec{});
+  const LuminaireData record = Read(LdtFixture{});
   TempDir dir;
   std::filesystem::create_directory(dir / "lamp.ies");
   EXPECT_FALSE(record.WriteIes(dir / "lamp.ies", "lamp.ldt", 0));
