@@ -46,9 +46,9 @@ inline char* WriteOneDecimal(char* out, float value) {
   const double tenfold = std::fabs(x) * 10.0;  // exact
   if (!(tenfold < 99999.5)) return WriteLargeOneDecimal(out, value);
   if (x < 0) *out++ = '-';
-  auto tenths = static_cast<std::uint32_t>(tenfold);  // the whole part
+  auto tenths = static_cast<std::size_t>(tenfold);  // the whole part
   if (tenfold - static_cast<double>(tenths) >= 0.5) ++tenths;
-  const std::uint32_t whole = tenths / 10;
+  const std::size_t whole = tenths / 10;
   if (whole < 10) {
     *out++ = static_cast<char>('0' + whole);
   } else if (whole < 100) {

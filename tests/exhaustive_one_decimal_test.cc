@@ -157,7 +157,7 @@ TEST(ExhaustiveOneDecimal, EveryFloat) {
     const std::lock_guard<std::mutex> lock(examplesMutex);
     if (examples.size() < 20) {
       char hex[16];
-      std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(bits));
+      (void)std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(bits));
       examples.push_back(std::string(hex) + ": expected " + expected + ", AppendOneDecimal " +
                          fast + ", AppendFixed " + general);
     }

@@ -103,7 +103,7 @@ std::uint64_t OnEveryCore(std::uint64_t total, std::uint64_t seed, Work work) {
   for (unsigned t = 0; t < threads; ++t) {
     const std::uint64_t count = total / threads + (t < total % threads ? 1 : 0);
     pool.emplace_back([&failures, &work, count, seed, t] {
-      Random random(seed + 0x1000 * t);
+      Random random(seed + std::uint64_t{0x1000} * t);
       failures += work(random, count);
     });
   }

@@ -61,6 +61,7 @@ std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 // The floats' bit patterns, for exact comparison.
 std::vector<std::uint32_t> BitsOf(const std::vector<float>& values) {
   std::vector<std::uint32_t> bits;
+  bits.reserve(values.size());
   for (const float value : values) bits.push_back(Bits(value));
   return bits;
 }

@@ -303,7 +303,7 @@ TEST(WriteIes, FileSizeLimit) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       const rlimit size{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-      ::signal(SIGXFSZ, SIG_IGN);
+      (void)::signal(SIGXFSZ, SIG_IGN);
       if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(2);
       ::_exit(record.WriteIes(path, "lamp.ldt", 0) ? 0 : 1);
     }
