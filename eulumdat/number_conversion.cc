@@ -233,7 +233,7 @@ float ParseReal(std::string_view text) {
   // Exponent: a letter, an optional sign and at least one digit.
   std::int64_t exponent = 0;
   std::size_t end = significandEnd;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+  if (i < text.size() && IsExponentLetter(text[i])) {
     bool exponentNegative = false;
     std::size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
