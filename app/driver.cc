@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "luminaire_data.h"
+#include "candorix/luminaire_data.h"
 #include "output_path.h"
 #include "platform.h"
 

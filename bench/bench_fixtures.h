@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "luminaire_data.h"
+#include "candorix/luminaire_data.h"
 
 namespace candorix::bench {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench_fixtures.h"
-#include "luminaire_data.h"
+#include "candorix/luminaire_data.h"
 
 namespace candorix::bench {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "luminaire_data.h"
+#include "candorix/luminaire_data.h"
 
 namespace candorix::fuzz {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "driver.h"
 #include "fuzz_support.h"
-#include "luminaire_data.h"
+#include "candorix/luminaire_data.h"
 
 namespace candorix::fuzz {
 namespace {

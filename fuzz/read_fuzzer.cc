@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "luminaire_data.h"
+#include "candorix/luminaire_data.h"
 
 namespace candorix::fuzz {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "luminaire_data.h"
+#include "candorix/luminaire_data.h"
 #include "test_support.h"
 
 namespace candorix::test {

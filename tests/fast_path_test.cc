@@ -14,7 +14,7 @@
 
 #include "byte_buffer.h"
 #include "line_reader.h"
-#include "luminaire_data.h"
+#include "candorix/luminaire_data.h"
 #include "number_conversion.h"
 #include "number_format.h"
 #include "output_file.h"

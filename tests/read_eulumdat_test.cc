@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "luminaire_data.h"
+#include "candorix/luminaire_data.h"
 #include "test_support.h"
 
 // Every allocation of this program goes through here. While a read is

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "luminaire_data.h"
+#include "candorix/luminaire_data.h"
 #include "test_support.h"
 
 namespace candorix {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "luminaire_data.h"
+#include "candorix/luminaire_data.h"
 #include "number_format.h"
 #include "output_file.h"
 #include "wrapped_output.h"

@@ -7,7 +7,7 @@
 
 #include "file_input.h"
 #include "line_reader.h"
-#include "luminaire_data.h"
+#include "candorix/luminaire_data.h"
 #include "number_conversion.h"
 
 namespace candorix {
