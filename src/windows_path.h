@@ -1,0 +1,87 @@
+// Windows names from the UTF-8 paths the library and the command line use:
+// UTF-16 for the wide system calls, with the \\?\ form for paths too long
+// for the classic limit of 260 characters.
+#pragma once
+
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace candorix::detail {
+
+// `text` as UTF-16. Returns false for bytes that are not UTF-8.
+inline bool WideFromUtf8(std::string_view text, std::wstring& wide) {
+  wide.clear();
+  if (text.empty()) return true;
+  if (text.size() > 0x7fffffff) return false;
+  const int size = static_cast<int>(text.size());
+  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size,
+                                           nullptr, 0);
+  if (length <= 0) return false;
+  wide.resize(static_cast<std::size_t>(length));
+  return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(),
+                               length) == length;
+}
+
+// `wide` as UTF-8; a lone surrogate becomes U+FFFD.
+inline std::string Utf8FromWide(std::wstring_view wide) {
+  std::string text;
+  if (wide.empty() || wide.size() > 0x7fffffff) return text;
+  const int size = static_cast<int>(wide.size());
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr,
+                                           nullptr);
+  if (length <= 0) return text;
+  text.resize(static_cast<std::size_t>(length));
+  if (::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr,
+                            nullptr) != length) {
+    text.clear();
+  }
+  return text;
+}
+
+// The name to hand the wide file functions for the UTF-8 `path`. A path
+// shorter than the classic limit is kept as it is, so that Windows reads it
+// as always (both separators, drive-relative forms, device names such as
+// NUL). A longer one becomes absolute in the \\?\ form, which has no such
+// limit but takes no '/', '.' or '..': GetFullPathNameW resolves those first.
+// Returns false, with ERROR_NO_UNICODE_TRANSLATION set, for a path that is
+// not UTF-8.
+inline bool WindowsPath(std::string_view path, std::wstring& name) {
+  if (!WideFromUtf8(path, name)) {
+    ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return false;
+  }
+  // The limit for a directory's name, the lowest of them (MAX_PATH - 12).
+  constexpr std::size_t kClassicLimit = 248;
+  if (name.size() < kClassicLimit || name.starts_with(L"\\\\?\\") ||
+      name.starts_with(L"\\\\.\\")) {
+    return true;
+  }
+  std::wstring full(name.size() + MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()),
+                                            full.data(), nullptr);
+    if (length == 0) return false;
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
+  if (full.starts_with(L"\\\\")) {
+    name = L"\\\\?\\UNC\\" + full.substr(2);
+  } else if (full.size() >= 2 && full[1] == L':') {
+    name = L"\\\\?\\" + full;
+  } else {
+    name = std::move(full);
+  }
+  return true;
+}
+
+}  // namespace candorix::detail
+
+#endif
