@@ -38,6 +38,14 @@ struct ByteSource {
   std::uint64_t size = kUnknownSize;
 };
 
+// Takes the bytes of an LM-63 file in order, for FormatIes to a stream.
+// `write` takes the `size` bytes at `data` and returns false when they
+// could not be kept (a failed write), which ends the formatting.
+struct ByteSink {
+  bool (*write)(void* context, const char* data, std::size_t size) = nullptr;
+  void* context = nullptr;
+};
+
 // Every value of one EULUMDAT file in file order, plus the number of C-planes
 // whose intensities the file stores. Text fields hold at most 79 characters.
 class CANDORIX_API LuminaireData {
@@ -63,8 +71,16 @@ class CANDORIX_API LuminaireData {
   // when memory runs out. Never throws.
   bool FormatIes(std::string& out, std::string_view sourcePath, std::int32_t lampSetIndex) const;
 
-  // Writes what FormatIes gives as the file `outputPath`. Returns true only
-  // when every byte reached the file and it was closed without error.
+  // FormatIes handing the text to `sink` in pieces of about a megabyte as it
+  // is made, so that memory stays bounded however large the file. Returns
+  // false for the records the other form refuses (before any byte reaches
+  // the sink), when the sink refuses a piece, or when memory runs out.
+  bool FormatIes(const ByteSink& sink, std::string_view sourcePath,
+                 std::int32_t lampSetIndex) const;
+
+  // Writes what FormatIes gives as the file `outputPath`, created or
+  // truncated. Returns true only when every byte reached the file and it was
+  // closed without error.
   bool WriteIes(const std::string& outputPath, std::string_view sourcePath,
                 std::int32_t lampSetIndex) const;
 
