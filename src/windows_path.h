@@ -1,6 +1,6 @@
-// Windows names from the UTF-8 paths the library and the command line use:
-// UTF-16 for the wide system calls, with the \\?\ form for paths too long
-// for the classic limit of 260 characters.
+// Windows names from the UTF-8 paths the library and the command line use
+// (UTF-16 for the wide system calls, with the \\?\ form for paths too long
+// for the classic limit of 260 characters), and the system's messages.
 #pragma once
 
 #ifdef _WIN32
@@ -80,6 +80,24 @@ inline bool WindowsPath(std::string_view path, std::wstring& name) {
     name = std::move(full);
   }
   return true;
+}
+
+// The system's message for the error code `error` in UTF-8, without the
+// final period: "The system cannot find the file specified".
+inline std::string WindowsErrorText(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring_view message(text, text == nullptr ? 0 : length);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                              message.back() == L' ' || message.back() == L'.')) {
+    message.remove_suffix(1);
+  }
+  std::string reason = Utf8FromWide(message);
+  if (text != nullptr) (void)::LocalFree(text);
+  if (reason.empty()) reason = "system error " + std::to_string(error);
+  return reason;
 }
 
 }  // namespace candorix::detail
