@@ -2,9 +2,12 @@
 // names, outputs replaced whole through a temporary file and a rename, and
 // console messages that show every character. Paths are UTF-8 here and
 // UTF-16 for the system; system errors are Windows error codes.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -378,6 +381,10 @@ void PrepareProcess() {
   // No message box for a drive without a medium or a missing file: every
   // failure is told on the console.
   (void)::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // What goes through the C library's streams (the usage text) keeps its
+  // line ends as they are, as on every other system: no LF becomes CR LF.
+  (void)::_setmode(::_fileno(stdout), _O_BINARY);
+  (void)::_setmode(::_fileno(stderr), _O_BINARY);
   (void)::SetConsoleCtrlHandler(RemoveTemporaryOnConsoleEvent, TRUE);
 }
 

@@ -52,7 +52,9 @@ TEST(CommandLine, UsageAndReadFailures) {
       {{"-"}, "Could not read file -\n", "", 1},
       {{""}, "Could not read file \n", "", 1},
       {{"missing.ldt"}, "Could not read file missing.ldt\n", "", 1},
+#ifndef _WIN32  // Windows file names ignore case: LAMP.LDT is lamp.ldt there
       {{"LAMP.LDT"}, "Could not read file LAMP.LDT\n", "", 1},
+#endif
       {{"bad.ldt"}, "Could not read file bad.ldt\n", "", 1},
       {{"short.ldt"}, "Could not read file short.ldt\n", "", 1},
       {{"folder"}, "Could not read file folder\n", "", 1},
@@ -81,6 +83,9 @@ TEST(CommandLine, UsageAndReadFailures) {
 
 // Only the exact "-?" asks for the usage text; anything like it is a file name.
 TEST(CommandLine, NearUsageArgumentsAreFileNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "'?' is not allowed in a Windows file name";
+#endif
   TempDir dir;
   WriteFile(dir / "-?x", JoinLines(LdtLines(LdtFixture{})));
   const RunResult run = RunCandorixBinary({"-?x"}, dir.path());

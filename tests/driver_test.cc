@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> AllEntries(const fs::path& root) {
   std::vector<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    std::string name = entry.path().lexically_relative(root).string();
+    std::string name = entry.path().lexically_relative(root).generic_string();
     if (entry.is_symlink()) {
       name += " -> " + fs::read_symlink(entry.path()).string();
     } else if (entry.is_directory()) {
@@ -94,20 +94,28 @@ TEST(Driver, NamesOutputFilesAfterTheInput) {
        {"pair.i00", "pair.i01", "pair.ldt"}},
       {"data/lamp.ldt", 1, {"data"}, "IESNA file data/lamp.ies written\n",
        {"data/", "data/lamp.ies", "data/lamp.ldt"}},
+#ifndef _WIN32  // windows_test has these rows as Windows reads them
       // On Linux the drive and the backslashes are bytes of one file name.
       {"c:\\dir\\lamp.ldt", 1, {}, "IESNA file c:\\dir\\lamp.ies written\n",
        {"c:\\dir\\lamp.ies", "c:\\dir\\lamp.ldt"}},
+#endif
       {"rev1.2/lamp", 1, {"rev1.2"}, "IESNA file rev1.2/lamp.ies written\n",
        {"rev1.2/", "rev1.2/lamp", "rev1.2/lamp.ies"}},
+#ifndef _WIN32
       // A backslash separates too, so the dot before it starts no extension.
       {"rev1.2\\lamp", 1, {}, "IESNA file rev1.2\\lamp.ies written\n",
        {"rev1.2\\lamp", "rev1.2\\lamp.ies"}},
+#endif
       {"lamp", 1, {}, "IESNA file lamp.ies written\n", {"lamp", "lamp.ies"}},
       {".ldt", 1, {}, "IESNA file .ies written\n", {".ies", ".ldt"}},
+#ifndef _WIN32  // Windows drops a trailing dot from a file name
       {"abc.", 1, {}, "IESNA file abc.ies written\n", {"abc.", "abc.ies"}},
+#endif
       {"lamp.old.ldt", 1, {}, "IESNA file lamp.old.ies written\n", {"lamp.old.ies", "lamp.old.ldt"}},
+#ifndef _WIN32
       {"a/b\\c.d/lamp.ldt", 1, {"a", "a/b\\c.d"}, "IESNA file a/b\\c.d/lamp.ies written\n",
        {"a/", "a/b\\c.d/", "a/b\\c.d/lamp.ies", "a/b\\c.d/lamp.ldt"}},
+#endif
       {"./sub/../lamp.ldt", 1, {"sub"}, "IESNA file ./sub/../lamp.ies written\n",
        {"lamp.ies", "lamp.ldt", "sub/"}},
       // No lamp set: nothing to write and nothing to say.
@@ -207,15 +215,19 @@ TEST(Driver, NeverOverwritesTheInput) {
        "Could not write IESNA file lamp.ies\n", {"lamp.ies"}},
       {"input named like its second output", "lamp.i01", 3, "lamp.i01", nullptr,
        "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n", {"lamp.i00", "lamp.i01"}},
+#ifndef _WIN32  // std::filesystem makes no symbolic links on Windows
       {"output is a symbolic link to the input", "lamp.ldt", 1, "lamp.ldt",
        [](const TempDir& dir) { fs::create_symlink("lamp.ldt", dir / "lamp.ies"); },
        "Could not write IESNA file lamp.ies\n", {"lamp.ies -> lamp.ldt", "lamp.ldt"}},
+#endif
       {"output is a hard link to the input", "lamp.ldt", 1, "lamp.ldt",
        [](const TempDir& dir) { fs::create_hard_link(dir / "lamp.ldt", dir / "lamp.ies"); },
        "Could not write IESNA file lamp.ies\n", {"lamp.ies", "lamp.ldt"}},
+#ifndef _WIN32
       {"input is a symbolic link to the output's name", "lamp.ldt", 1, "lamp.ies",
        [](const TempDir& dir) { fs::create_symlink("lamp.ies", dir / "lamp.ldt"); },
        "Could not write IESNA file lamp.ies\n", {"lamp.ies", "lamp.ldt -> lamp.ies"}},
+#endif
   };
   for (const OverwriteCase& c : cases) {
     TempDir dir;
@@ -235,6 +247,9 @@ TEST(Driver, NeverOverwritesTheInput) {
 // A file-size limit stands in for a full disk. The output fits the writer's
 // buffer, so the failure shows only when the file is flushed at its close.
 TEST(Driver, FullDiskIsAWriteFailure) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs RLIMIT_FSIZE, which Windows lacks";
+#endif
   LdtFixture fixture;
   fixture.symmetry = 0;
   fixture.cAngles.clear();

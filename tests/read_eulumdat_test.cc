@@ -521,6 +521,10 @@ TEST(ReadEulumdat, ImpossibleCountsFailWithoutReserving) {
 }
 
 TEST(ReadEulumdat, OnlyRegularFiles) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs FIFOs, symbolic links and /dev, which Windows lacks or reserves to "
+                  "administrators; windows_test has the Windows cases";
+#else
   TempDir dir;
   const std::string file = dir / "lamp.ldt";
   WriteFile(file, JoinLines(LdtLines(LdtFixture{})));
@@ -550,6 +554,7 @@ TEST(ReadEulumdat, OnlyRegularFiles) {
     LuminaireData record;
     EXPECT_EQ(ReadPath(c.path, record), c.readable) << c.path;
   }
+#endif
 }
 
 }  // namespace
@@ -627,8 +632,13 @@ TEST(ReadEulumdat, RefusalReasons) {
   LuminaireData record;
   ReadResult result = record.ReadEulumdat(dir / "missing.ldt");
   EXPECT_EQ(result.error, ReadError::kSystem);
+#ifdef _WIN32
+  EXPECT_EQ(result.systemError, 2);  // ERROR_FILE_NOT_FOUND, in the system's own words
+  EXPECT_FALSE(result.reason.empty());
+#else
   EXPECT_EQ(result.systemError, ENOENT);
   EXPECT_EQ(result.reason, "No such file or directory");
+#endif
   EXPECT_EQ(result.line, 0);
   result = record.ReadEulumdat(dir.path().string());
   EXPECT_EQ(result.error, ReadError::kNotRegularFile);

@@ -1,23 +1,32 @@
 #include "test_support.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
-#include <algorithm>
+#include <system_error>
 
 namespace candorix::test {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "candorix-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  // A new directory under a random name, as mkdtemp makes one, on every system.
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::random_device random;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "candorix-test-";
+    for (int i = 0; i < 10; ++i) name += kDigits[random() % 36];
+    std::error_code error;
+    if (std::filesystem::create_directory(base / name, error)) {
+      std::filesystem::permissions(base / name, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, error);
+      path_ = base / name;
+      return;
+    }
+    if (error) throw std::runtime_error("cannot create a directory in " + base.string());
+  }
+  throw std::runtime_error("no free directory name in " + base.string());
 }
 
 TempDir::~TempDir() {
@@ -34,14 +43,23 @@ std::vector<std::string> TempDir::Entries() const {
   return names;
 }
 
+std::filesystem::path Utf8Path(std::string_view path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string Utf8String(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
 void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::ofstream file(Utf8Path(path), std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!file) throw std::runtime_error("cannot write " + path);
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(Utf8Path(path), std::ios::binary);
   if (!file) throw std::runtime_error("cannot read " + path);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
@@ -83,60 +101,6 @@ std::string JoinLines(const std::vector<std::string>& lines, std::string_view li
     text += lineEnd;
   }
   return text;
-}
-
-
-LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,
-                                    const std::filesystem::path& cwd, const ChildLimits& limits) {
-  TempDir capture;
-  const std::string outPath = capture / "stdout";
-  const std::string errPath = capture / "stderr";
-  std::vector<std::string> copies(args);
-  std::string program = CANDORIX_BINARY;
-  std::vector<char*> argv;
-  argv.push_back(program.data());
-  for (auto& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-        ::chdir(cwd.c_str()) != 0) {
-      ::_exit(127);
-    }
-    if (limits.addressSpaceBytes != 0) {
-      const rlimit limit{limits.addressSpaceBytes, limits.addressSpaceBytes};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
-    }
-    if (limits.fileSizeBytes != 0) {
-      const rlimit limit{limits.fileSizeBytes, limits.fileSizeBytes};
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
-      (void)std::signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
-    }
-    ::alarm(limits.alarmSeconds);  // a pending alarm survives exec
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  LimitedRunResult result;
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return result;
-  result.run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  result.maxResidentKb = usage.ru_maxrss;
-  result.run.out = ReadFile(outPath);
-  result.run.err = ReadFile(errPath);
-  return result;
-}
-
-RunResult RunCandorixBinary(const std::vector<std::string>& args,
-                            const std::filesystem::path& cwd,
-                            std::uint64_t fileSizeLimit) {
-  ChildLimits limits;
-  limits.fileSizeBytes = fileSizeLimit;
-  return RunCandorixLimited(args, cwd, limits).run;
 }
 
 }  // namespace candorix::test

@@ -26,6 +26,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A path from its UTF-8 bytes, and back: on Windows a plain std::string
+// would be read in the ANSI code page.
+std::filesystem::path Utf8Path(std::string_view path);
+std::string Utf8String(const std::filesystem::path& path);
+
+// Paths are UTF-8.
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 

@@ -2,10 +2,12 @@
 // for records read from small EULUMDAT fixtures (or changed after reading),
 // and the failures it must report.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cfloat>
 #include <climits>
@@ -276,7 +278,7 @@ TEST(WriteIes, ReplacesAnExistingFile) {
 
 // Symmetry 0 with 360 C-planes and 721 gamma angles: about 1.8 MB, more than
 // any single buffer holds.
-LuminaireData BigRecord() {
+[[maybe_unused]] LuminaireData BigRecord() {
   LuminaireData record = Read(LdtFixture{});
   record.symmetry = 0;
   record.cPlaneCount = record.storedPlaneCount = 360;
@@ -290,14 +292,21 @@ LuminaireData BigRecord() {
 }
 
 TEST(WriteIes, FailedWritesAreReported) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs /dev/full, which Windows lacks";
+#else
   EXPECT_FALSE(Read(LdtFixture{}).WriteIes("/dev/full", "lamp.ldt", 0));  // fails when closed
   EXPECT_FALSE(BigRecord().WriteIes("/dev/full", "lamp.ldt", 0));      // fails on the way
+#endif
 }
 
 // The file may grow only to a limit (RLIMIT_FSIZE in a child process, with
 // SIGXFSZ ignored, so writes beyond it fail with EFBIG, also as root).
 // Wherever the limit cuts, WriteIes returns false and leaves what was written.
 TEST(WriteIes, FileSizeLimit) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs fork and RLIMIT_FSIZE, which Windows lacks";
+#else
   const LuminaireData record = BigRecord();
   const std::string full = Written(record);
   ASSERT_GT(full.size(), std::size_t{1} << 20);
@@ -321,6 +330,7 @@ TEST(WriteIes, FileSizeLimit) {
     EXPECT_EQ(WEXITSTATUS(status), complete ? 0 : 1) << "limit " << limit;
     EXPECT_EQ(ReadFile(path), full.substr(0, limit)) << "limit " << limit;
   }
+#endif
 }
 
 TEST(WriteIes, OutputThatCannotBeOpened) {
@@ -412,6 +422,8 @@ TEST(FormatIes, MalformedRecords) {
 TEST(FormatIes, OutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer aborts on a failed allocation";
+#elif defined(_WIN32)
+  GTEST_SKIP() << "needs fork and RLIMIT_AS, which Windows lacks";
 #else
   const LuminaireData record = BigRecord();
   const pid_t child = ::fork();
