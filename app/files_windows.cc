@@ -1,11 +1,12 @@
 // The command line's file layer on Windows: inputs opened by their Unicode
 // names, outputs replaced whole through a temporary file and a rename, and
 // console messages that show every character. Paths are UTF-8 here and
-// UTF-16 for the system; system errors are Windows error codes.
+// UTF-16 for the system; reasons are the system's messages.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
@@ -287,12 +288,18 @@ bool InputFile::Open(const std::string& path, std::string& reason) {
 }
 
 std::int64_t InputFile::Read(char* buffer, std::size_t capacity) {
-  if (handle_ == -1) return -static_cast<std::int64_t>(ERROR_INVALID_HANDLE);
+  if (handle_ == -1) return -EBADF;
   DWORD got = 0;
   if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, Chunk(capacity), &got, nullptr)) {
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_HANDLE_EOF) return 0;
-    return -static_cast<std::int64_t>(error);
+    // The reader tells the error by its C library number.
+    switch (::GetLastError()) {
+      case ERROR_HANDLE_EOF: return 0;
+      case ERROR_ACCESS_DENIED:
+      case ERROR_LOCK_VIOLATION: return -EACCES;
+      case ERROR_NOT_ENOUGH_MEMORY:
+      case ERROR_OUTOFMEMORY: return -ENOMEM;
+      default: return -EIO;
+    }
   }
   return got;
 }
