@@ -292,14 +292,8 @@ std::int64_t InputFile::Read(char* buffer, std::size_t capacity) {
   DWORD got = 0;
   if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, Chunk(capacity), &got, nullptr)) {
     // The reader tells the error by its C library number.
-    switch (::GetLastError()) {
-      case ERROR_HANDLE_EOF: return 0;
-      case ERROR_ACCESS_DENIED:
-      case ERROR_LOCK_VIOLATION: return -EACCES;
-      case ERROR_NOT_ENOUGH_MEMORY:
-      case ERROR_OUTOFMEMORY: return -ENOMEM;
-      default: return -EIO;
-    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_HANDLE_EOF ? 0 : -detail::ErrnoFromWindows(error);
   }
   return got;
 }

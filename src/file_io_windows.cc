@@ -1,7 +1,8 @@
 // The record's file-level operations on Windows: ReadEulumdat from a path,
 // and the write behind WriteIes. Paths are UTF-8 and opened by their wide
 // names; files are read and written as bytes, with no text-mode translation.
-// A system error is the Windows error code (GetLastError), not errno.
+// A file that can't be opened is told by the Windows error code and the
+// system's message; a read that fails, by the nearest C library number.
 #include <windows.h>
 
 #include <cstdint>
@@ -44,7 +45,7 @@ std::int64_t ReadHandle(void* context, char* buffer, std::size_t capacity) {
   if (!::ReadFile(file, buffer, chunk, &got, nullptr)) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_HANDLE_EOF) return 0;
-    return -static_cast<std::int64_t>(error);
+    return -detail::ErrnoFromWindows(error);
   }
   return got;
 }

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,6 +99,21 @@ inline std::string WindowsErrorText(DWORD error) {
   if (text != nullptr) (void)::LocalFree(text);
   if (reason.empty()) reason = "system error " + std::to_string(error);
   return reason;
+}
+
+// The C library's error number closest to the Windows error `error`, for
+// the reader, which names a read error by that number.
+inline int ErrnoFromWindows(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_SHARING_VIOLATION: return EACCES;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    default: return EIO;
+  }
 }
 
 }  // namespace candorix::detail
