@@ -7,7 +7,10 @@ if(NOT CMAKE_CXX_COMPILER)
     message(FATAL_ERROR "The fuzz build needs clang: no clang++, clang++-19 ... clang++-14 on the PATH "
       "(on Debian: apt-get install clang libclang-rt-dev).")
   endif()
-  string(REGEX REPLACE "clang\\+\\+(-[0-9]+)?$" "clang\\1" clang_c "${CANDORIX_CLANGXX}")
+  # The C compiler of the same version lies beside it: clang++-17 -> clang-17.
+  get_filename_component(clang_dir "${CANDORIX_CLANGXX}" DIRECTORY)
+  string(REGEX MATCH "-[0-9]+$" clang_version "${CANDORIX_CLANGXX}")
+  set(clang_c "${clang_dir}/clang${clang_version}")
   set(CMAKE_CXX_COMPILER "${CANDORIX_CLANGXX}")
   set(CMAKE_C_COMPILER "${clang_c}")
 endif()

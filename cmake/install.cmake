@@ -30,10 +30,10 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/CandorixConfigVersion.cma
 install(FILES ${PROJECT_BINARY_DIR}/CandorixConfig.cmake ${PROJECT_BINARY_DIR}/CandorixConfigVersion.cmake
   DESTINATION ${CANDORIX_CMAKE_DIR})
 
-# candorix.pc finds its prefix from where it lies, so an installed tree can
-# be moved (or installed with `cmake --install --prefix`).
-file(RELATIVE_PATH CANDORIX_PC_TO_PREFIX /${CANDORIX_PKGCONFIG_DIR} /)
-string(REGEX REPLACE "/$" "" CANDORIX_PC_TO_PREFIX "${CANDORIX_PC_TO_PREFIX}")
+# candorix.pc names the prefix the files are installed under, which
+# `cmake --install --prefix` may change: its last step is written at install
+# time.
+set(CANDORIX_PC_PREFIX "@CANDORIX_PC_PREFIX@")
 if(BUILD_SHARED_LIBS)
   set(CANDORIX_PC_CFLAGS " -DCANDORIX_SHARED")
   set(CANDORIX_PC_LIBS_PRIVATE "")
@@ -42,5 +42,8 @@ else()
   set(CANDORIX_PC_CFLAGS "")
   set(CANDORIX_PC_LIBS_PRIVATE "Libs.private: -lstdc++ -lm")
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/cmake/candorix.pc.in ${PROJECT_BINARY_DIR}/candorix.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/candorix.pc DESTINATION ${CANDORIX_PKGCONFIG_DIR})
+configure_file(${PROJECT_SOURCE_DIR}/cmake/candorix.pc.in ${PROJECT_BINARY_DIR}/candorix.pc.in @ONLY)
+install(CODE "
+  set(CANDORIX_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${PROJECT_BINARY_DIR}/candorix.pc.in\" \"${PROJECT_BINARY_DIR}/pkgconfig/candorix.pc\" @ONLY)")
+install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/candorix.pc DESTINATION ${CANDORIX_PKGCONFIG_DIR})
