@@ -17,9 +17,8 @@ function(run)
   endif()
 endfunction()
 
-# program_output(<program> <dir>): copies the example to <dir> (fresh), runs
-# the program on it and leaves the input at <dir>/linea1200.ldt and the
-# program's output at <dir>/expected.ies.
+# program_output(<program> <dir>): copies the example to <dir> (fresh) and
+# runs the program on it: <dir>/linea1200.ldt and <dir>/linea1200.ies.
 function(program_output program dir)
   file(REMOVE_RECURSE "${dir}")
   file(MAKE_DIRECTORY "${dir}")
@@ -29,7 +28,6 @@ function(program_output program dir)
   if(NOT status EQUAL 0 OR NOT out STREQUAL "IESNA file ${dir}/linea1200.ies written\n" OR NOT err STREQUAL "")
     message(FATAL_ERROR "${program} gave status ${status}, stdout '${out}', stderr '${err}'")
   endif()
-  file(RENAME "${dir}/linea1200.ies" "${dir}/expected.ies")
 endfunction()
 
 if(STEP STREQUAL "install")
@@ -108,6 +106,7 @@ elseif(STEP STREQUAL "ctypes")
   set(ENV{CANDORIX_LIBRARY} "${PREFIX}/${LIBDIR}/libcandorix.so.${SOVERSION}")
   set(dir "${WORK}/ctypes")
   program_output("${PREFIX}/bin/candorix" "${dir}")
+  file(RENAME "${dir}/linea1200.ies" "${dir}/expected.ies")
   execute_process(COMMAND "${PYTHON}" "${SOURCE_DIR}/examples/convert.py" "${dir}/linea1200.ldt"
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0 OR NOT out STREQUAL "IESNA file ${dir}/linea1200.ies written\n" OR NOT err STREQUAL "")
