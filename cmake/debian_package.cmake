@@ -37,10 +37,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The library's directory is indexed by dpkg's ldconfig trigger. (CPack
-# also writes postinst and postrm scripts that call ldconfig themselves:
-# redundant with the trigger, and harmless.)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers)
+if(BUILD_SHARED_LIBS)
+  # The shared library's directory is indexed by dpkg's ldconfig trigger.
+  # (CPack also writes postinst and postrm scripts that call ldconfig
+  # themselves: redundant with the trigger, and harmless.)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers)
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Every component of the normal install, then the Debian documents.
