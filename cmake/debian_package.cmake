@@ -44,10 +44,12 @@ if(BUILD_SHARED_LIBS)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers)
 endif()
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Every component of the normal install, then the Debian documents.
 set(CPACK_INSTALL_CMAKE_PROJECTS
   "${PROJECT_BINARY_DIR};candorix;ALL;/"
   "${PROJECT_BINARY_DIR};candorix;debian;/")
 set(CPACK_GENERATOR DEB)
+# `make package_source`: the tracked sources only.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build/")
 include(CPack)
