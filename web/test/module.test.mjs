@@ -147,6 +147,19 @@ describe("bad input is refused with a reason, in bounded time", () => {
     });
   }
 
+  test("a file that needs more memory than the module may have", () => {
+    // 360 million intensities of "1": 720 MB of text fit the module's 2 GiB,
+    // but not beside the 1.4 GB of their values.
+    const head = Buffer.from(withLines({ 3: "0", 4: "20000", 6: "17500" })).toString("latin1")
+      .split("\r\n").slice(0, 42).join("\r\n");
+    const bytes = new Uint8Array(720 * 1024 * 1024).fill(0x0a);
+    for (let i = head.length + 2; i < bytes.length; i += 2) bytes[i] = 0x31;
+    bytes.set(Buffer.from(`${head}\r\n`, "latin1"));
+    const result = candorix.convert(bytes, "huge.ldt");
+    assert.deepEqual(result, { ok: false, reason: "not enough memory for the conversion", line: 0,
+      outputs: [], luminaireName: "", symmetry: -1 });
+  });
+
   test("the module still converts afterwards", () => {
     assertSameAsNative(example, "linea1200.ldt");
   });
