@@ -223,6 +223,7 @@ clearButton.addEventListener("click", () => {
 
 // Ready once the module is: tests and people can tell by the attribute.
 candorix().then(() => {
+  document.body.dataset.readyAfterMs = String(Math.round(performance.now()));
   document.body.dataset.ready = "true";
 }, (error) => {
   status.textContent = `The converter could not start: ${error.message}`;

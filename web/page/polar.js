@@ -56,7 +56,7 @@ export function polarDiagram(ies, title) {
     const r = (radius * ring) / 4;
     grid.append(element("circle", { cx: centre, cy: centre, r }));
     // Labelled up and to the right, where a downlight's curves seldom go.
-    const [x, y] = point(150, (scale * ring) / 4, scale, 1);
+    const [x, y] = point(165, (scale * ring) / 4, scale, 1);
     grid.append(element("text", { x: format(x + 3), y: format(y - 2), class: "ring-label" },
       String(format((scale * ring) / 4))));
   }

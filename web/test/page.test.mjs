@@ -39,7 +39,7 @@ before(async () => {
     headless: false,  // the flags below, as given, instead of puppeteer's choice
     userDataDir: path.join(work, "profile"),
     args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync", "--hide-scrollbars",
       ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
   });
   page = await browser.newPage();
@@ -50,6 +50,7 @@ before(async () => {
   await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
   await page.goto(pathToFileURL(pagePath).href);
   await page.waitForSelector("body[data-ready=true]", { timeout: 30_000 });
+  console.log(`page ready ${await page.$eval("body", (b) => b.dataset.readyAfterMs)} ms after navigation`);
 });
 
 after(async () => {
@@ -113,6 +114,10 @@ describe("the page", () => {
     const curves = [{ planes: "C0-C180", points: 38 }, { planes: "C90-C270", points: 38 }];
     assert.deepEqual(diagrams, [curves, curves, []]);
     await page.screenshot({ path: path.join(artifactDir, "page.png"), fullPage: true });
+    // The page with its first file, as the README shows it.
+    await page.setViewport({ width: 900, height: 1060 });
+    await page.screenshot({ path: path.join(artifactDir, "page-first-file.png") });
+    await page.setViewport({ width: 1000, height: 900 });
   });
 
   test("is used with the keyboard: every control and link in the tab order, zip by Enter", async () => {
