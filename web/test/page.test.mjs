@@ -58,12 +58,17 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-// Sets `files` on #files and waits until the page has shown `expected` results in all.
-async function pick(files, expected) {
-  const input = await page.$("#files");
-  await input.uploadFile(...files);
-  await page.waitForFunction((n) => document.querySelectorAll("#results > li").length === n &&
+// Waits until the page has shown `expected` results in all.
+function shown(expected) {
+  return page.waitForFunction((n) => document.querySelectorAll("#results > li").length === n &&
     /IES files ready/.test(document.getElementById("status").textContent), { timeout: 120_000 }, expected);
+}
+
+// Sets `files` on the input `selector` (#files by default) and waits for `expected` results in all.
+async function pick(files, expected, selector = "#files") {
+  const input = await page.$(selector);
+  await input.uploadFile(...files);
+  await shown(expected);
 }
 
 const texts = (selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
@@ -171,6 +176,32 @@ describe("the page", () => {
     assert.equal((await texts(".reason")).filter((t) => t.length > 0).length, 2);
     await pick([inputs[0].file], 3);
     assert.deepEqual((await texts(".message")).slice(2), inputs[0].native.messages);
+  });
+
+  test("takes the .ldt files of a folder at any depth, and dropped files", async () => {
+    await page.click("#clear");
+    const folder = path.join(work, "lamps");
+    mkdirSync(path.join(folder, "sub"), { recursive: true });
+    copyFileSync(inputs[0].file, path.join(folder, "linea1200.ldt"));
+    copyFileSync(inputs[1].file, path.join(folder, "sub", "three_lamp_sets.LDT"));
+    writeFileSync(path.join(folder, "notes.txt"), "not photometry");
+    await pick([folder], 2, "#folder");
+    const expected = [
+      runNative(readFileSync(inputs[0].file), "lamps/linea1200.ldt"),
+      runNative(readFileSync(inputs[1].file), "lamps/sub/three_lamp_sets.LDT"),
+    ];
+    assert.deepEqual((await texts(".message")).sort(), expected.flatMap((e) => e.messages).sort());
+    assert.deepEqual((await page.$$eval("a[download]", (links) => links.map((a) => a.download))).sort(),
+      ["linea1200.ies", "three_lamp_sets.i00", "three_lamp_sets.i01", "three_lamp_sets.i02"]);
+
+    const bytes = [...readFileSync(inputs[0].file)];
+    await page.evaluate((content) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(content)], "dropped.ldt"));
+      document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+    }, bytes);
+    await shown(3);
+    assert.equal((await texts(".message")).at(-1), "IESNA file dropped.ies written");
   });
 
   test("asks for nothing beyond the page", () => {
