@@ -9,7 +9,10 @@ import { after, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import { unzipSync } from "fflate";
 import puppeteer from "puppeteer-core";
-import { artifactDir, examplesDir, firstDifference, ownFixtureDir, runNative, temporaryDirectory } from "./support.mjs";
+import { createServer } from "node:http";
+import {
+  artifactDir, examplesDir, firstDifference, npmDir, ownFixtureDir, runNative, temporaryDirectory,
+} from "./support.mjs";
 
 const pagePath = process.env.CANDORIX_PAGE;
 const chromium = process.env.CANDORIX_CHROMIUM;
@@ -210,4 +213,40 @@ describe("the page", () => {
     assert.deepEqual(others, []);
     assert.ok(readdirSync(downloads).length >= 1);
   });
+});
+
+// The npm package in a page of its own, served over HTTP from this machine's
+// loopback address: it fetches its WebAssembly beside itself.
+test("the npm package loads and converts in a browser page", async () => {
+  const example = readFileSync(path.join(examplesDir, "linea1200.ldt"));
+  const files = {
+    "/index.html": ["text/html", "<!doctype html><title>module</title>"],
+    "/example.ldt": ["application/octet-stream", example],
+    "/candorix.js": ["text/javascript", readFileSync(path.join(npmDir, "candorix.js"))],
+    "/candorix_wasm.js": ["text/javascript", readFileSync(path.join(npmDir, "candorix_wasm.js"))],
+    "/candorix_wasm.wasm": ["application/wasm", readFileSync(path.join(npmDir, "candorix_wasm.wasm"))],
+  };
+  const server = createServer((request, response) => {
+    const file = files[request.url];
+    response.writeHead(file ? 200 : 404, { "content-type": file ? file[0] : "text/plain" });
+    response.end(file ? file[1] : "");
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  try {
+    const modulePage = await browser.newPage();
+    await modulePage.goto(`http://127.0.0.1:${server.address().port}/index.html`);
+    const outputs = await modulePage.evaluate(async () => {
+      const { default: createCandorix } = await import("./candorix.js");
+      const candorix = await createCandorix();
+      const bytes = new Uint8Array(await (await fetch("./example.ldt")).arrayBuffer());
+      const result = candorix.convert(bytes, "lamp.ldt");
+      return result.outputs.map((o) => [o.path, [...o.bytes]]);
+    });
+    await modulePage.close();
+    const native = runNative(example, "lamp.ldt");
+    assert.deepEqual(outputs.map(([name]) => name), ["lamp.ies"]);
+    assert.equal(firstDifference(new Uint8Array(outputs[0][1]), native.outputs[0].bytes), null);
+  } finally {
+    server.close();
+  }
 });
