@@ -188,7 +188,7 @@ dropZone.addEventListener("drop", async (event) => {
         entries.push({ file, path: file.name });
       }
     } catch {
-      status.textContent = "Part of the dropped folder could not be read.";
+      status.textContent = "Some files of the dropped folder could not be read.";
     }
   }
   convertAll(entries);
