@@ -40,6 +40,7 @@ function node(name, attributes = {}, ...children) {
   return element;
 }
 
+const count = (n, noun) => `${n} ${noun}${n === 1 ? "" : "s"}`;
 const baseName = (path) => path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
 
 function byteCount(count) {
@@ -92,10 +93,16 @@ function resultItem(path, result, readFailure) {
   });
   table.append(body);
   item.append(node("div", { class: "table-scroll" }, table));
-  if (parsed[0]) {
-    item.append(node("figure", { class: "polar" }, polarDiagram(parsed[0], path),
-      node("figcaption", {}, "Light distribution, candela per 1000 lumen")));
+  let diagram = null;
+  try {
+    diagram = parsed[0] && polarDiagram(parsed[0], path);
+  } catch {
+    diagram = null;
   }
+  item.append(diagram
+    ? node("figure", { class: "polar" }, diagram,
+      node("figcaption", {}, "Light distribution, candela per 1000 lumen"))
+    : node("p", { class: "note" }, "No diagram for this file."));
   return item;
 }
 
@@ -106,12 +113,14 @@ async function convertFile(file, path) {
   } catch (error) {
     return resultItem(path, { ok: false }, `the browser could not read the file (${error.name})`);
   }
+  let result;
   try {
-    return resultItem(path, (await candorix()).convert(bytes, path));
+    result = (await candorix()).convert(bytes, path);
   } catch (error) {
     converter = null;  // start the next file on a fresh instance
     return resultItem(path, { ok: false }, `the conversion failed (${error.message})`);
   }
+  return resultItem(path, result);
 }
 
 // Converts the files one after another, showing each as soon as it is done.
@@ -129,8 +138,11 @@ function convertAll(entries) {
       await new Promise((resolve) => setTimeout(resolve));  // let the page draw
     }
     const refused = resultList.querySelectorAll(".refused").length;
-    status.textContent = `${resultList.children.length} files, ${refused} refused, ` +
-      `${outputs.length} IES files ready.`;
+    status.textContent = `${count(resultList.children.length, "file")}, ${refused} refused, ` +
+      `${count(outputs.length, "IES file")} ready.`;
+  }).catch((error) => {
+    status.textContent = `Something went wrong: ${error.message}`;
+  }).finally(() => {
     zipButton.disabled = outputs.length === 0;
     clearButton.disabled = resultList.children.length === 0;
   });

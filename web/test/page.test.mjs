@@ -64,7 +64,7 @@ after(async () => {
 // Waits until the page has shown `expected` results in all.
 function shown(expected) {
   return page.waitForFunction((n) => document.querySelectorAll("#results > li").length === n &&
-    /IES files ready/.test(document.getElementById("status").textContent), { timeout: 120_000 }, expected);
+    /IES files? ready/.test(document.getElementById("status").textContent), { timeout: 120_000 }, expected);
 }
 
 // Sets `files` on the input `selector` (#files by default) and waits for `expected` results in all.
