@@ -5,7 +5,10 @@ import createCandorixWasm from "./candorix_wasm.js";
 const encoder = new TextEncoder();
 const utf8 = new TextDecoder("utf-8");
 const strictUtf8 = new TextDecoder("utf-8", { fatal: true });
-const windows1252 = new TextDecoder("windows-1252");
+
+// Windows-1252's characters for the bytes 0x80 to 0x9F; every other byte is
+// its own code point. (Some engines' TextDecoder reads this range as Latin-1.)
+const windows1252High = "€\x81‚ƒ„…†‡ˆ‰Š‹Œ\x8dŽ\x8f\x90‘’“”•–—˜™š›œ\x9džŸ";
 
 // The largest input taken: the module's memory is at most 2 GiB.
 const kMaxInput = 2 ** 31;
@@ -41,7 +44,11 @@ function decodeName(bytes) {
   try {
     return strictUtf8.decode(bytes);
   } catch {
-    return windows1252.decode(bytes);
+    let text = "";
+    for (const byte of bytes) {
+      text += byte >= 0x80 && byte < 0xa0 ? windows1252High[byte - 0x80] : String.fromCharCode(byte);
+    }
+    return text;
   }
 }
 

@@ -78,6 +78,18 @@ describe("the result", () => {
     assert.deepEqual(result.outputs.map((o) => o.path), ["dir/three.i00", "dir/three.i01", "dir/three.i02"]);
   });
 
+  test("the luminaire name is read as UTF-8, else as Windows-1252", () => {
+    for (const [bytes, name] of [
+      [Buffer.from("Leuchte Größe 2 – Ø 60", "utf8"), "Leuchte Größe 2 – Ø 60"],
+      [Buffer.from([0x4c, 0x75, 0x6d, 0xe8, 0x72, 0x65, 0x20, 0x80, 0x20, 0x96]), "Lumère € –"],
+    ]) {
+      const lines = Buffer.from(example).toString("latin1").split("\r\n");
+      lines[8] = bytes.toString("latin1");
+      const result = candorix.convert(new Uint8Array(Buffer.from(lines.join("\r\n"), "latin1")), "n.ldt");
+      assert.equal(result.luminaireName, name);
+    }
+  });
+
   test("a refusal says why and where", () => {
     const result = candorix.convert(file(ownFixtureDir, "ends_early.ldt"), "ends_early.ldt");
     assert.equal(result.ok, false);
