@@ -22,10 +22,10 @@ function run(command, args, options = {}) {
 }
 
 describe("the npm package", () => {
-  test("holds the module, its glue and WebAssembly, the declarations, the README and package.json", () => {
+  test("holds the module, its glue and WebAssembly, the declarations, the README, the licence and package.json", () => {
     const listing = run("tar", ["tzf", tarball]);
     assert.equal(listing.status, 0, listing.stderr);
-    assert.deepEqual(listing.stdout.trim().split("\n").sort(), ["package/README.md", "package/candorix.d.ts",
+    assert.deepEqual(listing.stdout.trim().split("\n").sort(), ["package/LICENSE", "package/README.md", "package/candorix.d.ts",
       "package/candorix.js", "package/candorix_wasm.js", "package/candorix_wasm.wasm", "package/package.json"]);
   });
 
