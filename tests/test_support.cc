@@ -86,49 +86,91 @@ std::string JoinLines(const std::vector<std::string>& lines, std::string_view li
 }
 
 
-LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,
-                                    const std::filesystem::path& cwd, const ChildLimits& limits) {
-  TempDir capture;
-  const std::string outPath = capture / "stdout";
-  const std::string errPath = capture / "stderr";
+CandorixProcess::CandorixProcess(const std::vector<std::string>& args,
+                                 const std::filesystem::path& cwd, const ChildLimits& limits) {
+  const std::string outPath = capture_ / "stdout";
+  const std::string errPath = capture_ / "stderr";
+  WriteFile(outPath, "");
   std::vector<std::string> copies(args);
   std::string program = CANDORIX_BINARY;
   std::vector<char*> argv;
   argv.push_back(program.data());
   for (auto& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  const std::string intoFile = (cwd / limits.stdoutFile).string();
 
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-        ::chdir(cwd.c_str()) != 0) {
-      ::_exit(127);
-    }
-    if (limits.addressSpaceBytes != 0) {
-      const rlimit limit{limits.addressSpaceBytes, limits.addressSpaceBytes};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
-    }
-    if (limits.fileSizeBytes != 0) {
-      const rlimit limit{limits.fileSizeBytes, limits.fileSizeBytes};
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
-      (void)std::signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
-    }
-    ::alarm(limits.alarmSeconds);  // a pending alarm survives exec
-    ::execv(program.c_str(), argv.data());
+  pid_ = ::fork();
+  if (pid_ != 0) return;
+  // The child: only async-signal-safe calls from here to exec.
+  int out = -1;
+  int pipeEnds[2] = {-1, -1};
+  switch (limits.standardOutput) {
+    case ChildStdout::kCaptured:
+      out = ::open(outPath.c_str(), O_WRONLY | O_TRUNC);
+      break;
+    case ChildStdout::kClosed:
+      break;
+    case ChildStdout::kBrokenPipe:
+      if (::pipe(pipeEnds) != 0) ::_exit(127);
+      ::close(pipeEnds[0]);
+      out = pipeEnds[1];
+      break;
+    case ChildStdout::kFull:
+      out = ::open("/dev/full", O_WRONLY);
+      break;
+    case ChildStdout::kIntoFile:
+      out = ::open(intoFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      break;
+  }
+  const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (err < 0 || ::dup2(err, 2) < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
+  if (limits.standardOutput == ChildStdout::kClosed) {
+    ::close(1);
+  } else if (out < 0 || ::dup2(out, 1) < 0) {
     ::_exit(127);
   }
+  for (int s = 1; s < NSIG; ++s) (void)std::signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (limits.addressSpaceBytes != 0) {
+    const rlimit limit{limits.addressSpaceBytes, limits.addressSpaceBytes};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+  }
+  if (limits.fileSizeBytes != 0) {
+    const rlimit limit{limits.fileSizeBytes, limits.fileSizeBytes};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    // An ignored signal stays ignored across exec.
+    if (limits.ignoreFileSizeSignal) (void)std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ::alarm(limits.alarmSeconds);  // a pending alarm survives exec
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
+CandorixProcess::~CandorixProcess() {
+  if (pid_ > 0) (void)Wait();
+}
+
+LimitedRunResult CandorixProcess::Wait() {
   LimitedRunResult result;
   int status = 0;
   rusage usage{};
+  const pid_t child = pid_;
+  pid_ = -1;
   if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return result;
   result.run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.maxResidentKb = usage.ru_maxrss;
-  result.run.out = ReadFile(outPath);
-  result.run.err = ReadFile(errPath);
+  result.run.out = ReadFile(capture_ / "stdout");
+  result.run.err = ReadFile(capture_ / "stderr");
   return result;
+}
+
+LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,
+                                    const std::filesystem::path& cwd, const ChildLimits& limits) {
+  CandorixProcess process(args, cwd, limits);
+  return process.Wait();
 }
 
 RunResult RunCandorixBinary(const std::vector<std::string>& args,

@@ -1,0 +1,306 @@
+// The command line's file layer on POSIX systems: inputs opened without
+// blocking, outputs replaced whole through a temporary file and a rename,
+// and the signals that would otherwise end a conversion half done.
+#include "files.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace candorix::app {
+namespace {
+
+// The temporary file being written, for the signal handler: set and cleared
+// with the interrupting signals blocked, read by the handler only.
+char gTemporaryPath[PATH_MAX];
+volatile std::sig_atomic_t gTemporaryActive = 0;
+
+constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Removes the temporary file, then ends the process by the same signal with
+// its default action, as if there had been no handler.
+extern "C" void RemoveTemporaryAndDie(int signalNumber) {
+  if (gTemporaryActive != 0) (void)::unlink(gTemporaryPath);
+  (void)std::signal(signalNumber, SIG_DFL);
+  (void)::raise(signalNumber);  // delivered as soon as the handler returns
+}
+
+// Blocks the interrupting signals for its lifetime, so that the handler sees
+// the temporary file either not yet created or created and recorded.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : kInterruptingSignals) sigaddset(&set, s);
+    (void)::sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+  ~SignalsBlocked() { (void)::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+ private:
+  sigset_t saved_;
+};
+
+bool Fail(std::string& reason, int error) {
+  reason = std::strerror(error);
+  return false;
+}
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t wrote = ::write(fd, text.data(), text.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+}
+
+// The directory part of `path`, up to and including its last slash, or "".
+std::string_view DirectoryOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+// Follows `path` through symbolic links to the name that is no link (it may
+// not exist yet). A relative link target counts from the link's directory.
+// Returns 0, or the system's error number.
+int FinalTarget(const std::string& path, std::string& target, struct stat& info, bool& exists) {
+  target = path;
+  // As many links as the kernel itself follows in one lookup.
+  for (int hops = 0; hops <= 40; ++hops) {
+    if (::lstat(target.c_str(), &info) != 0) {
+      if (errno != ENOENT) return errno;
+      exists = false;
+      return 0;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      exists = true;
+      return 0;
+    }
+    std::string link(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    for (;;) {
+      const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+      if (length < 0) return errno;
+      if (static_cast<std::size_t>(length) < link.size()) {
+        link.resize(static_cast<std::size_t>(length));
+        break;
+      }
+      link.resize(2 * link.size());  // the link changed since lstat
+    }
+    if (link.empty()) return ENOENT;
+    if (link.front() != '/') link.insert(0, DirectoryOf(target));
+    target = std::move(link);
+  }
+  return ELOOP;
+}
+
+// Twelve characters from the system's random source (the clock and the
+// process number when it has none), for a name no other run picks.
+void AppendRandomSuffix(std::string& name) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  unsigned char bytes[12];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    timespec now{};
+    (void)::clock_gettime(CLOCK_REALTIME, &now);
+    auto mix = static_cast<unsigned long long>(now.tv_nsec) ^
+               (static_cast<unsigned long long>(::getpid()) << 32) ^
+               static_cast<unsigned long long>(now.tv_sec);
+    for (unsigned char& b : bytes) {
+      mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
+      b = static_cast<unsigned char>(mix >> 56);
+    }
+  }
+  for (const unsigned char b : bytes) name += kDigits[b % 36];
+}
+
+// Closes a descriptor and removes the temporary file it was written to,
+// unless Keep was called.
+class Temporary {
+ public:
+  Temporary() = default;
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+  ~Temporary() {
+    if (fd_ >= 0) (void)::close(fd_);
+    if (active_) {
+      const SignalsBlocked blocked;
+      (void)::unlink(gTemporaryPath);
+      gTemporaryActive = 0;
+    }
+  }
+
+  // Creates a new file beside `target`, never following a link. Returns 0 or
+  // the system's error number.
+  int Create(const std::string& target) {
+    const std::string_view directory = DirectoryOf(target);
+    std::string_view base = std::string_view(target).substr(directory.size());
+    // Room for the dot, the suffix and ".tmp" within a file name's 255 bytes.
+    if (base.size() > 200) base = base.substr(0, 200);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name;
+      name.reserve(directory.size() + base.size() + 18);
+      name.append(directory).append(".").append(base).append(".");
+      AppendRandomSuffix(name);
+      name.append(".tmp");
+      if (name.size() >= sizeof gTemporaryPath) return ENAMETOOLONG;
+      const SignalsBlocked blocked;
+      fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd_ >= 0) {
+        std::memcpy(gTemporaryPath, name.c_str(), name.size() + 1);
+        gTemporaryActive = 1;
+        active_ = true;
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+
+  int fd() const { return fd_; }
+
+  // Closes the file. Returns 0 or the system's error number.
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+  // Renames the file over `target`. Returns 0 or the system's error number.
+  int RenameOver(const std::string& target) {
+    const SignalsBlocked blocked;
+    if (::rename(gTemporaryPath, target.c_str()) != 0) return errno;
+    gTemporaryActive = 0;
+    active_ = false;
+    return 0;
+  }
+
+ private:
+  int fd_ = -1;
+  bool active_ = false;
+};
+
+}  // namespace
+
+InputFile::~InputFile() {
+  if (handle_ >= 0) (void)::close(static_cast<int>(handle_));
+}
+
+bool InputFile::Open(const std::string& path, std::string& reason) {
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type
+  // check below then refuses it. It has no effect on regular files.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Fail(reason, errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    (void)::close(fd);
+    return Fail(reason, error);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    (void)::close(fd);
+    reason = "not a regular file";
+    return false;
+  }
+  handle_ = fd;
+  identity_ = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  size_ = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
+std::int64_t InputFile::Read(char* buffer, std::size_t capacity) {
+  if (handle_ < 0) return -EBADF;
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(handle_), buffer, capacity);
+    if (got >= 0) return got;
+    if (errno != EINTR) return -errno;
+  }
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes, const FileIdentity& input,
+                 std::string& reason) {
+  std::string target;
+  struct stat info {};
+  bool exists = false;
+  if (const int error = FinalTarget(path, target, info, exists); error != 0) {
+    return Fail(reason, error);
+  }
+  if (exists) {
+    // A FIFO, device, socket or directory is left alone, never opened.
+    if (!S_ISREG(info.st_mode)) {
+      reason = "not a regular file";
+      return false;
+    }
+    if (FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino)} == input) {
+      reason = "leads to the input file";
+      return false;
+    }
+    // A file this user could not have written keeps its contents, as when it
+    // was opened for writing in place.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Fail(reason, errno);
+  }
+
+  Temporary temporary;
+  if (const int error = temporary.Create(target); error != 0) return Fail(reason, error);
+  if (exists) {
+    // The replaced file's owner (where this user may give it) and mode.
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
+      (void)::fchown(temporary.fd(), info.st_uid, info.st_gid);
+    }
+    if (::fchmod(temporary.fd(), info.st_mode & 07777) != 0) return Fail(reason, errno);
+  }
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(temporary.fd(), bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return Fail(reason, errno);
+    if (wrote == 0) return Fail(reason, EIO);
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  if (const int error = temporary.Close(); error != 0) return Fail(reason, error);
+  if (const int error = temporary.RenameOver(target); error != 0) return Fail(reason, error);
+  return true;
+}
+
+void WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
+
+void WriteStandardError(std::string_view text) { WriteAll(STDERR_FILENO, text); }
+
+void PrepareProcess() {
+  // A closed standard descriptor would be reused by the next file opened;
+  // /dev/null takes its place so that no message can land in a file.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      const int null = ::open("/dev/null", O_RDWR);
+      if (null >= 0 && null != fd) {
+        (void)::dup2(null, fd);
+        (void)::close(null);
+      }
+    }
+  }
+  // A closed pipe or a file size limit makes a write fail instead.
+  (void)std::signal(SIGPIPE, SIG_IGN);
+  (void)std::signal(SIGXFSZ, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporaryAndDie;
+  sigemptyset(&action.sa_mask);
+  for (const int s : kInterruptingSignals) sigaddset(&action.sa_mask, s);
+  action.sa_flags = SA_RESTART;
+  for (const int s : kInterruptingSignals) {
+    struct sigaction old {};
+    // A signal ignored by whoever started the process (nohup, a background
+    // job) stays ignored.
+    if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    (void)::sigaction(s, &action, nullptr);
+  }
+}
+
+}  // namespace candorix::app
