@@ -152,6 +152,13 @@ CandorixProcess::~CandorixProcess() {
   if (pid_ > 0) (void)Wait();
 }
 
+bool CandorixProcess::Running() const {
+  siginfo_t info{};
+  return pid_ > 0 &&
+         ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
 LimitedRunResult CandorixProcess::Wait() {
   LimitedRunResult result;
   int status = 0;

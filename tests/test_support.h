@@ -101,6 +101,8 @@ class CandorixProcess {
   CandorixProcess& operator=(const CandorixProcess&) = delete;
   ~CandorixProcess();
   int pid() const { return pid_; }
+  // Whether the child has not ended yet (it is collected by Wait only).
+  bool Running() const;
   LimitedRunResult Wait();
 
  private:
