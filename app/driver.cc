@@ -1,9 +1,5 @@
 #include "driver.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -14,42 +10,50 @@
 #include <string_view>
 
 #include "candorix/luminaire_data.h"
+#include "candorix/output_path.h"
 #include "files.h"
-#include "output_path.h"
 
 namespace candorix {
 namespace {
 
-// Bridge to the core until its in-memory interface lands: reading by path,
-// formatting through a file in memory.
-bool ReadRecord(LuminaireData& record, app::InputFile& input, const std::string& path,
-                std::int64_t& line, std::string& reason) {
-  (void)input;
-  line = 0;
-  if (record.ReadEulumdat(path)) return true;
-  reason = "not a complete EULUMDAT file";
-  return false;
+// The reader's own words for memory that ran out, used for the writer too.
+constexpr char kOutOfMemory[] = "out of memory";
+
+std::int64_t ReadInput(void* context, char* buffer, std::size_t capacity) {
+  return static_cast<app::InputFile*>(context)->Read(buffer, capacity);
 }
 
-bool FormatLampSet(const LuminaireData& record, std::string& out, const std::string& path,
-                   std::int32_t index) {
-  const int fd = ::memfd_create("candorix", MFD_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = record.WriteIes("/proc/self/fd/" + std::to_string(fd), path, index);
-  char block[65536];
-  for (off_t at = 0; ok;) {
-    const ssize_t got = ::pread(fd, block, sizeof block, at);
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    out.append(block, static_cast<std::size_t>(got));
-    at += got;
+// The formatter's sink: each piece goes straight to the temporary file.
+struct OutputSink {
+  app::OutputFile* file;
+  bool refused = false;
+};
+
+bool WriteOutput(void* context, const char* data, std::size_t size) {
+  auto* sink = static_cast<OutputSink*>(context);
+  if (!sink->file->Write(data, size)) sink->refused = true;
+  return !sink->refused;
+}
+
+// Writes lamp set `index` of `record` as the file `name`, replacing whatever
+// that name held only once every byte is written. Returns false with the
+// reason in `reason`.
+bool WriteLampSet(const LuminaireData& record, const std::string& path, std::int32_t index,
+                  const std::string& name, const app::FileIdentity& input, std::string& reason) {
+  app::OutputFile output;
+  if (!output.Create(name, input, reason)) return false;
+  OutputSink state{&output};
+  ByteSink sink;
+  sink.write = WriteOutput;
+  sink.context = &state;
+  if (!record.FormatIes(sink, path, index)) {
+    // A failed write has its reason, and Commit removes the temporary file
+    // then; anything else is memory that ran out.
+    if (state.refused && !output.Commit(reason)) return false;
+    reason = kOutOfMemory;
+    return false;
   }
-  (void)::close(fd);
-  return ok;
-}
-
-std::string LampSetOutputPath(const std::string& path, std::int32_t index, std::int32_t count) {
-  return OutputPath(SplitPath(path), index, count);
+  return output.Commit(reason);
 }
 
 // One message line, written in one piece; in pieces when there is no memory
@@ -67,7 +71,6 @@ void Say(void (*write)(std::string_view), std::initializer_list<std::string_view
   }
 }
 
-std::string_view OutOfMemory() { return std::strerror(ENOMEM); }
 
 // "Could not read file <path>" on standard output, and why on standard error:
 // "candorix: <path>:<line>: <reason>", without the line when there is none.
@@ -83,38 +86,43 @@ int RefuseInput(std::string_view path, std::int64_t line, std::string_view reaso
 }
 
 // Reads the input, then writes one file per lamp set in order, stopping at
-// the first that can't be written. Returns the exit status.
+// the first that can't be written. Returns the exit status. Memory that runs
+// out is an ordinary failure: the core never throws, and std::bad_alloc
+// from the strings here is caught.
 int Convert(const char* argument) {
   std::string path;
   LuminaireData record;
   app::InputFile input;
-  std::int64_t line = 0;
   std::string reason;
   try {
     path = argument;
-    if (!input.Open(path, reason)) return RefuseInput(path, 0, reason);
-    if (!ReadRecord(record, input, path, line, reason)) return RefuseInput(path, line, reason);
+    if (!input.Open(path, reason)) return RefuseInput(argument, 0, reason);
+    ByteSource source;
+    source.read = ReadInput;
+    source.context = &input;
+    source.size = input.Size();
+    ReadResult result = record.ReadEulumdat(source);
+    if (!result) {
+      return RefuseInput(argument, result.line,
+                         result.reason.empty() ? std::string_view(kOutOfMemory) : result.reason);
+    }
   } catch (const std::bad_alloc&) {
-    return RefuseInput(argument, line, OutOfMemory());
+    return RefuseInput(argument, 0, kOutOfMemory);
   }
 
-  std::string bytes;  // the output of one lamp set, its memory kept for the next
   std::string name;
   for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
-    std::string_view why;
+    bool written = false;
+    std::string_view why = kOutOfMemory;
     name.clear();
     try {
-      name = LampSetOutputPath(path, i, record.lampSetCount);
-      bytes.clear();
-      if (!FormatLampSet(record, bytes, path, i)) {
-        why = OutOfMemory();
-      } else if (!app::ReplaceFile(name, bytes, input.Identity(), reason)) {
-        why = reason;
-      }
+      name = OutputPath(path, i, record.lampSetCount);
+      written = WriteLampSet(record, path, i, name, input.Identity(), reason);
+      why = reason;
     } catch (const std::bad_alloc&) {
-      why = OutOfMemory();
+      why = kOutOfMemory;
     }
-    if (!why.empty()) {
+    if (!written) {
       Say(app::WriteStandardOutput, {"Could not write IESNA file ", name, "\n"});
       Say(app::WriteStandardError, {"candorix: ", name, ": ", why, "\n"});
       return 1;

@@ -41,14 +41,37 @@ class InputFile {
   std::uint64_t size_ = 0;
 };
 
-// Replaces the file that `path` leads to (its final target, when `path` is a
-// symbolic link) by `bytes` as a whole: the bytes go to a new temporary file
-// beside the target, which is then renamed over it, so that the name holds
-// either its old contents or all of the new ones. Refuses, leaving it as it
-// is, a name that exists and is not a regular file, or whose target is
-// `input`. Returns false with the system's reason in `reason`.
-bool ReplaceFile(const std::string& path, std::string_view bytes, const FileIdentity& input,
-                 std::string& reason);
+// The replacement of the file that a name leads to (its final target, when
+// the name is a symbolic link), written as it is made: the bytes go to a new
+// temporary file beside the target, which Commit renames over it, so that
+// the name holds either its old contents or all of the new ones. The
+// temporary is removed when the replacement ends without Commit. This is the
+// form the driver needs: FormatIes(ByteSink) streams into Write, so memory
+// stays bounded however large the output.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();  // removes the temporary unless committed
+
+  // Refuses, leaving it as it is, a name that exists and is not a regular
+  // file, or whose target is `input`; else creates the temporary. Returns
+  // false with the system's reason (or a short one of its own) in `reason`.
+  bool Create(const std::string& path, const FileIdentity& input, std::string& reason);
+  // Appends bytes to the temporary; false once a write has failed.
+  bool Write(const char* data, std::size_t size);
+  // Closes the temporary and renames it over the target. Returns false with
+  // the reason of the first failure (of Write too) in `reason`; the
+  // temporary is gone then and the target unchanged.
+  bool Commit(std::string& reason);
+
+ private:
+  std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE on Windows
+  std::string target_;         // the final target's path
+  std::string temporary_;      // the temporary's path, empty when none
+  int error_ = 0;              // the first failed write's error number
+};
 
 // A console message, written as it is in one piece; failures are ignored.
 void WriteStandardOutput(std::string_view text);

@@ -17,8 +17,9 @@
 namespace candorix::app {
 namespace {
 
-// The temporary file being written, for the signal handler: set and cleared
-// with the interrupting signals blocked, read by the handler only.
+// The temporary file being written (one at a time), for the signal handler:
+// set and cleared with the interrupting signals blocked, read by the handler
+// only.
 char gTemporaryPath[PATH_MAX];
 volatile std::sig_atomic_t gTemporaryActive = 0;
 
@@ -122,71 +123,27 @@ void AppendRandomSuffix(std::string& name) {
   for (const unsigned char b : bytes) name += kDigits[b % 36];
 }
 
-// Closes a descriptor and removes the temporary file it was written to,
-// unless Keep was called.
-class Temporary {
- public:
-  Temporary() = default;
-  Temporary(const Temporary&) = delete;
-  Temporary& operator=(const Temporary&) = delete;
-  ~Temporary() {
-    if (fd_ >= 0) (void)::close(fd_);
-    if (active_) {
-      const SignalsBlocked blocked;
-      (void)::unlink(gTemporaryPath);
-      gTemporaryActive = 0;
-    }
-  }
+// Records `path` as the temporary file the signal handler removes.
+void RecordTemporary(const std::string& path) {
+  std::memcpy(gTemporaryPath, path.c_str(), path.size() + 1);
+  gTemporaryActive = 1;
+}
 
-  // Creates a new file beside `target`, never following a link. Returns 0 or
-  // the system's error number.
-  int Create(const std::string& target) {
-    const std::string_view directory = DirectoryOf(target);
-    std::string_view base = std::string_view(target).substr(directory.size());
-    // Room for the dot, the suffix and ".tmp" within a file name's 255 bytes.
-    if (base.size() > 200) base = base.substr(0, 200);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name;
-      name.reserve(directory.size() + base.size() + 18);
-      name.append(directory).append(".").append(base).append(".");
-      AppendRandomSuffix(name);
-      name.append(".tmp");
-      if (name.size() >= sizeof gTemporaryPath) return ENAMETOOLONG;
-      const SignalsBlocked blocked;
-      fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd_ >= 0) {
-        std::memcpy(gTemporaryPath, name.c_str(), name.size() + 1);
-        gTemporaryActive = 1;
-        active_ = true;
-        return 0;
-      }
-      if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-  }
-
-  int fd() const { return fd_; }
-
-  // Closes the file. Returns 0 or the system's error number.
-  int Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
-  // Renames the file over `target`. Returns 0 or the system's error number.
-  int RenameOver(const std::string& target) {
-    const SignalsBlocked blocked;
-    if (::rename(gTemporaryPath, target.c_str()) != 0) return errno;
-    gTemporaryActive = 0;
-    active_ = false;
-    return 0;
-  }
-
- private:
-  int fd_ = -1;
-  bool active_ = false;
-};
+// A name for a temporary file beside `target`: hidden, with the target's
+// name and a random part. Empty when the whole path would be too long.
+std::string TemporaryName(const std::string& target) {
+  const std::string_view directory = DirectoryOf(target);
+  std::string_view base = std::string_view(target).substr(directory.size());
+  // Room for the dots, the random part and ".tmp" within a name's 255 bytes.
+  if (base.size() > 200) base = base.substr(0, 200);
+  std::string name;
+  name.reserve(directory.size() + base.size() + 18);
+  name.append(directory).append(".").append(base).append(".");
+  AppendRandomSuffix(name);
+  name.append(".tmp");
+  if (name.size() >= sizeof gTemporaryPath) name.clear();
+  return name;
+}
 
 }  // namespace
 
@@ -225,12 +182,19 @@ std::int64_t InputFile::Read(char* buffer, std::size_t capacity) {
   }
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes, const FileIdentity& input,
-                 std::string& reason) {
-  std::string target;
+OutputFile::~OutputFile() {
+  if (handle_ >= 0) (void)::close(static_cast<int>(handle_));
+  if (!temporary_.empty()) {
+    const SignalsBlocked blocked;
+    (void)::unlink(temporary_.c_str());
+    gTemporaryActive = 0;
+  }
+}
+
+bool OutputFile::Create(const std::string& path, const FileIdentity& input, std::string& reason) {
   struct stat info {};
   bool exists = false;
-  if (const int error = FinalTarget(path, target, info, exists); error != 0) {
+  if (const int error = FinalTarget(path, target_, info, exists); error != 0) {
     return Fail(reason, error);
   }
   if (exists) {
@@ -246,27 +210,64 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, const FileIden
     }
     // A file this user could not have written keeps its contents, as when it
     // was opened for writing in place.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Fail(reason, errno);
+    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return Fail(reason, errno);
   }
 
-  Temporary temporary;
-  if (const int error = temporary.Create(target); error != 0) return Fail(reason, error);
-  if (exists) {
-    // The replaced file's owner (where this user may give it) and mode.
-    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
-      (void)::fchown(temporary.fd(), info.st_uid, info.st_gid);
+  // Created exclusively: an existing name, a link among them, is never
+  // opened. Another run's temporary file has another random part.
+  for (int attempt = 0;; ++attempt) {
+    std::string name = TemporaryName(target_);
+    if (name.empty()) return Fail(reason, ENAMETOOLONG);
+    const SignalsBlocked blocked;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      handle_ = fd;
+      temporary_ = std::move(name);
+      RecordTemporary(temporary_);
+      break;
     }
-    if (::fchmod(temporary.fd(), info.st_mode & 07777) != 0) return Fail(reason, errno);
+    if (errno != EEXIST || attempt == 100) return Fail(reason, errno);
   }
-  while (!bytes.empty()) {
-    const ssize_t wrote = ::write(temporary.fd(), bytes.data(), bytes.size());
+  if (exists) {
+    // The replaced file's owner (where this user may give it) and mode; a
+    // new file has 0666 less the umask from its creation.
+    const int fd = static_cast<int>(handle_);
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
+      (void)::fchown(fd, info.st_uid, info.st_gid);
+    }
+    if (::fchmod(fd, info.st_mode & 07777) != 0) return Fail(reason, errno);
+  }
+  error_ = 0;
+  return true;
+}
+
+bool OutputFile::Write(const char* data, std::size_t size) {
+  if (handle_ < 0 && error_ == 0) error_ = EBADF;
+  while (error_ == 0 && size != 0) {
+    const ssize_t wrote = ::write(static_cast<int>(handle_), data, size);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) return Fail(reason, errno);
-    if (wrote == 0) return Fail(reason, EIO);
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    if (wrote <= 0) {
+      error_ = wrote < 0 ? errno : EIO;
+      break;
+    }
+    data += wrote;
+    size -= static_cast<std::size_t>(wrote);
   }
-  if (const int error = temporary.Close(); error != 0) return Fail(reason, error);
-  if (const int error = temporary.RenameOver(target); error != 0) return Fail(reason, error);
+  return error_ == 0;
+}
+
+bool OutputFile::Commit(std::string& reason) {
+  if (handle_ < 0) return Fail(reason, error_ != 0 ? error_ : EBADF);
+  const int fd = static_cast<int>(handle_);
+  handle_ = -1;
+  // A failed write, or one that shows only when the file is closed (a full
+  // disk on a network file system), keeps the target as it was.
+  if (::close(fd) != 0 && error_ == 0) error_ = errno;
+  if (error_ != 0) return Fail(reason, error_);
+  const SignalsBlocked blocked;
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(reason, errno);
+  temporary_.clear();
+  gTemporaryActive = 0;
   return true;
 }
 

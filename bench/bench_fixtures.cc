@@ -48,7 +48,7 @@ std::vector<std::string> NumberLines(const std::string& name) {
 std::vector<float> NumberValues(const LuminaireData& record) {
   std::vector<float> values(record.cAngles);
   values.insert(values.end(), record.gammaAngles.begin(), record.gammaAngles.end());
-  for (const auto& row : record.intensities) values.insert(values.end(), row.begin(), row.end());
+  values.insert(values.end(), record.intensities.begin(), record.intensities.end());
   return values;
 }
 

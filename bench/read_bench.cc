@@ -16,7 +16,7 @@ void ReadFile(benchmark::State& state, const std::string& name) {
   const std::int64_t values = NumberCount(LoadFixture(name));
   for (auto _ : state) {
     LuminaireData record;
-    const bool ok = record.ReadEulumdat(path);
+    const bool ok = static_cast<bool>(record.ReadEulumdat(path));
     benchmark::DoNotOptimize(ok);
     benchmark::DoNotOptimize(record.intensities.data());
   }

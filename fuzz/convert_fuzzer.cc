@@ -4,7 +4,6 @@
 // carry each keyword and its text unchanged; one TILT=NONE line; lines of
 // numbers of at most 130 characters; and exactly the numbers that line 11
 // announces (vertical + horizontal + vertical x horizontal), then nothing.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -159,15 +158,21 @@ void CheckFile(const LuminaireData& record, std::int32_t index, std::string_view
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace candorix::fuzz;
-  static const std::string input = ScratchDir() + "/input.ldt";
-  static const std::string output = ScratchDir() + "/output.ies";
-  WriteBytes(input, data, size);
+  const std::string_view source = "dir/input.ldt";
   candorix::LuminaireData record;
-  if (!record.ReadEulumdat(input)) return 0;
+  if (!record.ParseEulumdat(std::string_view(reinterpret_cast<const char*>(data), size))) {
+    return 0;
+  }
+  std::string out;
+  for (const std::int32_t outside : {-1, record.lampSetCount}) {
+    Check(!record.FormatIes(out, source, outside) && out.empty(),
+          "a lamp set outside the record is refused");
+  }
   for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
-    ::unlink(output.c_str());  // a new file, for the reason WriteBytes gives
-    Check(record.WriteIes(output, input, i), "a lamp set is written");
-    CheckFile(record, i, input, ReadBytes(output));
+    out = "kept";
+    Check(record.FormatIes(out, source, i), "a lamp set is formatted");
+    Check(std::string_view(out).starts_with("kept"), "the text is appended");
+    CheckFile(record, i, source, std::string_view(out).substr(4));
   }
   return 0;
 }

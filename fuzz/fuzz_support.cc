@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 namespace candorix::fuzz {
@@ -71,6 +75,63 @@ void Check(bool condition, const char* what) {
   if (condition) return;
   (void)std::fprintf(stderr, "check failed: %s\n", what);
   std::abort();
+}
+
+std::int64_t Pieces::Read(void* context, char* buffer, std::size_t capacity) {
+  auto& self = *static_cast<Pieces*>(context);
+  const std::size_t n = std::min({capacity, self.piece, self.rest.size()});
+  self.rest.copy(buffer, n);
+  self.rest.remove_prefix(n);
+  return static_cast<std::int64_t>(n);
+}
+
+namespace {
+
+bool SameFloats(std::span<const float> a, std::span<const float> b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](float x, float y) {
+           return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+         });
+}
+
+}  // namespace
+
+bool SameRecord(const LuminaireData& a, const LuminaireData& b) {
+  const auto scalars = [](const LuminaireData& r) {
+    return std::array<float, 4>{r.downwardFluxFraction, r.lightOutputRatio, r.intensityFactor,
+                                r.tilt};
+  };
+  const auto steps = [](const LuminaireData& r) {
+    return std::array<float, 2>{r.cPlaneStep, r.gammaStep};
+  };
+  const auto integers = [](const LuminaireData& r) {
+    return std::array<std::int32_t, 15>{
+        r.typeIndicator, r.symmetry, r.cPlaneCount, r.gammaCount, r.luminaireLength,
+        r.luminaireWidth, r.luminaireHeight, r.areaLength, r.areaWidth, r.areaHeightC0,
+        r.areaHeightC90, r.areaHeightC180, r.areaHeightC270, r.lampSetCount,
+        r.storedPlaneCount};
+  };
+  const auto texts = [](const LuminaireData& r) {
+    return std::array<std::string_view, 6>{r.companyId, r.reportNumber, r.luminaireName,
+                                           r.luminaireNumber, r.fileName, r.dateUser};
+  };
+  if (integers(a) != integers(b) || texts(a) != texts(b) ||
+      !SameFloats(scalars(a), scalars(b)) || !SameFloats(steps(a), steps(b)) ||
+      !SameFloats(a.directRatios, b.directRatios) || !SameFloats(a.cAngles, b.cAngles) ||
+      !SameFloats(a.gammaAngles, b.gammaAngles) || !SameFloats(a.intensities, b.intensities) ||
+      a.lampSets.size() != b.lampSets.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.lampSets.size(); ++i) {
+    const LampSet& x = a.lampSets[i];
+    const LampSet& y = b.lampSets[i];
+    if (x.lampCount != y.lampCount || x.lampType != y.lampType ||
+        !SameFloats(std::array{x.totalFlux, x.colourAppearance, x.colourRendering, x.wattage},
+                    std::array{y.totalFlux, y.colourAppearance, y.colourRendering, y.wattage})) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace candorix::fuzz

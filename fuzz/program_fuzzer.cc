@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The record tells how many files to expect.
   candorix::LuminaireData record;
-  const bool readable = record.ReadEulumdat(input);
+  const bool readable = static_cast<bool>(record.ReadEulumdat(input));
 
   capture.Clear();
   const char* const argv[] = {"candorix", input.c_str(), nullptr};

@@ -44,15 +44,12 @@ void CheckRecord(const LuminaireData& record, std::string_view input) {
   Check(record.gammaCount >= 0 &&
             record.gammaAngles.size() == static_cast<std::size_t>(record.gammaCount),
         "Ng gamma angles");
-  Check(record.intensities.size() == static_cast<std::size_t>(record.storedPlaneCount),
-        "one intensity row per stored plane");
-  for (const auto& row : record.intensities) {
-    Check(row.size() == record.gammaAngles.size(), "Ng intensities per row");
-  }
+  Check(record.intensities.size() == static_cast<std::size_t>(record.storedPlaneCount) *
+                                         record.gammaAngles.size(),
+        "Ng intensities per stored plane");
   // Every value takes a line of its own.
   const std::size_t values = 26 + 6 * record.lampSets.size() + 10 + record.cAngles.size() +
-                             record.gammaAngles.size() +
-                             record.intensities.size() * record.gammaAngles.size();
+                             record.gammaAngles.size() + record.intensities.size();
   Check(values <= input.size(), "no more values than the input has bytes");
 
   for (const std::string* text : {&record.companyId, &record.reportNumber, &record.luminaireName,
@@ -72,11 +69,23 @@ void CheckRecord(const LuminaireData& record, std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace candorix::fuzz;
-  static const std::string path = ScratchDir() + "/input.ldt";
-  WriteBytes(path, data, size);
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
   candorix::LuminaireData record;
-  if (record.ReadEulumdat(path)) {
-    CheckRecord(record, std::string_view(reinterpret_cast<const char*>(data), size));
+  const candorix::ReadResult result = record.ParseEulumdat(input);
+  if (result) {
+    CheckRecord(record, input);
+  } else {
+    Check(!result.reason.empty(), "a refusal says why");
+    Check(result.line >= 1, "a refusal of bytes names a line");
   }
+  // The same bytes as a stream, in pieces whose sizes follow from the input,
+  // read to the same result and the same record.
+  Pieces pieces{input, std::size_t{1} + (size > 0 ? std::size_t{data[0]} % 97 : 0)};
+  candorix::LuminaireData streamed;
+  const candorix::ReadResult again =
+      streamed.ReadEulumdat(candorix::ByteSource{Pieces::Read, &pieces, size});
+  Check(again.error == result.error && again.line == result.line && again.reason == result.reason,
+        "a stream reads as the same bytes in memory do");
+  Check(!result || SameRecord(streamed, record), "a stream fills the same record");
   return 0;
 }

@@ -2,35 +2,125 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace candorix {
+namespace {
 
-std::string_view TextStreamContent(std::string_view input) {
-  if (input.empty()) return input;
-  const void* eof = std::memchr(input.data(), 0x1A, input.size());
-  if (eof == nullptr) return input;
-  return input.substr(0, static_cast<std::size_t>(static_cast<const char*>(eof) - input.data()));
+constexpr char kTextEnd = 0x1A;
+
+// The end of the text in [begin, end): its first 0x1A byte, or `end`.
+const char* TextEnd(const char* begin, const char* end) {
+  if (begin == end) return end;
+  const void* found = std::memchr(begin, kTextEnd, static_cast<std::size_t>(end - begin));
+  return found == nullptr ? end : static_cast<const char*>(found);
 }
 
-bool LineReader::Next(std::string_view& text) {
-  if (rest_.empty()) return false;
-  std::string_view line = rest_;
-  const void* lf = std::memchr(rest_.data(), '\n', rest_.size());
-  if (lf != nullptr) {
-    const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - rest_.data());
-    line = rest_.substr(0, length);
-    rest_.remove_prefix(length + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  } else {
-    rest_ = {};
-  }
+// A line's text from its bytes without the line end: up to the first NUL,
+// at most kMaxLineText characters.
+std::string_view LineText(std::string_view line) {
   line = line.substr(0, std::min(line.size(), kMaxLineText));
   const void* nul = std::memchr(line.data(), '\0', line.size());
   if (nul != nullptr) {
     line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - line.data()));
   }
-  text = line;
+  return line;
+}
+
+}  // namespace
+
+LineReader::LineReader(std::string_view input)
+    : pos_(input.data()),
+      end_(TextEnd(input.data(), input.data() + input.size())),
+      size_(input.size()) {}
+
+LineReader::LineReader(const ByteSource& source, char* window, std::size_t windowSize)
+    : pos_(window),
+      end_(window),
+      atEnd_(false),
+      source_(source),
+      window_(window),
+      windowSize_(windowSize),
+      size_(source.size) {}
+
+std::uint64_t LineReader::Remaining() const {
+  if (!SizeKnown()) return ByteSource::kUnknownSize;
+  return size_ > consumed_ ? size_ - consumed_ : 0;
+}
+
+bool LineReader::Next(std::string_view& text) {
+  const auto available = static_cast<std::size_t>(end_ - pos_);
+  const void* lf = available == 0 ? nullptr : std::memchr(pos_, '\n', available);
+  if (lf != nullptr) {
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - pos_);
+    std::string_view line(pos_, length);
+    pos_ += length + 1;
+    consumed_ += length + 1;
+    ++lines_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    text = LineText(line);
+    return true;
+  }
+  if (!atEnd_) return NextAcrossWindows(text);
+  if (available == 0) return false;
+  text = LineText(std::string_view(pos_, available));
+  pos_ = end_;
+  consumed_ += available;
+  ++lines_;
   return true;
+}
+
+bool LineReader::NextAcrossWindows(std::string_view& text) {
+  // Keep the line's first bytes and read on to its end; the rest is skipped.
+  std::size_t kept = 0;
+  std::uint64_t length = 0;
+  bool ended = false;
+  for (;;) {
+    const auto available = static_cast<std::size_t>(end_ - pos_);
+    const void* lf = available == 0 ? nullptr : std::memchr(pos_, '\n', available);
+    const std::size_t part =
+        lf == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(lf) - pos_);
+    const std::size_t copied = std::min(part, sizeof head_ - kept);
+    if (copied != 0) std::memcpy(head_ + kept, pos_, copied);
+    kept += copied;
+    length += part;
+    if (lf != nullptr) {
+      pos_ += part + 1;
+      consumed_ += part + 1;
+      ended = true;
+      break;
+    }
+    pos_ = end_;
+    consumed_ += part;
+    if (!Refill()) break;
+  }
+  if (readError_ != 0 || (!ended && length == 0)) return false;
+  ++lines_;
+  std::string_view line(head_, kept);
+  if (ended && length == kept && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  text = LineText(line);
+  return true;
+}
+
+bool LineReader::Refill() {
+  while (!atEnd_) {
+    const std::int64_t got = source_.read(source_.context, window_, windowSize_);
+    if (got <= 0) {
+      atEnd_ = true;
+      if (got < 0) {
+        readError_ = got < -std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                              : static_cast<int>(-got);
+      }
+      break;
+    }
+    const std::size_t size = std::min(static_cast<std::uint64_t>(got), std::uint64_t{windowSize_});
+    pos_ = window_;
+    end_ = TextEnd(window_, window_ + size);
+    if (end_ != window_ + size) atEnd_ = true;
+    if (pos_ != end_) return true;
+  }
+  pos_ = end_ = window_;
+  return false;
 }
 
 }  // namespace candorix

@@ -1,14 +1,13 @@
 #include "number_conversion.h"
 
 #include <array>
-#include <charconv>
-#include <string>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <system_error>
+#include <string>
 
 #include "line_reader.h"
+#include "real_chars.h"
 
 namespace candorix {
 namespace {
@@ -263,7 +262,7 @@ float ParseReal(std::string_view text) {
     }
   }
   if (significantDigits != 0) {
-    // General case: std::from_chars on the token, with a d exponent spelt e.
+    // General case: the nearest double to the token, with a d exponent spelt e.
     std::string_view token = text.substr(start, end - start);
     std::string respelt;
     if (end != significandEnd && (text[significandEnd] == 'd' || text[significandEnd] == 'D')) {
@@ -271,9 +270,7 @@ float ParseReal(std::string_view text) {
       respelt[significandEnd - start] = 'e';
       token = respelt;
     }
-    const auto result = std::from_chars(token.data(), token.data() + token.size(), value,
-                                        std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
+    if (!ParseDouble(token, value)) {
       // Beyond the double range: decide by the decimal magnitude.
       const std::int64_t magnitude =
           exponent + (integerDigits > 0 ? integerDigits : -leadingFractionZeros);

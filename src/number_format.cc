@@ -7,6 +7,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "real_chars.h"
+
 namespace candorix {
 namespace {
 
@@ -23,14 +25,13 @@ char* WriteFixed(char* out, double value, int decimals) {
   if (value < 0) *out++ = '-';  // false for negative zero
 
   // The 17 significant digits: d.dddddddddddddddde±x.
-  std::array<char, 32> sci{};
-  const auto result = std::to_chars(sci.data(), sci.data() + sci.size(), std::fabs(value),
-                                    std::chars_format::scientific, 16);
+  std::array<char, kMaxScientific17Length> sci{};
+  const char* const sciEnd = WriteScientific17(sci.data(), std::fabs(value));
   std::array<char, 17> digits{};
   digits[0] = sci[0];
   for (std::size_t i = 1; i < digits.size(); ++i) digits[i] = sci[i + 1];
   int exponent = 0;  // the weight of digits[0] is 10^exponent
-  std::from_chars(sci.data() + 20, result.ptr, exponent);
+  std::from_chars(sci.data() + 20, sciEnd, exponent);
   if (sci[19] == '-') exponent = -exponent;
 
   // Printed positions run from weight 10^top down to 10^-decimals.

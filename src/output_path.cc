@@ -47,3 +47,12 @@ std::string OutputPath(const PathParts& input, std::int32_t index, std::int32_t 
 }
 
 }  // namespace candorix
+
+namespace candorix {
+
+std::string OutputPath(std::string_view inputPath, std::int32_t lampSetIndex,
+                       std::int32_t lampSetCount) {
+  return OutputPath(SplitPath(inputPath), lampSetIndex, lampSetCount);
+}
+
+}  // namespace candorix

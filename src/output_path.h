@@ -1,9 +1,11 @@
-// Names the output files after the input path.
+// Splits an input path into the pieces the output names are made of.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "candorix/output_path.h"
 
 namespace candorix {
 

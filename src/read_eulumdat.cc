@@ -1,165 +1,292 @@
-// LuminaireData::ReadEulumdat: the EULUMDAT lines in their fixed order.
+// LuminaireData::ParseEulumdat and ReadEulumdat: the EULUMDAT lines in their
+// fixed order, from memory or from a stream.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "file_input.h"
-#include "line_reader.h"
 #include "candorix/luminaire_data.h"
+#include "line_reader.h"
 #include "number_conversion.h"
+#include "read_reasons.h"
+#include "record_rules.h"
 
 namespace candorix {
 namespace {
 
-// Reads the values of one file line by line; every getter returns false when
-// the input has ended before the line it needs.
+// A stream is read in windows of this size.
+constexpr std::size_t kWindowSize = std::size_t{64} << 10;
+
+// Values of unknown-size streams are reserved this many at a time.
+constexpr std::size_t kUnknownSizeStep = std::size_t{1} << 16;
+
+// Reads the values of one file line by line. Every getter returns false when
+// the input ends (or fails) before the line it needs, after noting what was
+// missing.
 class ValueReader {
  public:
-  explicit ValueReader(std::string_view input) : lines_(input) {}
+  explicit ValueReader(LineReader& lines) : lines_(lines) {}
 
-  bool Text(std::string& field) {
+  bool Text(std::string& field, Missing what) {
     std::string_view text;
-    if (!lines_.Next(text)) return false;
+    if (!lines_.Next(text)) return Ended(what);
     field.assign(text);
     return true;
   }
-  bool LampType(std::string& field) {
+  bool LampType(std::string& field, Missing what) {
     std::string_view text;
-    if (!lines_.Next(text)) return false;
+    if (!lines_.Next(text)) return Ended(what);
     field.assign(SkipBlanks(text));
     return true;
   }
-  bool Integer(std::int32_t& field) {
+  bool Integer(std::int32_t& field, Missing what) {
     std::string_view text;
-    if (!lines_.Next(text)) return false;
+    if (!lines_.Next(text)) return Ended(what);
     field = ParseInteger(text);
     return true;
   }
-  bool Real(float& field) {
+  bool Real(float& field, Missing what) {
     if (const std::size_t length = ParsePlainRealLine(lines_.Rest(), field); length != 0) {
-      lines_.Skip(length);
+      lines_.Skip(length, 1);
       return true;
     }
     std::string_view text;
-    if (!lines_.Next(text)) return false;
+    if (!lines_.Next(text)) return Ended(what);
     field = ParseReal(text);
     return true;
   }
-  bool Reals(float* values, std::size_t count) {
+  // `count` values into `values`; `what` names the first, and its index
+  // counts on through them.
+  bool Reals(float* values, std::size_t count, Missing what) {
     std::size_t i = 0;
     while (i < count) {
       // The plain lines in one go, then one line the general way.
       std::size_t used = 0;
-      i += ParsePlainRealLines(lines_.Rest(), values + i, count - i, used);
-      lines_.Skip(used);
-      if (i < count && !Real(values[i++])) return false;
+      const std::size_t taken = ParsePlainRealLines(lines_.Rest(), values + i, count - i, used);
+      lines_.Skip(used, taken);
+      i += taken;
+      if (i == count) break;
+      Missing next = what;
+      next.index += static_cast<std::int64_t>(i);
+      if (!Real(values[i++], next)) return false;
+    }
+    return true;
+  }
+  // `count` values into `values`, reserved as far as the input can hold
+  // them and grown as they arrive when its size is unknown.
+  bool RealArray(std::vector<float>& values, std::size_t count, Missing what) {
+    values.clear();
+    values.reserve(lines_.SizeKnown() ? count : std::min(count, kUnknownSizeStep));
+    while (values.size() < count) {
+      if (values.size() == values.capacity()) {
+        values.reserve(std::min(count, values.capacity() + kUnknownSizeStep));
+      }
+      const std::size_t start = values.size();
+      values.resize(values.capacity());
+      Missing next = what;
+      next.index += static_cast<std::int64_t>(start);
+      if (!Reals(values.data() + start, values.size() - start, next)) return false;
     }
     return true;
   }
 
   // Whether `values` further values (each `linesPerValue` lines) can still be
-  // in the input: every line takes at least one byte. Negative counts can't.
-  bool CanHold(std::int64_t values, std::int64_t linesPerValue = 1) const {
-    if (values < 0) return false;
-    return static_cast<std::uint64_t>(values) * static_cast<std::uint64_t>(linesPerValue) <=
-           lines_.Remaining();
+  // in the input: every line takes at least one byte.
+  bool CanHold(std::uint64_t values, std::uint64_t linesPerValue = 1) const {
+    return values * linesPerValue <= lines_.Remaining();
   }
 
+  const Missing& missing() const { return missing_; }
+
  private:
-  LineReader lines_;
+  bool Ended(const Missing& what) {
+    missing_ = what;
+    return false;
+  }
+
+  LineReader& lines_;
+  Missing missing_;
 };
 
-// Stored C-planes for a valid symmetry, or -1 for an invalid one.
-std::int32_t StoredPlanes(std::int32_t symmetry, std::int32_t cPlaneCount) {
-  switch (symmetry) {
-    case 0: return cPlaneCount;
-    case 1: return 1;
-    case 2:
-    case 3: return cPlaneCount / 2 + 1;
-    case 4: return cPlaneCount / 4 + 1;
-    default: return -1;
+// The result of a read that stopped at `line` for `error`.
+ReadResult Failure(ReadError error, std::int64_t line, std::string reason) {
+  ReadResult result;
+  result.error = error;
+  result.line = line;
+  result.reason = std::move(reason);
+  return result;
+}
+
+// Fills `record` from `lines`; the record is reset first.
+ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
+  record = LuminaireData();
+  ValueReader in(lines);
+  LuminaireData& r = record;
+  const auto ended = [&] {
+    if (lines.ReadError() != 0) {
+      ReadResult result = Failure(ReadError::kSystem, lines.LinesRead() + 1,
+                                  SystemErrorText(lines.ReadError()));
+      result.systemError = lines.ReadError();
+      return result;
+    }
+    return Failure(ReadError::kEndsBefore, lines.LinesRead() + 1, EndsBeforeText(in.missing()));
+  };
+
+  const bool header =
+      in.Text(r.companyId, {Field::kCompanyId}) &&               // line 1
+      in.Integer(r.typeIndicator, {Field::kTypeIndicator}) &&    // line 2
+      in.Integer(r.symmetry, {Field::kSymmetry}) &&              // line 3
+      in.Integer(r.cPlaneCount, {Field::kCPlaneCount}) &&        // line 4: Mc
+      in.Real(r.cPlaneStep, {Field::kCPlaneStep}) &&             // line 5
+      in.Integer(r.gammaCount, {Field::kGammaCount}) &&          // line 6: Ng
+      in.Real(r.gammaStep, {Field::kGammaStep}) &&               // line 7
+      in.Text(r.reportNumber, {Field::kReportNumber}) &&         // line 8
+      in.Text(r.luminaireName, {Field::kLuminaireName}) &&       // line 9
+      in.Text(r.luminaireNumber, {Field::kLuminaireNumber}) &&   // line 10
+      in.Text(r.fileName, {Field::kFileName}) &&                 // line 11
+      in.Text(r.dateUser, {Field::kDateUser}) &&                 // line 12
+      in.Integer(r.luminaireLength, {Field::kLuminaireLength}) &&  // lines 13 to 15
+      in.Integer(r.luminaireWidth, {Field::kLuminaireWidth}) &&
+      in.Integer(r.luminaireHeight, {Field::kLuminaireHeight}) &&
+      in.Integer(r.areaLength, {Field::kAreaLength}) &&          // lines 16 and 17
+      in.Integer(r.areaWidth, {Field::kAreaWidth}) &&
+      in.Integer(r.areaHeightC0, {Field::kAreaHeightC0}) &&      // lines 18 to 21
+      in.Integer(r.areaHeightC90, {Field::kAreaHeightC90}) &&
+      in.Integer(r.areaHeightC180, {Field::kAreaHeightC180}) &&
+      in.Integer(r.areaHeightC270, {Field::kAreaHeightC270}) &&
+      in.Real(r.downwardFluxFraction, {Field::kDownwardFluxFraction}) &&  // line 22
+      in.Real(r.lightOutputRatio, {Field::kLightOutputRatio}) &&  // line 23
+      in.Real(r.intensityFactor, {Field::kIntensityFactor}) &&   // line 24
+      in.Real(r.tilt, {Field::kTilt}) &&                         // line 25
+      in.Integer(r.lampSetCount, {Field::kLampSetCount});        // line 26: n
+  if (!header) return ended();
+
+  // A count must be positive or zero and fit in what is left of the input.
+  const auto checkCount = [&](std::int64_t count, std::uint64_t linesPerValue, Field field,
+                              std::int64_t line, ReadResult& failure) {
+    if (count < 0) {
+      failure = Failure(ReadError::kNegativeCount, line, NegativeCountText(field, count));
+      return false;
+    }
+    if (!in.CanHold(static_cast<std::uint64_t>(count), linesPerValue)) {
+      failure = Failure(ReadError::kTooManyValues, line, TooManyValuesText(field, count));
+      return false;
+    }
+    return true;
+  };
+  ReadResult failure;
+
+  // Six lines for each lamp set.
+  if (!checkCount(r.lampSetCount, 6, Field::kLampSetCount, 26, failure)) return failure;
+  r.lampSets.resize(static_cast<std::size_t>(r.lampSetCount));
+  std::int64_t number = 0;
+  for (LampSet& lamps : r.lampSets) {
+    ++number;
+    if (!(in.Integer(lamps.lampCount, {Field::kLampCount, number}) &&
+          in.LampType(lamps.lampType, {Field::kLampType, number}) &&
+          in.Real(lamps.totalFlux, {Field::kTotalFlux, number}) &&
+          in.Real(lamps.colourAppearance, {Field::kColourAppearance, number}) &&
+          in.Real(lamps.colourRendering, {Field::kColourRendering, number}) &&
+          in.Real(lamps.wattage, {Field::kWattage, number}))) {
+      return ended();
+    }
+  }
+
+  if (!in.Reals(r.directRatios.data(), r.directRatios.size(), {Field::kDirectRatio, 1})) {
+    return ended();
+  }
+
+  if (!checkCount(r.cPlaneCount, 1, Field::kCPlaneCount, 4, failure)) return failure;
+  if (!in.RealArray(r.cAngles, static_cast<std::size_t>(r.cPlaneCount), {Field::kCAngle, 1})) {
+    return ended();
+  }
+
+  if (!checkCount(r.gammaCount, 1, Field::kGammaCount, 6, failure)) return failure;
+  if (!in.RealArray(r.gammaAngles, static_cast<std::size_t>(r.gammaCount),
+                    {Field::kGammaAngle, 1})) {
+    return ended();
+  }
+
+  // The symmetry is checked only now, after the gamma angles.
+  r.storedPlaneCount = StoredPlanes(r.symmetry, r.cPlaneCount);
+  if (r.storedPlaneCount < 0) {
+    return Failure(ReadError::kBadSymmetry, 3, BadSymmetryText(r.symmetry));
+  }
+  // Every stored row needs its C-plane angle, and a file without symmetry at
+  // least one plane to close the circle with.
+  if (r.symmetry == 0 && r.cPlaneCount == 0) {
+    return Failure(ReadError::kNoCPlanes, 4, TooFewCPlanesText(0, 1, 0));
+  }
+  if (r.cPlaneCount < r.storedPlaneCount) {
+    return Failure(ReadError::kTooFewCPlanes, 4,
+                   TooFewCPlanesText(r.symmetry, r.storedPlaneCount, r.cPlaneCount));
+  }
+  // Symmetry 3 is written as the full circle, which needs the C90 and C270
+  // planes among the file's C-angles.
+  if (r.symmetry == 3 && (r.cPlaneCount <= 0 || r.cPlaneCount % 4 != 0)) {
+    return Failure(ReadError::kSymmetryThreePlanes, 4, SymmetryThreePlanesText(r.cPlaneCount));
+  }
+
+  const std::int64_t values = std::int64_t{r.storedPlaneCount} * r.gammaCount;
+  if (!checkCount(values, 1, Field::kIntensities, 6, failure)) return failure;
+  // Row by row, so that a missing value is named by its plane.
+  const auto gammas = static_cast<std::size_t>(r.gammaCount);
+  r.intensities.clear();
+  r.intensities.reserve(lines.SizeKnown() ? static_cast<std::size_t>(values)
+                                          : std::min(static_cast<std::size_t>(values),
+                                                     kUnknownSizeStep));
+  for (std::int32_t plane = 0; plane < r.storedPlaneCount; ++plane) {
+    const std::size_t start = r.intensities.size();
+    r.intensities.resize(start + gammas);
+    if (!in.Reals(r.intensities.data() + start, gammas,
+                  {Field::kIntensity, 1, std::int64_t{plane} + 1})) {
+      return ended();
+    }
+  }
+  return {};
+}
+
+// Any failure to get memory ends the read as an ordinary refusal.
+ReadResult OutOfMemory(std::int64_t line) {
+  ReadResult result;
+  result.error = ReadError::kOutOfMemory;
+  result.line = line;
+  try {
+    result.reason = "out of memory";
+  } catch (const std::bad_alloc&) {
+    // The reason stays empty; the error says it all.
+  }
+  return result;
+}
+
+ReadResult Read(LuminaireData& record, LineReader& lines) {
+  try {
+    return ReadRecord(record, lines);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(lines.LinesRead() + 1);
   }
 }
 
 }  // namespace
 
-bool LuminaireData::ReadEulumdat(const std::string& path) try {
-  FileContent bytes;
-  if (!ReadRegularFile(path, bytes)) return false;
-  ValueReader in(TextStreamContent(bytes.view()));
+ReadResult LuminaireData::ParseEulumdat(std::string_view bytes) {
+  LineReader lines(bytes);
+  return Read(*this, lines);
+}
 
-  const bool header =
-      in.Text(companyId) &&                // line 1
-      in.Integer(typeIndicator) &&         // line 2
-      in.Integer(symmetry) &&              // line 3
-      in.Integer(cPlaneCount) &&           // line 4: Mc
-      in.Real(cPlaneStep) &&               // line 5
-      in.Integer(gammaCount) &&            // line 6: Ng
-      in.Real(gammaStep) &&                // line 7
-      in.Text(reportNumber) &&             // line 8
-      in.Text(luminaireName) &&            // line 9
-      in.Text(luminaireNumber) &&          // line 10
-      in.Text(fileName) &&                 // line 11
-      in.Text(dateUser) &&                 // line 12
-      in.Integer(luminaireLength) &&       // lines 13 to 15
-      in.Integer(luminaireWidth) &&
-      in.Integer(luminaireHeight) &&
-      in.Integer(areaLength) &&            // lines 16 and 17
-      in.Integer(areaWidth) &&
-      in.Integer(areaHeightC0) &&          // lines 18 to 21
-      in.Integer(areaHeightC90) &&
-      in.Integer(areaHeightC180) &&
-      in.Integer(areaHeightC270) &&
-      in.Real(downwardFluxFraction) &&     // line 22
-      in.Real(lightOutputRatio) &&         // line 23
-      in.Real(intensityFactor) &&          // line 24
-      in.Real(tilt) &&                     // line 25
-      in.Integer(lampSetCount);            // line 26: n
-  if (!header) return false;
-
-  // Six lines for each lamp set.
-  if (!in.CanHold(lampSetCount, 6)) return false;
-  lampSets.resize(static_cast<std::size_t>(lampSetCount));
-  for (LampSet& lamps : lampSets) {
-    if (!(in.Integer(lamps.lampCount) && in.LampType(lamps.lampType) &&
-          in.Real(lamps.totalFlux) && in.Real(lamps.colourAppearance) &&
-          in.Real(lamps.colourRendering) && in.Real(lamps.wattage))) {
-      return false;
-    }
+ReadResult LuminaireData::ReadEulumdat(const ByteSource& source) {
+  if (source.read == nullptr) return ParseEulumdat({});
+  std::unique_ptr<char[]> window;
+  try {
+    window.reset(new char[kWindowSize]);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(1);
   }
-
-  if (!in.Reals(directRatios.data(), directRatios.size())) return false;
-
-  if (!in.CanHold(cPlaneCount)) return false;
-  cAngles.resize(static_cast<std::size_t>(cPlaneCount));
-  if (!in.Reals(cAngles.data(), cAngles.size())) return false;
-
-  if (!in.CanHold(gammaCount)) return false;
-  gammaAngles.resize(static_cast<std::size_t>(gammaCount));
-  if (!in.Reals(gammaAngles.data(), gammaAngles.size())) return false;
-
-  // The symmetry is checked only now, after the gamma angles.
-  storedPlaneCount = StoredPlanes(symmetry, cPlaneCount);
-  if (storedPlaneCount < 0) return false;
-  // Every stored row needs its C-plane angle, and a file without symmetry at
-  // least one plane to close the circle with.
-  if (cPlaneCount < storedPlaneCount || (symmetry == 0 && cPlaneCount == 0)) return false;
-  // Symmetry 3 is written as the full circle, which needs the C90 and C270
-  // planes among the file's C-angles.
-  if (symmetry == 3 && (cPlaneCount <= 0 || cPlaneCount % 4 != 0)) return false;
-
-  if (!in.CanHold(static_cast<std::int64_t>(storedPlaneCount) * gammaCount)) return false;
-  intensities.assign(static_cast<std::size_t>(storedPlaneCount),
-                     std::vector<float>(static_cast<std::size_t>(gammaCount)));
-  for (std::vector<float>& row : intensities) {
-    if (!in.Reals(row.data(), row.size())) return false;
-  }
-  return true;
-} catch (const std::bad_alloc&) {
-  // Memory that can't be had is an ordinary read failure.
-  return false;
+  LineReader lines(source, window.get(), kWindowSize);
+  return Read(*this, lines);
 }
 
 }  // namespace candorix

@@ -3,14 +3,14 @@
 
 #include <string_view>
 
-#include "output_file.h"
+#include "text_output.h"
 
 namespace candorix {
 
 // Cuts `text` before the last space within its first width - 1 characters,
 // so each continuation line begins with the space it was cut at; only the
 // space is a cut point. Where no such space makes progress the cut is hard,
-// after width - 2 characters. Returns false at the first failed write.
-bool WriteWrapped(OutputFile& file, std::string_view text, int width);
+// after width - 2 characters.
+void WriteWrapped(TextOutput& out, std::string_view text, int width);
 
 }  // namespace candorix

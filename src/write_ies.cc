@@ -1,15 +1,18 @@
-// LuminaireData::WriteIes: one lamp set as an LM-63-1995 file.
+// LuminaireData::FormatIes: one lamp set as an LM-63-1995 file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "candorix/luminaire_data.h"
 #include "number_format.h"
-#include "output_file.h"
+#include "record_rules.h"
+#include "text_output.h"
 #include "wrapped_output.h"
 
 namespace candorix {
@@ -29,8 +32,8 @@ static_assert(1 + kMaxOneDecimalLength <= kNumberLineLimit);
 // the blank of the first value that would take it beyond kNumberLineLimit
 // characters, and the next one begins with that blank. `closing` (a blank and
 // a number, or empty) follows the last value. The text goes straight into the
-// file's buffer, reserved for a block of values at a time.
-bool WriteNumberLine(OutputFile& file, const float* values, std::size_t count,
+// output, reserved for a block of values at a time.
+void WriteNumberLine(TextOutput& file, const float* values, std::size_t count,
                      std::string_view closing = {}) {
   constexpr std::size_t kBlock = 256;
   constexpr std::size_t kMaxPiece = 2 + 1 + kMaxOneDecimalLength;  // line end, blank, number
@@ -64,7 +67,6 @@ bool WriteNumberLine(OutputFile& file, const float* values, std::size_t count,
   out[0] = '\r';
   out[1] = '\n';
   file.Commit(out + 2);
-  return file.ok();
 }
 
 // The stored row that holds the data of C-plane `plane` of a symmetry-3
@@ -77,13 +79,10 @@ std::size_t SymmetryThreeRow(std::size_t plane, std::size_t planes) {
   return rowOf((planes / 2 + planes - plane) % planes);
 }
 
-}  // namespace
-
-bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sourcePath,
-                             std::int32_t lampSetIndex) const {
-  OutputFile file;
-  if (!file.Open(outputPath)) return false;
-  const LampSet& lamps = lampSets[static_cast<std::size_t>(lampSetIndex)];
+// The LM-63-1995 file of lamp set `lampSetIndex` of a consistent record.
+void Format(const LuminaireData& r, TextOutput& file, std::string_view sourcePath,
+            std::int32_t lampSetIndex) {
+  const LampSet& lamps = r.lampSets[static_cast<std::size_t>(lampSetIndex)];
   const double lumensPerLamp =
       static_cast<double>(lamps.totalFlux) / static_cast<double>(lamps.lampCount);
 
@@ -91,32 +90,32 @@ bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sou
   const auto keyword = [&](std::string_view name, std::string_view value) {
     line.assign(name);
     line.append(value);
-    return WriteWrapped(file, line, kKeywordWidth);
+    WriteWrapped(file, line, kKeywordWidth);
   };
-  bool ok = file.WriteLine("IESNA:LM-63-1995") &&
-            keyword("[TEST]\t\t", reportNumber) &&
-            keyword("[MANUFAC]\t", companyId) &&
-            keyword("[LUMCAT]\t", luminaireNumber) &&
-            keyword("[LUMINAIRE]\t", luminaireName) &&
-            keyword("[LAMP]\t\t", lamps.lampType) &&
-            keyword("[DATE]\t\t", dateUser) &&
-            keyword("[OTHER]\t\tEULUMDAT file: ", sourcePath);
-  if (ok && lampSetCount > 1) {
+  file.WriteLine("IESNA:LM-63-1995");
+  keyword("[TEST]\t\t", r.reportNumber);
+  keyword("[MANUFAC]\t", r.companyId);
+  keyword("[LUMCAT]\t", r.luminaireNumber);
+  keyword("[LUMINAIRE]\t", r.luminaireName);
+  keyword("[LAMP]\t\t", lamps.lampType);
+  keyword("[DATE]\t\t", r.dateUser);
+  keyword("[OTHER]\t\tEULUMDAT file: ", sourcePath);
+  if (r.lampSetCount > 1) {
     std::string number;
     AppendInteger(number, lampSetIndex);
-    ok = keyword("[OTHER]\t\tLamp set #", number);
+    keyword("[OTHER]\t\tLamp set #", number);
   }
-  ok = ok && file.WriteLine("TILT=NONE");
+  file.WriteLine("TILT=NONE");
 
   // A file without symmetry closes the circle with a copy of plane 0 at 360
   // degrees; symmetry 3 is written as the full circle too.
-  const bool fullCircle = symmetry == 0 || symmetry == 3;
+  const bool fullCircle = r.symmetry == 0 || r.symmetry == 3;
   const std::size_t planes =
-      static_cast<std::size_t>(symmetry == 3 ? cPlaneCount : storedPlaneCount);
-  const auto gammas = static_cast<std::size_t>(gammaCount);
+      static_cast<std::size_t>(r.symmetry == 3 ? r.cPlaneCount : r.storedPlaneCount);
+  const auto gammas = static_cast<std::size_t>(r.gammaCount);
 
   // Line 11, with the multiplier in exactly this grouping.
-  const double multiplier = static_cast<double>(intensityFactor) *
+  const double multiplier = static_cast<double>(r.intensityFactor) *
                             static_cast<double>(lamps.lampCount) * lumensPerLamp * 0.001;
   line.clear();
   AppendInteger(line, lamps.lampCount);
@@ -125,36 +124,97 @@ bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sou
   line += ' ';
   AppendFixed(line, multiplier, 3);
   line += ' ';
-  AppendInteger(line, gammaCount);
+  AppendInteger(line, r.gammaCount);
   line += ' ';
   AppendInteger(line, static_cast<std::int64_t>(planes) + (fullCircle ? 1 : 0));
   line += " 1 2 ";
-  AppendFixed(line, static_cast<double>(areaLength) * 0.001, 2);
+  AppendFixed(line, static_cast<double>(r.areaLength) * 0.001, 2);
   line += ' ';
-  AppendFixed(line, static_cast<double>(areaWidth) * 0.001, 2);
+  AppendFixed(line, static_cast<double>(r.areaWidth) * 0.001, 2);
   line += " 0.00";
   // Cut like the lines of numbers, so that no line exceeds 130 characters;
   // only values near the float range make line 11 that long.
-  ok = ok && WriteWrapped(file, line, kNumberWidth);
+  WriteWrapped(file, line, kNumberWidth);
 
   // Line 12: ballast factor, ballast-lamp factor, input watts.
   line.assign("1.0 1 ");
   AppendFixed(line, lamps.wattage, 1);
-  ok = ok && file.WriteLine(line);
+  file.WriteLine(line);
 
-  ok = ok && WriteNumberLine(file, gammaAngles.data(), gammas);
-  ok = ok && WriteNumberLine(file, cAngles.data(), planes, fullCircle ? " 360.0" : "");
-  for (std::size_t plane = 0; ok && plane < planes; ++plane) {
-    const std::size_t row = symmetry == 3 ? SymmetryThreeRow(plane, planes) : plane;
-    ok = WriteNumberLine(file, intensities[row].data(), gammas);
+  WriteNumberLine(file, r.gammaAngles.data(), gammas);
+  WriteNumberLine(file, r.cAngles.data(), planes, fullCircle ? " 360.0" : "");
+  const auto row = [&](std::size_t plane) {
+    const std::size_t stored = r.symmetry == 3 ? SymmetryThreeRow(plane, planes) : plane;
+    return r.intensities.data() + stored * gammas;
+  };
+  for (std::size_t plane = 0; plane < planes; ++plane) WriteNumberLine(file, row(plane), gammas);
+  if (fullCircle) WriteNumberLine(file, row(0), gammas);
+}
+
+// About the size of the file, so that the text rarely needs to move.
+std::size_t EstimatedSize(const LuminaireData& r) {
+  constexpr std::size_t kHeader = 1024;
+  constexpr std::size_t kPerValue = 8;
+  const std::size_t rows = r.symmetry == 3 ? 2 : 1;  // symmetry 3 writes each row twice
+  return kHeader + kPerValue * (r.cAngles.size() + 2 * r.gammaAngles.size() +
+                                rows * r.intensities.size());
+}
+
+}  // namespace
+
+bool ConsistentRecord(const LuminaireData& r) {
+  if (r.symmetry < 0 || r.symmetry > 4 || r.cPlaneCount < 0 || r.gammaCount < 0 ||
+      r.lampSetCount < 0) {
+    return false;
   }
-  if (ok && fullCircle) {
-    ok = WriteNumberLine(file, intensities[symmetry == 3 ? SymmetryThreeRow(0, planes) : 0].data(),
-                         gammas);
+  const std::int32_t stored = StoredPlanes(r.symmetry, r.cPlaneCount);
+  if (r.storedPlaneCount != stored || r.cPlaneCount < stored) return false;
+  if (r.symmetry == 0 && r.cPlaneCount == 0) return false;
+  if (r.symmetry == 3 && (r.cPlaneCount == 0 || r.cPlaneCount % 4 != 0)) return false;
+  return r.lampSets.size() == static_cast<std::size_t>(r.lampSetCount) &&
+         r.cAngles.size() == static_cast<std::size_t>(r.cPlaneCount) &&
+         r.gammaAngles.size() == static_cast<std::size_t>(r.gammaCount) &&
+         r.intensities.size() ==
+             static_cast<std::uint64_t>(stored) * static_cast<std::uint64_t>(r.gammaCount);
+}
+
+bool LuminaireData::FormatIes(std::string& out, std::string_view sourcePath,
+                              std::int32_t lampSetIndex) const {
+  if (lampSetIndex < 0 || lampSetIndex >= lampSetCount || !ConsistentRecord(*this)) return false;
+  const std::size_t start = out.size();
+  try {
+    if (out.capacity() - start < EstimatedSize(*this)) out.reserve(start + EstimatedSize(*this));
+    TextOutput file(out);
+    Format(*this, file, sourcePath, lampSetIndex);
+    file.Finish();
+    return true;
+  } catch (const std::bad_alloc&) {
+    out.resize(start);  // never grows, so never throws
+    return false;
+  } catch (const std::length_error&) {
+    out.resize(start);
+    return false;
   }
-  // Close even after a failure, so the file is never left open.
-  const bool closed = file.Close();
-  return ok && closed;
+}
+
+bool LuminaireData::FormatIes(const ByteSink& sink, std::string_view sourcePath,
+                              std::int32_t lampSetIndex) const {
+  if (sink.write == nullptr || lampSetIndex < 0 || lampSetIndex >= lampSetCount ||
+      !ConsistentRecord(*this)) {
+    return false;
+  }
+  try {
+    std::string buffer;
+    buffer.reserve(std::min(EstimatedSize(*this), TextOutput::kFlushSize + (std::size_t{64} << 10)));
+    TextOutput file(buffer, &sink);
+    Format(*this, file, sourcePath, lampSetIndex);
+    file.Finish();
+    return !file.failed();
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
 }
 
 }  // namespace candorix

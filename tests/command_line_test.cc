@@ -33,7 +33,8 @@ constexpr char kUsage[] =
 
 // Each row runs in a fresh directory holding a readable lamp.ldt, its first
 // half (short.ldt), a file that isn't EULUMDAT (bad.ldt) and an empty folder;
-// nothing may be added.
+// nothing may be added. A refusal says why on standard error, with the line
+// where reading stopped when there is one.
 TEST(CommandLine, UsageAndReadFailures) {
   struct Case {
     std::vector<std::string> args;
@@ -47,19 +48,22 @@ TEST(CommandLine, UsageAndReadFailures) {
       {{"-?"}, "", kUsage, 0},
       {{"-?", "lamp.ldt"}, "", kUsage, 0},
       {{"lamp.ldt", "-?"}, "", kUsage, 0},
-      {{"-?x"}, "Could not read file -?x\n", "", 1},
-      {{"/?"}, "Could not read file /?\n", "", 1},
-      {{"-"}, "Could not read file -\n", "", 1},
-      {{""}, "Could not read file \n", "", 1},
-      {{"missing.ldt"}, "Could not read file missing.ldt\n", "", 1},
-      {{"LAMP.LDT"}, "Could not read file LAMP.LDT\n", "", 1},
-      {{"bad.ldt"}, "Could not read file bad.ldt\n", "", 1},
-      {{"short.ldt"}, "Could not read file short.ldt\n", "", 1},
-      {{"folder"}, "Could not read file folder\n", "", 1},
-      {{"./folder/"}, "Could not read file ./folder/\n", "", 1},
-      {{"/dev/null"}, "Could not read file /dev/null\n", "", 1},
-      {{"with blank.ldt"}, "Could not read file with blank.ldt\n", "", 1},
-      {{"*.ldt"}, "Could not read file *.ldt\n", "", 1},
+      {{"-?x"}, "Could not read file -?x\n", "candorix: -?x: No such file or directory\n", 1},
+      {{"/?"}, "Could not read file /?\n", "candorix: /?: No such file or directory\n", 1},
+      {{"-"}, "Could not read file -\n", "candorix: -: No such file or directory\n", 1},
+      {{""}, "Could not read file \n", "candorix: : No such file or directory\n", 1},
+      {{"missing.ldt"}, "Could not read file missing.ldt\n", "candorix: missing.ldt: No such file or directory\n", 1},
+      {{"LAMP.LDT"}, "Could not read file LAMP.LDT\n", "candorix: LAMP.LDT: No such file or directory\n", 1},
+      {{"bad.ldt"}, "Could not read file bad.ldt\n",
+       "candorix: bad.ldt:3: the file ends before the symmetry indicator\n", 1},
+      {{"short.ldt"}, "Could not read file short.ldt\n",
+       "candorix: short.ldt:20: the file ends before the height of the luminous area at C180\n", 1},
+      {{"folder"}, "Could not read file folder\n", "candorix: folder: not a regular file\n", 1},
+      {{"./folder/"}, "Could not read file ./folder/\n", "candorix: ./folder/: not a regular file\n", 1},
+      {{"/dev/null"}, "Could not read file /dev/null\n", "candorix: /dev/null: not a regular file\n", 1},
+      {{"with blank.ldt"}, "Could not read file with blank.ldt\n",
+       "candorix: with blank.ldt: No such file or directory\n", 1},
+      {{"*.ldt"}, "Could not read file *.ldt\n", "candorix: *.ldt: No such file or directory\n", 1},
   };
   for (const Case& c : cases) {
     std::string where = "arguments:";

@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "byte_buffer.h"
 #include "line_reader.h"
 #include "candorix/luminaire_data.h"
 #include "number_conversion.h"
 #include "number_format.h"
-#include "output_file.h"
+#include "text_output.h"
 #include "test_support.h"
 #include "wrapped_output.h"
 
@@ -112,7 +111,7 @@ TEST(OneDecimal, LongestTextFitsTheBound) {
   EXPECT_EQ(text.size(), kMaxOneDecimalLength);
 }
 
-// The numeric lines of a record written by WriteIes against the same values
+// The numeric lines of a record formatted by FormatIes against the same values
 // joined and cut by WriteWrapped: values of every width, from 0.0 to -FLT_MAX
 // and inf, so that lines end at every distance from the limit.
 TEST(NumberLines, WrapLikeWriteWrapped) {
@@ -140,40 +139,24 @@ TEST(NumberLines, WrapLikeWriteWrapped) {
     record.cAngles = {0.0f};
     const auto n = static_cast<std::ptrdiff_t>(count);
     record.gammaAngles.assign(values.begin(), values.begin() + n);
-    record.intensities = {std::vector<float>(values.rbegin(), values.rbegin() + n)};
+    record.intensities.assign(values.rbegin(), values.rbegin() + n);
 
-    test::TempDir dir;
-    ASSERT_TRUE(record.WriteIes(dir / "got.ies", "x.ldt", 0));
-    OutputFile reference;
-    ASSERT_TRUE(reference.Open(dir / "expected.ies"));
-    for (const auto* line : {&record.gammaAngles, &record.cAngles, &record.intensities[0]}) {
+    std::string got;
+    ASSERT_TRUE(record.FormatIes(got, "x.ldt", 0));
+    std::string expected;
+    TextOutput reference(expected);
+    for (const auto* line : {&record.gammaAngles, &record.cAngles, &record.intensities}) {
       std::string text;
       for (std::size_t i = 0; i < line->size(); ++i) {
         if (i != 0) text += ' ';
         AppendOneDecimal(text, (*line)[i]);
       }
-      ASSERT_TRUE(WriteWrapped(reference, text, 132));
+      WriteWrapped(reference, text, 132);
     }
-    ASSERT_TRUE(reference.Close());
-    const std::string got = test::ReadFile(dir / "got.ies");
-    const std::string expected = test::ReadFile(dir / "expected.ies");
+    reference.Finish();
     ASSERT_GE(got.size(), expected.size());
     EXPECT_EQ(got.substr(got.size() - expected.size()), expected) << count << " values";
   }
-}
-
-TEST(ByteBuffer, RecycledBlockServesTheNextOneThatFits) {
-  ByteBuffer first = ByteBuffer::Acquire(100000);  // mapped
-  char* const block = first.data();
-  block[99999] = 'x';
-  ByteBuffer::Recycle(std::move(first));
-  ByteBuffer smaller = ByteBuffer::Acquire(5000);
-  EXPECT_EQ(smaller.data(), block);
-  EXPECT_EQ(smaller.capacity(), 100000u);
-  ByteBuffer::Recycle(std::move(smaller));
-  const ByteBuffer larger = ByteBuffer::Acquire(200000);
-  EXPECT_NE(larger.data(), block);
-  EXPECT_GE(larger.capacity(), 200000u);
 }
 
 }  // namespace

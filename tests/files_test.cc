@@ -75,6 +75,15 @@ void MakeSocket(const std::string& path) {
   ::close(fd);
 }
 
+// The whole replacement: Create, one Write, Commit.
+bool ReplaceFile(const std::string& path, std::string_view bytes, const FileIdentity& input,
+                 std::string& reason) {
+  OutputFile output;
+  if (!output.Create(path, input, reason)) return false;
+  (void)output.Write(bytes.data(), bytes.size());
+  return output.Commit(reason);
+}
+
 TEST(InputFile, OpensRegularFilesOnlyWithoutBlocking) {
   TempDir dir;
   WriteFile(dir / "lamp.ldt", "twelve bytes");
@@ -151,7 +160,7 @@ std::function<void(const TempDir&)> With(std::function<void(const TempDir&)> mor
   };
 }
 
-TEST(ReplaceFile, ReplacesWholeOrRefuses) {
+TEST(OutputFile, ReplacesWholeOrRefuses) {
   const std::vector<ReplaceCase> cases = {
       {"a new name", kInput, "lamp.ies", true, "", {"lamp.ies", "lamp.ldt"}, "lamp.ies"},
       {"an existing file", With([](const TempDir& d) { WriteFile(d / "lamp.ies", "old"); }),
@@ -246,7 +255,7 @@ TEST(ReplaceFile, ReplacesWholeOrRefuses) {
   }
 }
 
-TEST(ReplaceFile, KeepsTheModeOfAReplacedFileAndTheUmaskForANewOne) {
+TEST(OutputFile, KeepsTheModeOfAReplacedFileAndTheUmaskForANewOne) {
   TempDir dir;
   WriteFile(dir / "kept.ies", "old");
   ASSERT_EQ(::chmod((dir / "kept.ies").c_str(), 0604), 0);
@@ -260,10 +269,36 @@ TEST(ReplaceFile, KeepsTheModeOfAReplacedFileAndTheUmaskForANewOne) {
   EXPECT_EQ(ReadFile(dir / "kept.ies"), "new");
 }
 
+// Written in pieces, the new file appears only at Commit; a replacement
+// abandoned before it leaves the name as it was and no temporary file.
+TEST(OutputFile, NothingChangesBeforeCommit) {
+  TempDir dir;
+  WriteFile(dir / "lamp.ies", "old contents");
+  std::string reason;
+  {
+    OutputFile output;
+    ASSERT_TRUE(output.Create(dir / "lamp.ies", {}, reason)) << reason;
+    EXPECT_TRUE(output.Write("new ", 4));
+    EXPECT_EQ(dir.Entries().size(), 2u);  // the name and the temporary file
+    EXPECT_EQ(ReadFile(dir / "lamp.ies"), "old contents");
+  }
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"lamp.ies"});
+  EXPECT_EQ(ReadFile(dir / "lamp.ies"), "old contents");
+
+  OutputFile output;
+  ASSERT_TRUE(output.Create(dir / "lamp.ies", {}, reason)) << reason;
+  EXPECT_TRUE(output.Write("new ", 4));
+  EXPECT_TRUE(output.Write("contents", 8));
+  EXPECT_EQ(ReadFile(dir / "lamp.ies"), "old contents");
+  EXPECT_TRUE(output.Commit(reason)) << reason;
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"lamp.ies"});
+  EXPECT_EQ(ReadFile(dir / "lamp.ies"), "new contents");
+}
+
 // The old contents stay when the new ones can't be written; nothing else is
 // left. A file-size limit makes the write fail, in a child process so that
 // the limit and the ignored SIGXFSZ stay there.
-TEST(ReplaceFile, AFailedWriteLeavesTheOldFile) {
+TEST(OutputFile, AFailedWriteLeavesTheOldFile) {
   TempDir dir;
   WriteFile(dir / "lamp.ies", "old contents");
   const pid_t child = ::fork();

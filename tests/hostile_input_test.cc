@@ -174,15 +174,15 @@ const HostileCase kCases[] = {
      File("lamp.ldt", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<luminaire>\n  <name>X</name>\n</luminaire>\n"),
      "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
     {"BinaryJunk", File("lamp.ldt", Junk(1 << 16)), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
-    // One 50 MB line is one value: a single line, so the file is refused,
-    // holding little more than the file in memory.
+    // One 50 MB line is one value: a single line, so the file is refused. It
+    // is read a window at a time and never held whole.
     {"FiftyMegabyteLineWithoutLineEnd",
      [](const TempDir& dir) { WriteLarge(dir / "lamp.ldt", "", 'x', 50 * kMiB, ""); },
-     "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}, 256, 64},
+     "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}, 256, 20},
     // The same line as the company line of a valid file: it converts.
     {"FiftyMegabyteFirstLine",
      [](const TempDir& dir) { WriteLarge(dir / "lamp.ldt", "", 'x', 50 * kMiB, Valid()); },
-     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt"}, 256, 64},
+     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt"}, 256, 20},
     {"MaxLampSets", File("lamp.ldt", WithLine(26, "2147483647")), "lamp.ldt", kRefused, kReadReason, 1,
      {"lamp.ldt"}, 256, 16},
     {"MaxCPlanes", File("lamp.ldt", WithLine(4, "2147483647")), "lamp.ldt", kRefused, kReadReason, 1,
@@ -205,6 +205,20 @@ const HostileCase kCases[] = {
        WriteFile(dir / "lamp.ldt", Valid(fixture));
      },
      "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}, 256, 16},
+    // 20 million C-planes with no gamma angles: 20 million empty rows of
+    // intensities cost nothing, and the 120 MB output goes out as it is made.
+    {"TwentyMillionEmptyPlanes",
+     [](const TempDir& dir) {
+       LdtFixture fixture;
+       fixture.symmetry = 0;
+       fixture.cAngles.clear();
+       fixture.gammaAngles.clear();
+       fixture.intensities.clear();
+       std::vector<std::string> lines = LdtLines(fixture);
+       lines[3] = "20000000";
+       WriteLarge(dir / "lamp.ldt", JoinLines(lines), '\n', 20000000, "");
+     },
+     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt"}, 1024, 120},
     {"NegativeLampSets", File("lamp.ldt", WithLine(26, "-1")), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
     {"NegativeCPlanes", File("lamp.ldt", WithLine(4, "-1")), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
     {"NegativeGammaAngles", File("lamp.ldt", WithLine(6, "-1")), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
@@ -401,7 +415,7 @@ TEST(OutOfMemory, IsAnOrdinaryFailureInTheReaderAndTheWriter) {
       EXPECT_EQ(ReadFile(dir / "lamp.ies"), kOldOutput) << where;
     } else if (result.run.out == kWriteRefused) {
       ++writeFailures;
-      EXPECT_EQ(result.run.err, Why("lamp.ies", "Cannot allocate memory")) << where;
+      EXPECT_EQ(result.run.err, Why("lamp.ies", "out of memory")) << where;
       EXPECT_EQ(result.run.status, 1) << where;
       EXPECT_EQ(ReadFile(dir / "lamp.ies"), kOldOutput) << where;
     } else {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,14 +14,44 @@ namespace {
 
 using namespace std::string_literals;
 
-// Every line's text, in order, as the reader hands them out.
-std::vector<std::string> Lines(std::string_view input) {
-  LineReader reader(TextStreamContent(input));
+// Hands out a string in pieces of at most `piece` bytes.
+struct Pieces {
+  std::string_view rest;
+  std::size_t piece;
+  static std::int64_t Read(void* context, char* buffer, std::size_t capacity) {
+    auto& self = *static_cast<Pieces*>(context);
+    const std::size_t n = std::min({capacity, self.piece, self.rest.size()});
+    self.rest.copy(buffer, n);
+    self.rest.remove_prefix(n);
+    return static_cast<std::int64_t>(n);
+  }
+};
+
+// Every line's text, in order, as the reader hands them out, with the bytes
+// after the end of the text left over.
+std::vector<std::string> Drain(LineReader& reader, std::string_view input) {
   std::vector<std::string> lines;
   std::string_view text;
   while (reader.Next(text)) lines.emplace_back(text);
   EXPECT_FALSE(reader.Next(text)) << "the reader must stay at its end";
-  EXPECT_EQ(reader.Remaining(), 0u);
+  EXPECT_EQ(reader.LinesRead(), static_cast<std::int64_t>(lines.size()));
+  EXPECT_EQ(reader.Remaining(), input.size() - std::min(input.find('\x1a'), input.size()));
+  return lines;
+}
+
+// The lines of `input` from memory; read as a stream through windows and
+// pieces of every small size, and through a large window, they must be the same.
+std::vector<std::string> Lines(std::string_view input) {
+  LineReader inMemory(input);
+  const std::vector<std::string> lines = Drain(inMemory, input);
+  for (const std::size_t window : {1u, 2u, 3u, 5u, 79u, 80u, 81u, 4096u}) {
+    for (const std::size_t piece : {1u, 3u, 4096u}) {
+      Pieces pieces{input, piece};
+      std::string buffer(window, '\0');
+      LineReader streamed(ByteSource{Pieces::Read, &pieces, input.size()}, buffer.data(), window);
+      EXPECT_EQ(Drain(streamed, input), lines) << "window " << window << ", pieces " << piece;
+    }
+  }
   return lines;
 }
 

@@ -261,6 +261,46 @@ TEST(ParseReal, RangeAndRounding) {
       {"-000000000000000000000000000000000000.25", -0.25f},
       {"0.000000000000000000000000000000000000000000000000000000000001e60", 1.0f},
       {"000000000000000000000000000012345678901234567890123", 0x1.4ea15cp+73f},
+      // Beyond the double range with a d exponent, and doubles that no float
+      // holds: the largest, the smallest normal and subnormals.
+      {"1d309", kInf},
+      {"-1D309", -kInf},
+      {"1d-400", 0.0f},
+      {"-1D-400", -0.0f},
+      {"1.7976931348623157e308", kInf},
+      {"1.7976931348623159e308", kInf},
+      {"2.2250738585072011e-308", 0.0f},
+      {"1e-310", 0.0f},
+      {"-4.9e-324", -0.0f},
+      {"2.4703282292062328e-324", 0.0f},
+      // Long significands that end in the full stop.
+      {"10000000000000000000000000.", 0x1.08b2a2p+83f},
+      {"1000000000000000000000000000.e-2", 0x1.08b2a2p+83f},
+      {"5.e400", kInf},
+  });
+}
+
+// Decimal values exactly halfway between two doubles, one of which is itself
+// halfway between two floats: the double rounds to even, then the float does.
+// A digit beyond the halfway point, even after 800 zeros, rounds the double up.
+TEST(ParseReal, HalfwayBetweenDoubles) {
+  // 1 + 2^-24 + 2^-53: from 1 + 2^-24 (even) or the double above it.
+  const std::string low = "1.00000005960464488641292746251565404236316680908203125";
+  // 1 + 3 * 2^-24 - 2^-53: from 1 + 3 * 2^-24 (even) or the double below it.
+  const std::string high = "1.00000017881393421514957253748434595763683319091796875";
+  const std::string zeros(800, '0');
+  const std::string lowUp = low + zeros + "1";
+  const std::string lowZeros = low + zeros + "e0";
+  const std::string lowD = "0.1" + low.substr(2) + "D1";  // the same value times ten, d exponent
+  ExpectReals({
+      {low, 1.0f},
+      {lowZeros, 1.0f},
+      {lowUp, 0x1.000002p+0f},
+      {lowD, 1.0f},
+      {low + "1", 0x1.000002p+0f},
+      {high, 0x1.000004p+0f},
+      {high + zeros, 0x1.000004p+0f},
+      {"-" + high, -0x1.000004p+0f},
   });
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <atomic>
 #include <bit>
 #include <charconv>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,12 @@ const std::string eof = "\x1a";  // ends a text stream
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 // The floats' bit patterns, for exact comparison.
+std::vector<std::uint32_t> BitsOf(std::span<const float> values) {
+  std::vector<std::uint32_t> bits;
+  bits.reserve(values.size());
+  for (const float value : values) bits.push_back(Bits(value));
+  return bits;
+}
 std::vector<std::uint32_t> BitsOf(const std::vector<float>& values) {
   std::vector<std::uint32_t> bits;
   bits.reserve(values.size());
@@ -71,19 +80,34 @@ bool ReadPath(const std::string& path, LuminaireData& record) {
   refused = false;
   metered = 0;
   metering = true;
-  const bool ok = record.ReadEulumdat(path);
+  const bool ok = static_cast<bool>(record.ReadEulumdat(path));
   metering = false;
   EXPECT_FALSE(refused) << path << ": the read tried to allocate more than " << kReadBudget
                         << " bytes";
   return ok;
 }
 
-// Writes `bytes` to a file and reads it.
+std::string Dump(const LuminaireData& r);
+
+// Writes `bytes` to a file and reads it. Reading the same bytes from memory
+// must give the same outcome, reason and record.
 bool Read(const std::string& bytes, LuminaireData& record) {
   TempDir dir;
   const std::string path = dir / "lamp.ldt";
   WriteFile(path, bytes);
-  return ReadPath(path, record);
+  const bool ok = ReadPath(path, record);
+  const ReadResult fromFile = record.ReadEulumdat(path);
+  LuminaireData inMemory;
+  metering = true;
+  const ReadResult fromBytes = inMemory.ParseEulumdat(bytes);
+  metering = false;
+  EXPECT_EQ(static_cast<bool>(fromBytes), ok);
+  EXPECT_EQ(fromBytes.reason, fromFile.reason);
+  EXPECT_EQ(fromBytes.line, fromFile.line);
+  if (ok) {
+    EXPECT_EQ(Dump(inMemory), Dump(record));
+  }
+  return ok;
 }
 
 bool Read(const std::string& bytes) {
@@ -143,9 +167,9 @@ std::string Dump(const LuminaireData& r) {
   for (const float value : r.cAngles) real(value);
   out += "\ngamma ";
   for (const float value : r.gammaAngles) real(value);
-  for (const std::vector<float>& row : r.intensities) {
+  for (std::int32_t plane = 0; plane < r.storedPlaneCount; ++plane) {
     out += "\nrow ";
-    for (const float value : row) real(value);
+    for (const float value : r.IntensityRow(plane)) real(value);
   }
   return out;
 }
@@ -229,10 +253,10 @@ void ExpectDistinctRecord(const LuminaireData& r) {
   EXPECT_EQ(r.storedPlaneCount, 3);
   EXPECT_EQ(BitsOf(r.cAngles), BitsOf({0.0f, 90.0f, 180.0f, 270.0f}));
   EXPECT_EQ(BitsOf(r.gammaAngles), BitsOf({0.0f, 45.5f, 90.0f}));
-  ASSERT_EQ(r.intensities.size(), 3u);
-  EXPECT_EQ(BitsOf(r.intensities[0]), BitsOf({100.0f, 90.5f, 0.0f}));
-  EXPECT_EQ(BitsOf(r.intensities[1]), BitsOf({101.0f, 91.0f, 1.0f}));
-  EXPECT_EQ(BitsOf(r.intensities[2]), BitsOf({102.0f, 92.0f, 0.2f}));
+  ASSERT_EQ(r.intensities.size(), 3u * 3u);
+  EXPECT_EQ(BitsOf(r.IntensityRow(0)), BitsOf({100.0f, 90.5f, 0.0f}));
+  EXPECT_EQ(BitsOf(r.IntensityRow(1)), BitsOf({101.0f, 91.0f, 1.0f}));
+  EXPECT_EQ(BitsOf(r.IntensityRow(2)), BitsOf({102.0f, 92.0f, 0.2f}));
 }
 
 TEST(ReadEulumdat, EveryLineReachesItsField) {
@@ -306,8 +330,8 @@ TEST(ReadEulumdat, EmptyLinesAreValues) {
   LuminaireData record;
   const std::string text = JoinLines(LdtLines(fixture));
   ASSERT_TRUE(Read(text, record));
-  ASSERT_EQ(record.intensities.size(), 1u);
-  EXPECT_EQ(BitsOf(record.intensities[0]), BitsOf({0.0f, 0.0f, 0.0f}));
+  ASSERT_EQ(record.intensities.size(), 3u);
+  EXPECT_EQ(BitsOf(record.IntensityRow(0)), BitsOf({0.0f, 0.0f, 0.0f}));
   EXPECT_FALSE(Read(text.substr(0, text.size() - 1)));
 }
 
@@ -325,8 +349,8 @@ TEST(ReadEulumdat, NoLampSets) {
     EXPECT_EQ(Bits(record.directRatios[i]), Bits(static_cast<float>(i + 1))) << i;
   }
   EXPECT_EQ(BitsOf(record.cAngles), BitsOf({0.0f}));
-  ASSERT_EQ(record.intensities.size(), 1u);
-  EXPECT_EQ(BitsOf(record.intensities[0]), BitsOf({100.0f, 50.0f, 0.0f}));
+  ASSERT_EQ(record.intensities.size(), 3u);
+  EXPECT_EQ(BitsOf(record.IntensityRow(0)), BitsOf({100.0f, 50.0f, 0.0f}));
 }
 
 // A physical line is one value however long it is: the field gets the first
@@ -416,10 +440,10 @@ TEST(ReadEulumdat, StoredPlanes) {
     ASSERT_TRUE(Read(JoinLines(PlaneLines(c.symmetry, c.cPlaneCount, c.stored)), record)) << where;
     EXPECT_EQ(record.storedPlaneCount, c.stored) << where;
     EXPECT_EQ(record.cAngles.size(), static_cast<std::size_t>(c.cPlaneCount)) << where;
-    ASSERT_EQ(record.intensities.size(), static_cast<std::size_t>(c.stored)) << where;
+    ASSERT_EQ(record.intensities.size(), static_cast<std::size_t>(c.stored) * 3u) << where;
     for (int r = 0; r < c.stored; ++r) {
       const auto base = static_cast<float>(r * 100);
-      EXPECT_EQ(BitsOf(record.intensities[static_cast<std::size_t>(r)]),
+      EXPECT_EQ(BitsOf(record.IntensityRow(r)),
                 BitsOf({base, base + 1, base + 2}))
           << where << ", row " << r;
     }
@@ -526,6 +550,115 @@ TEST(ReadEulumdat, OnlyRegularFiles) {
     LuminaireData record;
     EXPECT_EQ(ReadPath(c.path, record), c.readable) << c.path;
   }
+}
+
+}  // namespace
+}  // namespace candorix::test
+
+namespace candorix::test {
+namespace {
+
+// Why a read stops, and at which line: one small file per reason.
+TEST(ReadEulumdat, RefusalReasons) {
+  const std::vector<std::string> valid = LdtLines(LdtFixture{});
+  const auto first = [&](std::size_t count) {
+    return JoinLines({valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(count)});
+  };
+  const auto with = [&](std::size_t line, const std::string& text) {
+    std::vector<std::string> lines = valid;
+    lines[line - 1] = text;
+    return JoinLines(lines);
+  };
+  LdtFixture threePlanes;
+  threePlanes.symmetry = 2;
+  threePlanes.cAngles = {"0", "90", "180", "270"};
+  threePlanes.intensities.assign(3, {"1", "2", "3"});
+  const std::vector<std::string> fourAngles = LdtLines(threePlanes);
+  std::vector<std::string> lastMissing = fourAngles;
+  lastMissing.pop_back();
+  LdtFixture sixPlanes;
+  sixPlanes.symmetry = 3;
+  sixPlanes.cAngles = {"0", "60", "120", "180", "240", "300"};
+  sixPlanes.intensities.assign(4, {"1", "2", "3"});
+
+  struct Case {
+    std::string bytes;
+    ReadError error;
+    std::int64_t line;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"", ReadError::kEndsBefore, 1, "the file ends before the company identification"},
+      {first(5), ReadError::kEndsBefore, 6,
+       "the file ends before the number of intensities per C-plane"},
+      {first(31), ReadError::kEndsBefore, 32, "the file ends before the wattage of lamp set 1"},
+      {first(36), ReadError::kEndsBefore, 37, "the file ends before direct ratio 5"},
+      {JoinLines({fourAngles.begin(), fourAngles.begin() + 44}), ReadError::kEndsBefore, 45,
+       "the file ends before C-plane angle 3"},
+      {first(42), ReadError::kTooManyValues, 4,
+       "number of C-planes 1 asks for more lines than the file has"},
+      {first(45), ReadError::kEndsBefore, 46, "the file ends before gamma angle 3"},
+      {first(48), ReadError::kEndsBefore, 49, "the file ends before intensity 3 of C-plane 1"},
+      {JoinLines(lastMissing), ReadError::kEndsBefore, 58,
+       "the file ends before intensity 3 of C-plane 3"},
+      {with(3, "7"), ReadError::kBadSymmetry, 3, "symmetry indicator 7 is not 0 to 4"},
+      {with(4, "-3"), ReadError::kNegativeCount, 4, "number of C-planes -3 is negative"},
+      {with(6, "-1"), ReadError::kNegativeCount, 6,
+       "number of intensities per C-plane -1 is negative"},
+      {with(26, "1000000"), ReadError::kTooManyValues, 26,
+       "number of lamp sets 1000000 asks for more lines than the file has"},
+      {with(4, "0"), ReadError::kTooFewCPlanes, 4, "symmetry 1 needs at least 1 C-plane, not 0"},
+      {JoinLines(LdtLines(sixPlanes)), ReadError::kSymmetryThreePlanes, 4,
+       "symmetry 3 needs a positive multiple of 4 C-planes, not 6"},
+  };
+  for (const Case& c : cases) {
+    LuminaireData record;
+    const ReadResult result = record.ParseEulumdat(c.bytes);
+    EXPECT_FALSE(result) << c.reason;
+    EXPECT_EQ(result.error, c.error) << c.reason;
+    EXPECT_EQ(result.line, c.line) << c.reason;
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(result.systemError, 0) << c.reason;
+    EXPECT_FALSE(Read(c.bytes)) << c.reason;  // the same from a file
+  }
+
+  // A file that is in the way or missing has no line.
+  TempDir dir;
+  LuminaireData record;
+  ReadResult result = record.ReadEulumdat(dir / "missing.ldt");
+  EXPECT_EQ(result.error, ReadError::kSystem);
+  EXPECT_EQ(result.systemError, ENOENT);
+  EXPECT_EQ(result.reason, "No such file or directory");
+  EXPECT_EQ(result.line, 0);
+  result = record.ReadEulumdat(dir.path().string());
+  EXPECT_EQ(result.error, ReadError::kNotRegularFile);
+  EXPECT_EQ(result.reason, "not a regular file");
+  EXPECT_EQ(result.line, 0);
+}
+
+// A stream that fails part of the way: the system's reason at the line the
+// read had reached, whatever it had read before.
+TEST(ReadEulumdat, StreamReadError) {
+  struct FailingSource {
+    std::string bytes;
+    bool sent = false;
+    static std::int64_t Read(void* context, char* buffer, std::size_t capacity) {
+      auto& self = *static_cast<FailingSource*>(context);
+      if (self.sent) return -EIO;
+      self.sent = true;
+      const std::size_t n = std::min(capacity, self.bytes.size());
+      self.bytes.copy(buffer, n);
+      return static_cast<std::int64_t>(n);
+    }
+  };
+  const std::vector<std::string> lines = LdtLines(LdtFixture{});
+  FailingSource source{JoinLines({lines.begin(), lines.begin() + 30}) + "1"};
+  LuminaireData record;
+  const ReadResult result = record.ReadEulumdat(ByteSource{FailingSource::Read, &source, 100000});
+  EXPECT_EQ(result.error, ReadError::kSystem);
+  EXPECT_EQ(result.systemError, EIO);
+  EXPECT_EQ(result.reason, "Input/output error");
+  EXPECT_EQ(result.line, 31);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// WriteWrapped around the width boundaries, written to a real file through
-// OutputFile and compared byte for byte, CR LF included.
+// WriteWrapped around the width boundaries, compared byte for byte, CR LF
+// included.
 #include "wrapped_output.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "output_file.h"
+#include "text_output.h"
 #include "test_support.h"
 
 namespace candorix {
 namespace {
 
 using test::JoinLines;
-using test::ReadFile;
-using test::TempDir;
 
 std::string Repeat(std::string_view piece, std::size_t count) {
   std::string text;
@@ -52,15 +50,14 @@ std::string Words(int from, int to) {
   return text;
 }
 
-// The bytes that WriteWrapped leaves in a file for `text`.
+// The bytes that WriteWrapped appends for `text`, after what was there.
 std::string Wrapped(std::string_view text, int width) {
-  TempDir dir;
-  const std::string path = dir / "out";
-  OutputFile file;
-  EXPECT_TRUE(file.Open(path));
-  EXPECT_TRUE(WriteWrapped(file, text, width));
-  EXPECT_TRUE(file.Close());
-  return ReadFile(path);
+  std::string out = "before";
+  TextOutput file(out);
+  WriteWrapped(file, text, width);
+  file.Finish();
+  EXPECT_TRUE(out.starts_with("before"));
+  return out.substr(6);
 }
 
 struct WrapCase {
@@ -131,23 +128,6 @@ TEST(WriteWrapped, VeryLongLine) {
   }
   EXPECT_EQ(joined, text);
   EXPECT_EQ(lines, (20000 + 20) / 21);  // 21 values to a physical line
-}
-
-// A failed write is reported: by WriteWrapped once the buffer goes out, and
-// by Close for whatever was still buffered.
-TEST(WriteWrapped, FailedWrite) {
-  {
-    OutputFile file;
-    ASSERT_TRUE(file.Open("/dev/full"));
-    EXPECT_FALSE(WriteWrapped(file, Values(400000), 132));  // 2.4 MB
-    EXPECT_FALSE(file.Close());
-  }
-  {
-    OutputFile file;
-    ASSERT_TRUE(file.Open("/dev/full"));
-    WriteWrapped(file, "short", 82);  // may still sit in the buffer
-    EXPECT_FALSE(file.Close());
-  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cfloat>
+#include <climits>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -37,13 +39,18 @@ LuminaireData Read(const LdtFixture& fixture) {
   return record;
 }
 
-// The bytes WriteIes writes for lamp set `index`, quoting `source`.
+// The bytes WriteIes writes for lamp set `index`, quoting `source`; FormatIes
+// must append exactly the same.
 std::string Written(const LuminaireData& record, int index = 0,
                     std::string_view source = "lamp.ldt") {
   TempDir dir;
   const std::string path = dir / "lamp.ies";
   EXPECT_TRUE(record.WriteIes(path, source, index));
-  return ReadFile(path);
+  std::string formatted = "before";
+  EXPECT_TRUE(record.FormatIes(formatted, source, index));
+  const std::string written = ReadFile(path);
+  EXPECT_EQ(formatted, "before" + written);
+  return written;
 }
 
 std::string Ies(const std::vector<std::string>& lines) { return JoinLines(lines, "\r\n"); }
@@ -235,7 +242,7 @@ TEST(WriteIes, TextAsStored) {
   LuminaireData record = Read(LdtFixture{});
   record.luminaireName = "Linea\r";
   record.dateUser = "\r";
-  record.intensities[0] = {FLT_MAX, -0.0f, -0.04f};
+  record.intensities = {FLT_MAX, -0.0f, -0.04f};
   std::vector<std::string> expected = Header("LED 10W", "in\r\nlamp.ldt");
   expected[4] = "[LUMINAIRE]\tLinea\r";
   expected[6] = "[DATE]\t\t\r";
@@ -278,7 +285,7 @@ LuminaireData BigRecord() {
   for (int i = 0; i < 360; ++i) record.cAngles.push_back(static_cast<float>(i));
   record.gammaAngles.clear();
   for (int i = 0; i < 721; ++i) record.gammaAngles.push_back(static_cast<float>(i) * 0.25f);
-  record.intensities.assign(360, std::vector<float>(721, 1234.5f));
+  record.intensities.assign(360 * 721, 1234.5f);
   return record;
 }
 
@@ -326,6 +333,110 @@ TEST(WriteIes, OutputThatCannotBeOpened) {
 
   EXPECT_FALSE(record.WriteIes(dir / "missing/lamp.ies", "lamp.ldt", 0));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"lamp.ies"});
+}
+
+// Records that no read gives: FormatIes refuses them, leaves the text as it
+// was and touches no memory outside the record (the sanitizer build checks).
+TEST(FormatIes, MalformedRecords) {
+  using Change = void (*)(LuminaireData&, std::int32_t&);
+  struct Case {
+    const char* name;
+    Change change;
+  };
+  const Case cases[] = {
+      {"index -1", [](LuminaireData&, std::int32_t& i) { i = -1; }},
+      {"index n", [](LuminaireData& r, std::int32_t& i) { i = r.lampSetCount; }},
+      {"lowest index", [](LuminaireData&, std::int32_t& i) { i = INT32_MIN; }},
+      {"more lamp sets than entries", [](LuminaireData& r, std::int32_t&) { r.lampSetCount = 2; }},
+      {"fewer lamp sets than entries",
+       [](LuminaireData& r, std::int32_t&) { r.lampSets.resize(2); }},
+      {"no lamp set", [](LuminaireData& r, std::int32_t&) { r.lampSets.clear(); }},
+      {"a C-angle short", [](LuminaireData& r, std::int32_t&) { r.cAngles.clear(); }},
+      {"a gamma angle short", [](LuminaireData& r, std::int32_t&) { r.gammaAngles.pop_back(); }},
+      {"an intensity short", [](LuminaireData& r, std::int32_t&) { r.intensities.pop_back(); }},
+      {"an intensity over", [](LuminaireData& r, std::int32_t&) { r.intensities.push_back(1); }},
+      {"negative gamma count",
+       [](LuminaireData& r, std::int32_t&) {
+         r.gammaCount = -1;
+         r.gammaAngles.clear();
+         r.intensities.clear();
+       }},
+      {"huge gamma count", [](LuminaireData& r, std::int32_t&) { r.gammaCount = INT32_MAX; }},
+      {"symmetry 7", [](LuminaireData& r, std::int32_t&) { r.symmetry = 7; }},
+      {"symmetry -1", [](LuminaireData& r, std::int32_t&) { r.symmetry = -1; }},
+      {"stored planes off",
+       [](LuminaireData& r, std::int32_t&) {
+         r.storedPlaneCount = 2;
+         r.intensities.resize(6);
+       }},
+      {"symmetry 0 without C-planes",
+       [](LuminaireData& r, std::int32_t&) {
+         r.symmetry = 0;
+         r.cPlaneCount = 0;
+         r.cAngles.clear();
+         r.storedPlaneCount = 0;
+         r.intensities.clear();
+       }},
+      {"symmetry 3 with 6 C-planes",
+       [](LuminaireData& r, std::int32_t&) {
+         r.symmetry = 3;
+         r.cPlaneCount = 6;
+         r.cAngles.assign(6, 0.0f);
+         r.storedPlaneCount = 4;
+         r.intensities.assign(12, 1.0f);
+       }},
+      {"symmetry 4 with 4 C-planes but 1 stored",
+       [](LuminaireData& r, std::int32_t&) {
+         r.symmetry = 4;
+         r.cPlaneCount = 4;
+         r.cAngles.assign(4, 0.0f);
+       }},
+  };
+  const LuminaireData valid = Read(LdtFixture{});
+  std::string out = "kept";
+  ASSERT_TRUE(valid.FormatIes(out, "lamp.ldt", 0));
+  for (const Case& c : cases) {
+    LuminaireData record = valid;
+    std::int32_t index = 0;
+    c.change(record, index);
+    out = "kept";
+    EXPECT_FALSE(record.FormatIes(out, "lamp.ldt", index)) << c.name;
+    EXPECT_EQ(out, "kept") << c.name;
+    EXPECT_FALSE(record.WriteIes("/dev/null", "lamp.ldt", index)) << c.name;
+  }
+}
+
+// Memory that runs out while formatting is a refusal with the text as it was
+// (a child process with a limit just above what it already uses). The
+// sanitizers' own allocator aborts instead of failing, so not there.
+TEST(FormatIes, OutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer aborts on a failed allocation";
+#else
+  const LuminaireData record = BigRecord();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string out = "kept";
+    out.reserve(64);
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    if (pages == 0) ::_exit(3);
+    const auto limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                       (rlim_t{1} << 20);
+    const rlimit space{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(2);
+    const bool formatted = record.FormatIes(out, "lamp.ldt", 0);
+    ::_exit(!formatted && out == "kept" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 }  // namespace

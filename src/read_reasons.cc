@@ -1,0 +1,112 @@
+#include "read_reasons.h"
+
+#include <array>
+#include <string_view>
+#include <system_error>
+
+namespace candorix {
+namespace {
+
+// Indexed by Field.
+constexpr std::array<std::string_view, 37> kNames = {
+    "the company identification",
+    "the type indicator",
+    "the symmetry indicator",
+    "the number of C-planes",
+    "the distance between C-planes",
+    "the number of intensities per C-plane",
+    "the distance between intensities",
+    "the measurement report number",
+    "the luminaire name",
+    "the luminaire number",
+    "the file name",
+    "the date and user",
+    "the luminaire length",
+    "the luminaire width",
+    "the luminaire height",
+    "the length of the luminous area",
+    "the width of the luminous area",
+    "the height of the luminous area at C0",
+    "the height of the luminous area at C90",
+    "the height of the luminous area at C180",
+    "the height of the luminous area at C270",
+    "the downward flux fraction",
+    "the light output ratio",
+    "the intensity conversion factor",
+    "the tilt",
+    "the number of lamp sets",
+    "the number of lamps of lamp set",
+    "the lamp type of lamp set",
+    "the total flux of lamp set",
+    "the colour appearance of lamp set",
+    "the colour rendering of lamp set",
+    "the wattage of lamp set",
+    "direct ratio",
+    "C-plane angle",
+    "gamma angle",
+    "intensity",
+    "the intensities",
+};
+
+std::string_view Name(Field field) { return kNames[static_cast<std::size_t>(field)]; }
+
+// The name of a count without its article: "number of C-planes".
+std::string_view CountName(Field count) {
+  std::string_view name = Name(count);
+  if (name.starts_with("the ")) name.remove_prefix(4);
+  return name;
+}
+
+}  // namespace
+
+std::string EndsBeforeText(const Missing& missing) {
+  std::string text = "the file ends before ";
+  text += Name(missing.field);
+  if (missing.field >= Field::kLampCount && missing.field <= Field::kIntensity) {
+    text += ' ';
+    text += std::to_string(missing.index);
+  }
+  if (missing.field == Field::kIntensity) {
+    text += " of C-plane ";
+    text += std::to_string(missing.plane);
+  }
+  return text;
+}
+
+std::string NegativeCountText(Field count, std::int64_t value) {
+  std::string text(CountName(count));
+  text += ' ';
+  text += std::to_string(value);
+  text += " is negative";
+  return text;
+}
+
+std::string TooManyValuesText(Field count, std::int64_t value) {
+  constexpr std::string_view kRest = " for more lines than the file has";
+  if (count == Field::kIntensities) {
+    return std::to_string(value) + " intensities ask" + std::string(kRest);
+  }
+  std::string text(CountName(count));
+  text += ' ';
+  text += std::to_string(value);
+  text += " asks";
+  text += kRest;
+  return text;
+}
+
+std::string BadSymmetryText(std::int32_t symmetry) {
+  return "symmetry indicator " + std::to_string(symmetry) + " is not 0 to 4";
+}
+
+std::string TooFewCPlanesText(std::int32_t symmetry, std::int32_t needed, std::int32_t found) {
+  return "symmetry " + std::to_string(symmetry) + " needs at least " + std::to_string(needed) +
+         (needed == 1 ? " C-plane, not " : " C-planes, not ") + std::to_string(found);
+}
+
+std::string SymmetryThreePlanesText(std::int32_t cPlaneCount) {
+  return "symmetry 3 needs a positive multiple of 4 C-planes, not " + std::to_string(cPlaneCount);
+}
+
+std::string SystemErrorText(int error) { return std::generic_category().message(error); }
+
+}  // namespace candorix

@@ -1,0 +1,44 @@
+// The English reasons of a refused read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace candorix {
+
+// The values of an EULUMDAT file, as a reason names them.
+enum class Field : std::uint8_t {
+  kCompanyId, kTypeIndicator, kSymmetry, kCPlaneCount, kCPlaneStep, kGammaCount, kGammaStep,
+  kReportNumber, kLuminaireName, kLuminaireNumber, kFileName, kDateUser, kLuminaireLength,
+  kLuminaireWidth, kLuminaireHeight, kAreaLength, kAreaWidth, kAreaHeightC0, kAreaHeightC90,
+  kAreaHeightC180, kAreaHeightC270, kDownwardFluxFraction, kLightOutputRatio,
+  kIntensityFactor, kTilt, kLampSetCount,
+  kLampCount, kLampType, kTotalFlux, kColourAppearance, kColourRendering, kWattage,  // of lamp set `index`
+  kDirectRatio, kCAngle, kGammaAngle,  // number `index`
+  kIntensity,                          // number `index` of C-plane `plane`
+  kIntensities,                        // all of them, as a count
+};
+
+// The value a read was about to take when the input ended; numbers from 1.
+struct Missing {
+  Field field = Field::kCompanyId;
+  std::int64_t index = 0;
+  std::int64_t plane = 0;
+};
+
+// "the file ends before intensity 3 of C-plane 7"
+std::string EndsBeforeText(const Missing& missing);
+// "number of C-planes -3 is negative"
+std::string NegativeCountText(Field count, std::int64_t value);
+// "number of C-planes 2147483647 asks for more lines than the file has"
+std::string TooManyValuesText(Field count, std::int64_t value);
+// "symmetry indicator 7 is not 0 to 4"
+std::string BadSymmetryText(std::int32_t symmetry);
+// "symmetry 2 needs at least 1 C-plane, not 0"
+std::string TooFewCPlanesText(std::int32_t symmetry, std::int32_t needed, std::int32_t found);
+// "symmetry 3 needs a positive multiple of 4 C-planes, not 6"
+std::string SymmetryThreePlanesText(std::int32_t cPlaneCount);
+// The system's text for an error number, e.g. "No such file or directory".
+std::string SystemErrorText(int error);
+
+}  // namespace candorix
