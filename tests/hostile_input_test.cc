@@ -163,7 +163,8 @@ std::function<void(const TempDir&)> InputAnd(std::function<void(const TempDir&)>
 const std::string kOldOutput = std::string(1222, 'o') + "\r\n";
 
 const HostileCase kCases[] = {
-    {"EmptyFile", File("lamp.ldt", ""), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
+    {"EmptyFile", File("lamp.ldt", ""), "lamp.ldt", kRefused,
+     Why("lamp.ldt:1", "the file ends before the company identification"), 1, {"lamp.ldt"}},
     {"DirectoryAsPath", [](const TempDir& dir) { std::filesystem::create_directory(dir / "lamp.ldt"); },
      "lamp.ldt", kRefused, kNotRegular, 1, {"lamp.ldt"}},
     {"OnlyNulBytes", File("lamp.ldt", std::string(1 << 20, '\0')), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
@@ -185,7 +186,8 @@ const HostileCase kCases[] = {
      "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt"}, 256, 20},
     {"MaxLampSets", File("lamp.ldt", WithLine(26, "2147483647")), "lamp.ldt", kRefused, kReadReason, 1,
      {"lamp.ldt"}, 256, 16},
-    {"MaxCPlanes", File("lamp.ldt", WithLine(4, "2147483647")), "lamp.ldt", kRefused, kReadReason, 1,
+    {"MaxCPlanes", File("lamp.ldt", WithLine(4, "2147483647")), "lamp.ldt", kRefused,
+     Why("lamp.ldt:4", "number of C-planes 2147483647 asks for more lines than the file has"), 1,
      {"lamp.ldt"}, 256, 16},
     {"MaxGammaAngles", File("lamp.ldt", WithLine(6, "2147483647")), "lamp.ldt", kRefused, kReadReason, 1,
      {"lamp.ldt"}, 256, 16},
@@ -219,8 +221,10 @@ const HostileCase kCases[] = {
        WriteLarge(dir / "lamp.ldt", JoinLines(lines), '\n', 20000000, "");
      },
      "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt"}, 1024, 120},
-    {"NegativeLampSets", File("lamp.ldt", WithLine(26, "-1")), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
-    {"NegativeCPlanes", File("lamp.ldt", WithLine(4, "-1")), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
+    {"NegativeLampSets", File("lamp.ldt", WithLine(26, "-1")), "lamp.ldt", kRefused,
+     Why("lamp.ldt:26", "number of lamp sets -1 is negative"), 1, {"lamp.ldt"}},
+    {"NegativeCPlanes", File("lamp.ldt", WithLine(4, "-1")), "lamp.ldt", kRefused,
+     Why("lamp.ldt:4", "number of C-planes -1 is negative"), 1, {"lamp.ldt"}},
     {"NegativeGammaAngles", File("lamp.ldt", WithLine(6, "-1")), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
     {"MinimumGammaAngles", File("lamp.ldt", WithLine(6, "-2147483648")), "lamp.ldt", kRefused, kReadReason, 1,
      {"lamp.ldt"}},
