@@ -1,6 +1,9 @@
 // The command line's file layer on POSIX systems: inputs opened without
 // blocking, outputs replaced whole through a temporary file and a rename,
 // and the signals that would otherwise end a conversion half done.
+//
+// On Linux the new file has no name while it is written (O_TMPFILE) and
+// gets its temporary name only once complete, just before the rename.
 #include "files.h"
 
 #include <fcntl.h>
@@ -13,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 
 namespace candorix::app {
 namespace {
@@ -145,6 +149,64 @@ std::string TemporaryName(const std::string& target) {
   return name;
 }
 
+// Opens a new file without a name in the directory of `target`, where the
+// system can (Linux: O_TMPFILE), into `handle`. A process ended even by
+// SIGKILL while writing it leaves nothing behind, and creating it does not
+// lock the directory. Returns false where the system can't.
+bool CreateUnnamed(const std::string& target, std::intptr_t& handle) {
+#ifdef O_TMPFILE
+  const std::string_view directory = DirectoryOf(target);
+  const int fd = ::open(directory.empty() ? "." : std::string(directory).c_str(),
+                        O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  handle = fd;
+  return true;
+#else
+  (void)target;
+  (void)handle;
+  return false;
+#endif
+}
+
+// Links the unnamed file `fd` as a temporary file beside `target`, recorded
+// in `temporary`. Returns 0 or the system's error number.
+int NameUnnamed(int fd, const std::string& target, std::string& temporary) {
+#ifdef O_TMPFILE
+  // Without the capability AT_EMPTY_PATH asks for, the link goes through
+  // the descriptor's name in /proc.
+  const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt <= 100; ++attempt) {
+    std::string name = TemporaryName(target);
+    if (name.empty()) return ENAMETOOLONG;
+    const SignalsBlocked blocked;
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+        ((errno == ENOENT || errno == EPERM) &&
+         ::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
+      temporary = std::move(name);
+      RecordTemporary(temporary);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+#else
+  (void)fd;
+  (void)target;
+  (void)temporary;
+  return EBADF;
+#endif
+}
+
+// A descriptor that holds the file `target` names, or -1.
+int OpenReplaced(const std::string& target) {
+#ifdef O_PATH
+  return ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#else
+  (void)target;
+  return -1;
+#endif
+}
+
 }  // namespace
 
 InputFile::~InputFile() {
@@ -213,20 +275,22 @@ bool OutputFile::Create(const std::string& path, const FileIdentity& input, std:
     if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return Fail(reason, errno);
   }
 
-  // Created exclusively: an existing name, a link among them, is never
-  // opened. Another run's temporary file has another random part.
-  for (int attempt = 0;; ++attempt) {
-    std::string name = TemporaryName(target_);
-    if (name.empty()) return Fail(reason, ENAMETOOLONG);
-    const SignalsBlocked blocked;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      handle_ = fd;
-      temporary_ = std::move(name);
-      RecordTemporary(temporary_);
-      break;
+  if (!CreateUnnamed(target_, handle_)) {
+    // Created exclusively: an existing name, a link among them, is never
+    // opened. Another run's temporary file has another random part.
+    for (int attempt = 0;; ++attempt) {
+      std::string name = TemporaryName(target_);
+      if (name.empty()) return Fail(reason, ENAMETOOLONG);
+      const SignalsBlocked blocked;
+      const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        handle_ = fd;
+        temporary_ = std::move(name);
+        RecordTemporary(temporary_);
+        break;
+      }
+      if (errno != EEXIST || attempt == 100) return Fail(reason, errno);
     }
-    if (errno != EEXIST || attempt == 100) return Fail(reason, errno);
   }
   if (exists) {
     // The replaced file's owner (where this user may give it) and mode; a
@@ -260,15 +324,25 @@ bool OutputFile::Commit(std::string& reason) {
   if (handle_ < 0) return Fail(reason, error_ != 0 ? error_ : EBADF);
   const int fd = static_cast<int>(handle_);
   handle_ = -1;
+  // An unnamed file gets its temporary name now that it is complete.
+  if (error_ == 0 && temporary_.empty()) error_ = NameUnnamed(fd, target_, temporary_);
   // A failed write, or one that shows only when the file is closed (a full
   // disk on a network file system), keeps the target as it was.
   if (::close(fd) != 0 && error_ == 0) error_ = errno;
   if (error_ != 0) return Fail(reason, error_);
+  // The replaced file stays open across the rename, so that freeing it (its
+  // blocks, its inode) happens at the close below, not within the rename
+  // while the directory is locked against every other run writing there.
+  const int replaced = OpenReplaced(target_);
   const SignalsBlocked blocked;
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(reason, errno);
-  temporary_.clear();
-  gTemporaryActive = 0;
-  return true;
+  const bool renamed = ::rename(temporary_.c_str(), target_.c_str()) == 0;
+  const int error = errno;
+  if (renamed) {
+    temporary_.clear();
+    gTemporaryActive = 0;
+  }
+  if (replaced >= 0) (void)::close(replaced);
+  return renamed || Fail(reason, error);
 }
 
 void WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }

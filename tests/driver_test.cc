@@ -367,16 +367,11 @@ TEST(Driver, InterruptedWhileWritingLeavesTheOldFile) {
   bool caught = false;
   for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
     CandorixProcess process({"big.ldt"}, dir.path(), {});
-    // Wait for a temporary file that holds part of the output.
+    // Wait for the output being written to hold part of its bytes.
     while (!caught && process.Running()) {
-      for (const auto& entry : fs::directory_iterator(dir.path())) {
-        const std::string name = entry.path().filename().string();
-        std::error_code error;
-        const auto size = fs::file_size(entry.path(), error);
-        if (name != "big.ies" && name != "big.ldt" && !error && size > 0 && size < kOutputSize / 2) {
-          caught = ::kill(process.pid(), SIGTERM) == 0;
-          break;
-        }
+      const std::int64_t size = SizeOfFileBeingWritten(process.pid(), dir.path(), {"big.ldt", "big.ies"});
+      if (size > 0 && static_cast<std::uint64_t>(size) < kOutputSize / 2) {
+        caught = ::kill(process.pid(), SIGTERM) == 0;
       }
     }
     const LimitedRunResult run = process.Wait();
@@ -386,13 +381,13 @@ TEST(Driver, InterruptedWhileWritingLeavesTheOldFile) {
       EXPECT_EQ(run.run.out, "");
       EXPECT_EQ(ReadFile(dir / "big.ies"), "an older conversion");
     } else {
-      // Done before the temporary file was seen: a complete conversion.
+      // Done before the output was seen being written: a complete conversion.
       EXPECT_EQ(run.run.out, "IESNA file big.ies written\n");
       EXPECT_GT(fs::file_size(dir / "big.ies"), kOutputSize);
       WriteFile(dir / "big.ies", "an older conversion");
     }
   }
-  EXPECT_TRUE(caught) << "the temporary file was never seen";
+  EXPECT_TRUE(caught) << "the output was never seen being written";
   EXPECT_EQ(ReadFile(dir / "big.ldt"), input);
 }
 

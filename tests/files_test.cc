@@ -279,7 +279,6 @@ TEST(OutputFile, NothingChangesBeforeCommit) {
     OutputFile output;
     ASSERT_TRUE(output.Create(dir / "lamp.ies", {}, reason)) << reason;
     EXPECT_TRUE(output.Write("new ", 4));
-    EXPECT_EQ(dir.Entries().size(), 2u);  // the name and the temporary file
     EXPECT_EQ(ReadFile(dir / "lamp.ies"), "old contents");
   }
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"lamp.ies"});
@@ -395,17 +394,15 @@ TEST(PrepareProcess, AnInterruptedReplacementRemovesItsTemporaryFile) {
         (void)ReplaceFile(dir / "lamp.ies", bytes, {}, reason);
         ::_exit(3);
       }
-      // Wait for the temporary file to hold some of the bytes, not all.
-      for (int polls = 0; polls < 200000 && !caught; ++polls) {
-        for (const auto& entry : fs::directory_iterator(dir.path())) {
-          std::error_code error;
-          const auto size = fs::file_size(entry.path(), error);
-          if (entry.path().filename() != "lamp.ies" && !error && size > 0 && size < kSize / 2) {
-            caught = ::kill(child, signalNumber) == 0;
-            break;
-          }
-        }
-        if (!caught) std::this_thread::yield();
+      // Wait for the new file to hold some of the bytes, not all.
+      const auto running = [child] {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+      };
+      while (!caught && running()) {
+        const std::int64_t size = test::SizeOfFileBeingWritten(child, dir.path(), {"lamp.ies"});
+        if (size > 0 && static_cast<std::size_t>(size) < kSize / 2) caught = ::kill(child, signalNumber) == 0;
       }
       int status = -1;
       ASSERT_EQ(::waitpid(child, &status, 0), child);

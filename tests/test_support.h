@@ -110,6 +110,12 @@ class CandorixProcess {
   int pid_ = -1;
 };
 
+// The size of a regular file in `dir` that process `pid` holds open, other
+// than those named in `except`: the output being written, whether under a
+// temporary name or (Linux) under none. -1 when there is none.
+std::int64_t SizeOfFileBeingWritten(int pid, const std::filesystem::path& dir,
+                                    const std::vector<std::string>& except);
+
 // Runs the candorix binary like RunCandorixBinary, within `limits`.
 LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,
                                     const std::filesystem::path& cwd, const ChildLimits& limits);
