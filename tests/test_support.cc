@@ -1,12 +1,17 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -144,6 +149,7 @@ CandorixProcess::CandorixProcess(const std::vector<std::string>& args,
     // An ignored signal stays ignored across exec.
     if (limits.ignoreFileSizeSignal) (void)std::signal(SIGXFSZ, SIG_IGN);
   }
+  if (limits.unnamedFilesRefused && !RefuseUnnamedFiles()) ::_exit(127);
   ::alarm(limits.alarmSeconds);  // a pending alarm survives exec
   ::execv(program.c_str(), argv.data());
   ::_exit(127);
@@ -173,6 +179,26 @@ LimitedRunResult CandorixProcess::Wait() {
   result.run.out = ReadFile(capture_ / "stdout");
   result.run.err = ReadFile(capture_ / "stderr");
   return result;
+}
+
+bool RefuseUnnamedFiles() {
+  // The flag that makes open create an unnamed file, in the low half of the
+  // flags argument.
+  constexpr std::uint32_t kUnnamedFlag = 020000000;
+  constexpr std::uint32_t kFlagsOffset =
+      offsetof(seccomp_data, args) + 2 * sizeof(std::uint64_t) +
+      (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 0 : sizeof(std::uint32_t));
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kFlagsOffset),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamedFlag, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 std::int64_t SizeOfFileBeingWritten(int pid, const std::filesystem::path& dir,

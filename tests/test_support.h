@@ -83,6 +83,7 @@ struct ChildLimits {
   unsigned alarmSeconds = 60;           // SIGALRM ends a child that hangs
   ChildStdout standardOutput = ChildStdout::kCaptured;
   std::string stdoutFile;
+  bool unnamedFilesRefused = false;     // as on a file system without O_TMPFILE
 };
 
 struct LimitedRunResult {
@@ -109,6 +110,12 @@ class CandorixProcess {
   TempDir capture_;
   int pid_ = -1;
 };
+
+// Makes this process and its children see every file system as one
+// without unnamed files: open with O_TMPFILE fails with EOPNOTSUPP (a
+// seccomp filter, which stays for the rest of the process). Returns whether
+// the filter is in place.
+bool RefuseUnnamedFiles();
 
 // The size of a regular file in `dir` that process `pid` holds open, other
 // than those named in `except`: the output being written, whether under a
