@@ -71,7 +71,6 @@ void Say(void (*write)(std::string_view), std::initializer_list<std::string_view
   }
 }
 
-
 // "Could not read file <path>" on standard output, and why on standard error:
 // "candorix: <path>:<line>: <reason>", without the line when there is none.
 int RefuseInput(std::string_view path, std::int64_t line, std::string_view reason) {
