@@ -5,6 +5,14 @@
 
 namespace candorix {
 
+TextOutput::TextOutput(std::string& out)
+    : data_(out.data()), capacity_(out.size()), size_(out.size()), out_(&out) {}
+
+TextOutput::TextOutput(const ByteSink& sink, std::size_t bufferSize)
+    : capacity_(bufferSize), sink_(&sink), buffer_(new char[bufferSize]) {
+  data_ = buffer_.get();
+}
+
 void TextOutput::WriteLine(std::string_view text) {
   // Text fields never hold an LF; only a quoted path can.
   for (;;) {
@@ -23,26 +31,35 @@ void TextOutput::WriteLine(std::string_view text) {
 }
 
 void TextOutput::Flush() {
-  if (!failed_ && size_ != 0 && !sink_->write(sink_->context, out_.data(), size_)) failed_ = true;
+  if (!failed_ && size_ != 0 && !sink_->write(sink_->context, data_, size_)) failed_ = true;
   size_ = 0;
 }
 
 void TextOutput::Finish() {
-  if (sink_ != nullptr) Flush();
-  out_.resize(size_);
+  if (sink_ != nullptr) {
+    Flush();
+  } else {
+    out_->resize(size_);
+  }
 }
 
 void TextOutput::Grow(std::size_t bytes) {
-  if (sink_ != nullptr && size_ >= kFlushSize) {
+  if (sink_ != nullptr) {
     Flush();
-    if (out_.size() >= bytes) return;
+    if (capacity_ >= bytes) return;
+    buffer_.reset(new char[bytes]);
+    data_ = buffer_.get();
+    capacity_ = bytes;
+    return;
   }
   // The string's size runs ahead of the text by a block, so that bytes are
   // cleared only once, shortly before they are written.
   constexpr std::size_t kBlock = std::size_t{16} << 10;
   const std::size_t needed = size_ + bytes + kBlock;
-  if (needed > out_.capacity()) out_.reserve(std::max(needed, 2 * out_.capacity()));
-  out_.resize(needed);
+  if (needed > out_->capacity()) out_->reserve(std::max(needed, 2 * out_->capacity()));
+  out_->resize(needed);
+  data_ = out_->data();
+  capacity_ = out_->size();
 }
 
 }  // namespace candorix

@@ -204,9 +204,8 @@ bool LuminaireData::FormatIes(const ByteSink& sink, std::string_view sourcePath,
     return false;
   }
   try {
-    std::string buffer;
-    buffer.reserve(std::min(EstimatedSize(*this), TextOutput::kFlushSize + (std::size_t{64} << 10)));
-    TextOutput file(buffer, &sink);
+    // A buffer of about the file's size, at most a megabyte.
+    TextOutput file(sink, std::min(EstimatedSize(*this), std::size_t{1} << 20));
     Format(*this, file, sourcePath, lampSetIndex);
     file.Finish();
     return !file.failed();

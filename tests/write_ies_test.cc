@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,21 @@ LuminaireData Read(const LdtFixture& fixture) {
   return record;
 }
 
+// A sink that keeps what it is given, up to `limit` bytes in all.
+struct Collected {
+  std::string bytes;
+  std::size_t pieces = 0;
+  std::size_t limit = SIZE_MAX;
+  static bool Write(void* context, const char* data, std::size_t size) {
+    auto& self = *static_cast<Collected*>(context);
+    if (size == 0 || size > self.limit - self.bytes.size()) return false;
+    self.bytes.append(data, size);
+    ++self.pieces;
+    return true;
+  }
+  ByteSink Sink() { return ByteSink{Write, this}; }
+};
+
 // The bytes WriteIes writes for lamp set `index`, quoting `source`; FormatIes
 // must append exactly the same.
 std::string Written(const LuminaireData& record, int index = 0,
@@ -50,6 +66,9 @@ std::string Written(const LuminaireData& record, int index = 0,
   EXPECT_TRUE(record.FormatIes(formatted, source, index));
   const std::string written = ReadFile(path);
   EXPECT_EQ(formatted, "before" + written);
+  Collected collected;
+  EXPECT_TRUE(record.FormatIes(collected.Sink(), source, index));
+  EXPECT_EQ(collected.bytes, written);
   return written;
 }
 
@@ -287,6 +306,23 @@ LuminaireData BigRecord() {
   for (int i = 0; i < 721; ++i) record.gammaAngles.push_back(static_cast<float>(i) * 0.25f);
   record.intensities.assign(360 * 721, 1234.5f);
   return record;
+}
+
+// A large file reaches a sink in pieces of at most a megabyte; a sink that
+// refuses a piece ends the formatting with false.
+TEST(FormatIes, SinkInPieces) {
+  const LuminaireData record = BigRecord();
+  const std::string whole = Written(record);
+  Collected collected;
+  ASSERT_TRUE(record.FormatIes(collected.Sink(), "lamp.ldt", 0));
+  EXPECT_EQ(collected.bytes, whole);
+  EXPECT_EQ(collected.pieces, (whole.size() + (std::size_t{1} << 20) - 1) >> 20);
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{1} << 20, whole.size() - 1}) {
+    Collected refusing;
+    refusing.limit = limit;
+    EXPECT_FALSE(record.FormatIes(refusing.Sink(), "lamp.ldt", 0)) << limit;
+  }
+  EXPECT_FALSE(record.FormatIes(ByteSink{}, "lamp.ldt", 0));
 }
 
 TEST(WriteIes, FailedWritesAreReported) {
