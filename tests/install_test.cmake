@@ -1,8 +1,9 @@
 # Installs the build tree into a fresh prefix and checks what a user gets:
 # the program under bin/, the manual page under share/man/man1/, and an
 # installed program that runs.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DBUILT=<built candorix> -DMAN_PAGE=... -P install_test.cmake
-foreach(variable BUILD_DIR PREFIX BUILT MAN_PAGE)
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DBUILT=<built candorix> -DMAN_PAGE=<generated page> -DVERSION=...
+#         [-DGZIP=<gzip>: the page is installed compressed] -P install_test.cmake
+foreach(variable BUILD_DIR PREFIX BUILT MAN_PAGE VERSION)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "install_test.cmake needs -D${variable}=...")
   endif()
@@ -18,6 +19,9 @@ endif()
 
 set(program "${PREFIX}/bin/candorix")
 set(manual "${PREFIX}/share/man/man1/candorix.1")
+if(GZIP)
+  string(APPEND manual ".gz")
+endif()
 if(NOT EXISTS "${program}" OR IS_DIRECTORY "${program}")
   message(FATAL_ERROR "not installed: ${program}\n${log}")
 endif()
@@ -25,7 +29,17 @@ if(NOT EXISTS "${manual}" OR IS_DIRECTORY "${manual}")
   message(FATAL_ERROR "not installed: ${manual}\n${log}")
 endif()
 file(READ "${MAN_PAGE}" expected_manual)
-file(READ "${manual}" installed_manual)
+if(GZIP)
+  execute_process(COMMAND "${GZIP}" -dc "${manual}" OUTPUT_VARIABLE installed_manual RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${manual} is not a gzip file")
+  endif()
+else()
+  file(READ "${manual}" installed_manual)
+endif()
+if(NOT installed_manual MATCHES "\n\\.TH CANDORIX 1 [^\n]* \"candorix ${VERSION}\" ")
+  message(FATAL_ERROR "${manual}: no header naming version ${VERSION}")
+endif()
 if(NOT installed_manual STREQUAL expected_manual)
   message(FATAL_ERROR "${manual} differs from ${MAN_PAGE}")
 endif()

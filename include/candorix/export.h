@@ -1,12 +1,15 @@
 // CANDORIX_API marks what the library exports; everything else stays hidden
-// in a shared build.
+// in a shared build. CANDORIX_SHARED: the library is (or is being built as)
+// a DLL; CANDORIX_BUILDING: this is the library's own compilation.
 #pragma once
 
-#if defined(_WIN32) && defined(CANDORIX_SHARED)
-#if defined(CANDORIX_BUILDING)
+#if defined(_WIN32)
+#if defined(CANDORIX_SHARED) && defined(CANDORIX_BUILDING)
 #define CANDORIX_API __declspec(dllexport)
-#else
+#elif defined(CANDORIX_SHARED)
 #define CANDORIX_API __declspec(dllimport)
+#else
+#define CANDORIX_API
 #endif
 #elif defined(__GNUC__)
 #define CANDORIX_API __attribute__((visibility("default")))

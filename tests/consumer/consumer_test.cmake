@@ -1,0 +1,138 @@
+# The steps of the consumer tests (see consumer_tests.cmake), by STEP:
+#   install  puts Candorix under PREFIX: `cmake --install BUILD_DIR` when
+#            REUSE, else a fresh build of SOURCE_DIR (BUILD_SHARED_LIBS=SHARED)
+#            installed there; a shared library must export only the public
+#            interface, under its versioned soname.
+#   consume  builds tests/consumer with CONSUME (find_package, pkg-config,
+#            add_subdirectory) and checks both programs against the file the
+#            installed program writes for examples/linea1200.ldt.
+#   ctypes   runs examples/convert.py with the installed shared library: the
+#            same messages and bytes as the program, and a refusal.
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    string(REPLACE ";" " " command "${ARGN}")
+    message(FATAL_ERROR "${command}\nfailed (${status}):\n${out}")
+  endif()
+endfunction()
+
+# program_output(<program> <dir>): copies the example to <dir> (fresh) and
+# runs the program on it: <dir>/linea1200.ldt and <dir>/linea1200.ies.
+function(program_output program dir)
+  file(REMOVE_RECURSE "${dir}")
+  file(MAKE_DIRECTORY "${dir}")
+  file(COPY "${SOURCE_DIR}/examples/linea1200.ldt" DESTINATION "${dir}")
+  execute_process(COMMAND "${program}" "${dir}/linea1200.ldt" RESULT_VARIABLE status
+    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL "IESNA file ${dir}/linea1200.ies written\n" OR NOT err STREQUAL "")
+    message(FATAL_ERROR "${program} gave status ${status}, stdout '${out}', stderr '${err}'")
+  endif()
+endfunction()
+
+if(STEP STREQUAL "install")
+  file(REMOVE_RECURSE "${PREFIX}")
+  if(NOT REUSE)
+    set(build "${WORK}/candorix-build")
+    file(REMOVE_RECURSE "${build}")
+    run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}"
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC}
+      -DBUILD_SHARED_LIBS=${SHARED} -DCANDORIX_TESTS=OFF -DCANDORIX_WERROR=${WERROR})
+    run("${CMAKE_COMMAND}" --build "${build}" --parallel 4)
+    set(BUILD_DIR "${build}")
+  endif()
+  run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
+  foreach(file bin/candorix include/candorix/luminaire_data.h include/candorix/candorix.h
+      ${LIBDIR}/cmake/Candorix/CandorixConfig.cmake ${LIBDIR}/cmake/Candorix/CandorixConfigVersion.cmake
+      ${LIBDIR}/pkgconfig/candorix.pc)
+    if(NOT EXISTS "${PREFIX}/${file}")
+      message(FATAL_ERROR "not installed: ${PREFIX}/${file}")
+    endif()
+  endforeach()
+  file(GLOB private_headers RELATIVE "${PREFIX}/include" "${PREFIX}/include/candorix/*")
+  foreach(header IN LISTS private_headers)
+    if(NOT EXISTS "${SOURCE_DIR}/include/${header}")
+      message(FATAL_ERROR "${PREFIX}/include/${header} is not a public header")
+    endif()
+  endforeach()
+  if(NOT SHARED)
+    if(NOT EXISTS "${PREFIX}/${LIBDIR}/libcandorix.a")
+      message(FATAL_ERROR "not installed: ${PREFIX}/${LIBDIR}/libcandorix.a")
+    endif()
+    return()
+  endif()
+  set(library "${PREFIX}/${LIBDIR}/libcandorix.so.${SOVERSION}")
+  if(NOT IS_SYMLINK "${PREFIX}/${LIBDIR}/libcandorix.so" OR NOT EXISTS "${library}")
+    message(FATAL_ERROR "no libcandorix.so link and ${library} under ${PREFIX}/${LIBDIR}")
+  endif()
+  # Every symbol the library defines for others (weak ones are the standard
+  # library's templates) belongs to the public headers.
+  execute_process(COMMAND "${NM}" -D -C --defined-only "${library}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE symbols)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} -D ${library} failed")
+  endif()
+  string(REPLACE "\n" ";" symbols "${symbols}")
+  set(public 0)
+  foreach(line IN LISTS symbols)
+    if(NOT line MATCHES "^[0-9a-f]+ [TDBR] (.*)$")
+      continue()
+    endif()
+    set(name "${CMAKE_MATCH_1}")
+    if(name MATCHES "^(candorix_[a-z_]+|candorix::(LuminaireData|ReadResult)::.*|candorix::OutputPath(\\[abi:cxx11\\])?\\(.*)$")
+      math(EXPR public "${public} + 1")
+    elseif(NOT name MATCHES "^_(init|fini)$")
+      message(FATAL_ERROR "${library} exports ${name}, which no public header declares")
+    endif()
+  endforeach()
+  if(public LESS 10)
+    message(FATAL_ERROR "${library} exports only ${public} public functions")
+  endif()
+elseif(STEP STREQUAL "consume")
+  set(build "${WORK}/${CONSUME}")
+  file(REMOVE_RECURSE "${build}")
+  set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
+  run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/consumer" -B "${build}" -G "${GENERATOR}"
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC}
+    -DCANDORIX_CONSUME=${CONSUME} -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    -DPKG_CONFIG_EXECUTABLE=${PKG_CONFIG} -DCANDORIX_SOURCE_DIR=${SOURCE_DIR} -DBUILD_SHARED_LIBS=${SHARED})
+  run("${CMAKE_COMMAND}" --build "${build}" --parallel 4 --target cpp_consumer c_consumer)
+  program_output("${PREFIX}/bin/candorix" "${build}/run")
+  foreach(program cpp_consumer c_consumer)
+    run("${build}/${program}" "${build}/run/linea1200.ldt" "${build}/run/linea1200.ldt"
+      "${build}/run/linea1200.ies")
+  endforeach()
+elseif(STEP STREQUAL "ctypes")
+  # The README shows the example's code as it is.
+  file(READ "${SOURCE_DIR}/examples/convert.py" example)
+  file(READ "${SOURCE_DIR}/README.md" readme)
+  string(REGEX REPLACE "^\"\"\"[^\"]*\"\"\"\n" "" example_code "${example}")
+  string(FIND "${readme}" "```python\n${example_code}```" shown)
+  if(shown EQUAL -1 OR example_code STREQUAL example)
+    message(FATAL_ERROR "README.md does not show the code of examples/convert.py")
+  endif()
+  set(ENV{CANDORIX_LIBRARY} "${PREFIX}/${LIBDIR}/libcandorix.so.${SOVERSION}")
+  set(dir "${WORK}/ctypes")
+  program_output("${PREFIX}/bin/candorix" "${dir}")
+  file(RENAME "${dir}/linea1200.ies" "${dir}/expected.ies")
+  execute_process(COMMAND "${PYTHON}" "${SOURCE_DIR}/examples/convert.py" "${dir}/linea1200.ldt"
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL "IESNA file ${dir}/linea1200.ies written\n" OR NOT err STREQUAL "")
+    message(FATAL_ERROR "convert.py gave status ${status}, stdout '${out}', stderr '${err}'")
+  endif()
+  file(READ "${dir}/expected.ies" expected HEX)
+  file(READ "${dir}/linea1200.ies" written HEX)
+  if(NOT written STREQUAL expected)
+    message(FATAL_ERROR "convert.py wrote ${dir}/linea1200.ies unlike the program's ${dir}/expected.ies")
+  endif()
+  # A refusal: the reason on standard error, status 1, nothing written.
+  file(WRITE "${dir}/short.ldt" "only a company line\r\n")
+  execute_process(COMMAND "${PYTHON}" "${SOURCE_DIR}/examples/convert.py" "${dir}/short.ldt"
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 1 OR NOT out STREQUAL "" OR NOT err MATCHES "^${dir}/short.ldt: the file ends before .+\n$"
+     OR EXISTS "${dir}/short.ies")
+    message(FATAL_ERROR "convert.py on a short file gave status ${status}, stdout '${out}', stderr '${err}'")
+  endif()
+else()
+  message(FATAL_ERROR "STEP is install, consume or ctypes")
+endif()
