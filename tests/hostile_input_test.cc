@@ -397,14 +397,28 @@ TEST(OutOfMemory, IsAnOrdinaryFailureInTheReaderAndTheWriter) {
   ASSERT_EQ(RunCandorixBinary({"lamp.ldt"}, reference.path()).status, 0);
   const std::string converted = ReadFile(reference / "lamp.ies");
 
+  // Just above the limit at which the program loads at all, the C++ run
+  // time has no room left for the reserve it throws exceptions from, and its
+  // first exception ends the process, before any code of the program could
+  // act: the sweep starts 192 KB above the lowest limit that shows the usage
+  // text.
+  std::uint64_t startKb = 1024;
+  for (;; startKb += 64) {
+    ChildLimits limits;
+    limits.addressSpaceBytes = startKb * 1024;
+    TempDir dir;
+    if (RunCandorixLimited({"-?"}, dir.path(), limits).run.status == 0) break;
+    ASSERT_LT(startKb, 65536u) << "the program never starts";
+  }
+  startKb += 192;
+
   int readFailures = 0;
   int writeFailures = 0;
   int conversions = 0;
-  for (std::uint64_t kb = 1024; kb <= 8192; kb += 64) {
+  for (std::uint64_t kb = startKb; kb <= startKb + 4096; kb += 64) {
     ChildLimits limits;
     limits.addressSpaceBytes = kb * 1024;
     TempDir dir;
-    if (RunCandorixLimited({"-?"}, dir.path(), limits).run.status != 0) continue;  // can't start
     WriteFile(dir / "lamp.ldt", input);
     WriteFile(dir / "lamp.ies", kOldOutput);
     const LimitedRunResult result = RunCandorixLimited({"lamp.ldt"}, dir.path(), limits);
