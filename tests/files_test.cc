@@ -203,6 +203,9 @@ TEST(OutputFile, ReplacesWholeOrRefuses) {
       {"a link to itself",
        With([](const TempDir& d) { fs::create_symlink("lamp.ies", d / "lamp.ies"); }),
        "lamp.ies", false, "Too many levels of symbolic links", {"lamp.ies -> lamp.ies", "lamp.ldt"}, ""},
+      // The temporary name keeps only the first 200 bytes of a long name.
+      {"a name of 254 bytes", kInput, std::string(250, 'x') + ".ies", true, "",
+       {"lamp.ldt", std::string(250, 'x') + ".ies"}, std::string(250, 'x') + ".ies"},
       {"a missing directory", kInput, "none/lamp.ies", false, "No such file or directory",
        {"lamp.ldt"}, ""},
       {"a directory", With([](const TempDir& d) { fs::create_directory(d / "lamp.ies"); }),
