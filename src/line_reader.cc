@@ -113,7 +113,9 @@ bool LineReader::Refill() {
       }
       break;
     }
-    const std::size_t size = std::min(static_cast<std::uint64_t>(got), std::uint64_t{windowSize_});
+    // At most windowSize_, so it fits a size_t also where that has 32 bits.
+    const auto size = static_cast<std::size_t>(
+        std::min(static_cast<std::uint64_t>(got), std::uint64_t{windowSize_}));
     pos_ = window_;
     end_ = TextEnd(window_, window_ + size);
     if (end_ != window_ + size) atEnd_ = true;

@@ -1,0 +1,178 @@
+// The npm module in node against the native command line: the same outputs,
+// named the same, for every input the command line converts, and a refusal
+// with a reason for every input it refuses.
+import assert from "node:assert/strict";
+import { readdirSync, readFileSync } from "node:fs";
+import path from "node:path";
+import { describe, test } from "node:test";
+import {
+  corpusDir, examplesDir, firstDifference, fixtureDir, hasCorpus, loadModule, ownFixtureDir,
+  runNative,
+} from "./support.mjs";
+
+const createCandorix = await loadModule();
+const candorix = await createCandorix();
+
+// The module and the command line agree on `bytes` named `name`.
+function assertSameAsNative(bytes, name) {
+  const native = runNative(bytes, name);
+  const result = candorix.convert(bytes, name);
+  assert.equal(native.stderr, "", `${name}: the command line wrote to standard error`);
+  if (native.status !== 0) {
+    assert.deepEqual(native.messages, [`Could not read file ${name}`], name);
+    assert.equal(result.ok, false, `${name}: refused by the command line, converted by the module`);
+    assert.deepEqual(result.outputs, [], name);
+    assert.ok(result.reason.length > 0, `${name}: a refusal without a reason`);
+    return result;
+  }
+  assert.equal(result.ok, true, `${name}: converted by the command line, refused by the module: ` +
+    `${result.reason} (line ${result.line})`);
+  assert.deepEqual(result.outputs.map((o) => o.path), native.outputs.map((o) => o.path), name);
+  result.outputs.forEach((output, i) => {
+    assert.ok(output.bytes instanceof Uint8Array);
+    assert.equal(firstDifference(output.bytes, native.outputs[i].bytes), null, `${name}: ${output.path}`);
+  });
+  return result;
+}
+
+const file = (dir, name) => new Uint8Array(readFileSync(path.join(dir, name)));
+const example = file(examplesDir, "linea1200.ldt");
+
+describe("outputs equal the command line's", () => {
+  test("benchmark fixtures, the example and the test fixtures", () => {
+    for (const [dir, name] of [
+      [fixtureDir, "small.ldt"], [fixtureDir, "typical.ldt"], [fixtureDir, "big.ldt"],
+      [examplesDir, "linea1200.ldt"], [ownFixtureDir, "three_lamp_sets.ldt"],
+      [ownFixtureDir, "ends_early.ldt"],
+    ]) {
+      assertSameAsNative(file(dir, name), name);
+    }
+  });
+
+  test("every file of the published corpus", { skip: !hasCorpus && "no corpus beside the repository" }, () => {
+    let converted = 0;
+    let refused = 0;
+    for (const name of readdirSync(corpusDir).sort()) {
+      const result = assertSameAsNative(file(corpusDir, name), `lamps/${name}`);
+      if (result.ok) ++converted; else ++refused;
+    }
+    console.log(`corpus: ${converted} converted, ${refused} refused by both`);
+    assert.ok(converted > 0);
+  });
+
+  test("paths: quoted and named as the command line does, passed as UTF-8", () => {
+    for (const name of ["Lämpchen ø 💡.ldt", "rev1.2/lamp", "lamp.old.ldt", "abc.", ".ldt",
+      "c:\\dir\\lamp.ldt", "deep/er/dir/x.LDT"]) {
+      const result = assertSameAsNative(example, name);
+      assert.equal(result.outputs.length, 1, name);
+    }
+  });
+});
+
+describe("the result", () => {
+  test("describes what was read", () => {
+    const result = candorix.convert(file(ownFixtureDir, "three_lamp_sets.ldt"), "dir/three.ldt");
+    assert.equal(result.ok, true);
+    assert.equal(result.luminaireName, "Linea 1200 recessed linear luminaire, three lamp sets");
+    assert.equal(result.symmetry, 4);
+    assert.deepEqual(result.outputs.map((o) => o.path), ["dir/three.i00", "dir/three.i01", "dir/three.i02"]);
+  });
+
+  test("the luminaire name is read as UTF-8, else as Windows-1252", () => {
+    for (const [bytes, name] of [
+      [Buffer.from("Leuchte Größe 2 – Ø 60", "utf8"), "Leuchte Größe 2 – Ø 60"],
+      [Buffer.from([0x4c, 0x75, 0x6d, 0xe8, 0x72, 0x65, 0x20, 0x80, 0x20, 0x96]), "Lumère € –"],
+    ]) {
+      const lines = Buffer.from(example).toString("latin1").split("\r\n");
+      lines[8] = bytes.toString("latin1");
+      const result = candorix.convert(new Uint8Array(Buffer.from(lines.join("\r\n"), "latin1")), "n.ldt");
+      assert.equal(result.luminaireName, name);
+    }
+  });
+
+  test("a refusal says why and where", () => {
+    const result = candorix.convert(file(ownFixtureDir, "ends_early.ldt"), "ends_early.ldt");
+    assert.equal(result.ok, false);
+    assert.match(result.reason, /ends before/);
+    assert.equal(result.line, 151);
+    assert.equal(result.symmetry, -1);
+    assert.equal(result.luminaireName, "");
+  });
+
+  test("a view into a larger buffer converts as its own bytes", () => {
+    const padded = new Uint8Array(example.length + 20).fill(0x41);
+    padded.set(example, 7);
+    const view = padded.subarray(7, 7 + example.length);
+    assert.deepEqual(candorix.convert(view, "a.ldt"), candorix.convert(example, "a.ldt"));
+  });
+
+  test("only a Uint8Array is taken", () => {
+    for (const wrong of ["text", example.buffer, null, [1, 2]]) {
+      assert.throws(() => candorix.convert(wrong, "a.ldt"), TypeError);
+    }
+  });
+
+  test("the module's bytes may be supplied, and instances are independent", async () => {
+    const wasm = readFileSync(new URL("candorix_wasm.wasm", `file://${process.env.CANDORIX_NPM_DIR}/`));
+    const other = await createCandorix({ wasm });
+    assert.deepEqual(other.convert(example, "x.ldt"), candorix.convert(example, "x.ldt"));
+  });
+});
+
+// Deterministic bytes with no structure.
+function junk(size) {
+  const bytes = new Uint8Array(size);
+  let state = 0x9e3779b9;
+  for (let i = 0; i < size; ++i) {
+    state ^= state << 13; state ^= state >>> 17; state ^= state << 5;
+    bytes[i] = state & 0xff;
+  }
+  return bytes;
+}
+
+// The example with some lines replaced: { lineNumber (1-based): text }.
+function withLines(replacements) {
+  const lines = Buffer.from(example).toString("latin1").split("\r\n");
+  for (const [number, text] of Object.entries(replacements)) lines[Number(number) - 1] = text;
+  return new Uint8Array(Buffer.from(lines.join("\r\n"), "latin1"));
+}
+
+describe("bad input is refused with a reason, in bounded time", () => {
+  const utf16 = new Uint8Array(Buffer.concat([Buffer.from([0xff, 0xfe]),
+    Buffer.from(Buffer.from(example).toString("latin1"), "utf16le")]));
+  const cases = [
+    ["empty", new Uint8Array(0)],
+    ["50 MB of junk", junk(50 * 1024 * 1024)],
+    ["UTF-16", utf16],
+    // No symmetry, so every one of 65536 C-planes of 32768 values is stored.
+    ["counts that claim 2^31 values", withLines({ 3: "0", 4: "65536", 6: "32768" })],
+    ["a symmetry indicator out of range", withLines({ 3: "7" })],
+  ];
+  for (const [name, bytes] of cases) {
+    test(name, () => {
+      const start = performance.now();
+      const result = assertSameAsNative(bytes, "bad.ldt");
+      const seconds = (performance.now() - start) / 1000;
+      assert.equal(result.ok, false, name);
+      assert.equal(typeof result.reason, "string");
+      assert.ok(seconds < 30, `${name}: ${seconds} s`);
+    });
+  }
+
+  test("a file that needs more memory than the module may have", () => {
+    // 360 million intensities of "1": 720 MB of text fit the module's 2 GiB,
+    // but not beside the 1.4 GB of their values.
+    const head = Buffer.from(withLines({ 3: "0", 4: "20000", 6: "17500" })).toString("latin1")
+      .split("\r\n").slice(0, 42).join("\r\n");
+    const bytes = new Uint8Array(720 * 1024 * 1024).fill(0x0a);
+    for (let i = head.length + 2; i < bytes.length; i += 2) bytes[i] = 0x31;
+    bytes.set(Buffer.from(`${head}\r\n`, "latin1"));
+    const result = candorix.convert(bytes, "huge.ldt");
+    assert.deepEqual(result, { ok: false, reason: "not enough memory for the conversion", line: 0,
+      outputs: [], luminaireName: "", symmetry: -1 });
+  });
+
+  test("the module still converts afterwards", () => {
+    assertSameAsNative(example, "linea1200.ldt");
+  });
+});
