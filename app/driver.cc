@@ -1,40 +1,134 @@
 #include "driver.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "candorix/luminaire_data.h"
-#include "output_path.h"
-#include "platform.h"
+#include "candorix/output_path.h"
+#include "files.h"
 
 namespace candorix {
 namespace {
 
-// One message line on standard output, in one write.
-void PrintLine(std::string_view before, const std::string& path, std::string_view after) {
-  std::string line;
-  line.reserve(before.size() + path.size() + after.size());
-  line.append(before).append(path).append(after);
-  WriteStandardOutput(line);
+// The reader's own words for memory that ran out, used for the writer too.
+constexpr char kOutOfMemory[] = "out of memory";
+
+std::int64_t ReadInput(void* context, char* buffer, std::size_t capacity) {
+  return static_cast<app::InputFile*>(context)->Read(buffer, capacity);
 }
 
-// One file per lamp set, in order, stopping at the first that can't be
-// written. Returns whether every file was written.
-bool WriteLampSets(const LuminaireData& record, const std::string& inputPath) {
-  const PathParts parts = SplitPath(inputPath);
-  for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
-    const std::string outputPath = OutputPath(parts, i, record.lampSetCount);
-    // Never replace the input with its own conversion.
-    if (SameFile(outputPath, inputPath) || !record.WriteIes(outputPath, inputPath, i)) {
-      PrintLine("Could not write IESNA file ", outputPath, "\n");
-      return false;
-    }
-    PrintLine("IESNA file ", outputPath, " written\n");
+// The formatter's sink: each piece goes straight to the temporary file.
+struct OutputSink {
+  app::OutputFile* file;
+  bool refused = false;
+};
+
+bool WriteOutput(void* context, const char* data, std::size_t size) {
+  auto* sink = static_cast<OutputSink*>(context);
+  if (!sink->file->Write(data, size)) sink->refused = true;
+  return !sink->refused;
+}
+
+// Writes lamp set `index` of `record` as the file `name`, replacing whatever
+// that name held only once every byte is written. Returns false with the
+// reason in `reason`.
+bool WriteLampSet(const LuminaireData& record, const std::string& path, std::int32_t index,
+                  const std::string& name, const app::FileIdentity& input, std::string& reason) {
+  app::OutputFile output;
+  if (!output.Create(name, input, reason)) return false;
+  OutputSink state{&output};
+  ByteSink sink;
+  sink.write = WriteOutput;
+  sink.context = &state;
+  if (!record.FormatIes(sink, path, index)) {
+    // A failed write has its reason, and Commit removes the temporary file
+    // then; anything else is memory that ran out.
+    if (state.refused && !output.Commit(reason)) return false;
+    reason = kOutOfMemory;
+    return false;
   }
-  return true;
+  return output.Commit(reason);
+}
+
+// One message line, written in one piece; in pieces when there is no memory
+// to join them.
+void Say(void (*write)(std::string_view), std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  try {
+    std::string line;
+    line.reserve(size);
+    for (const std::string_view part : parts) line.append(part);
+    write(line);
+  } catch (const std::bad_alloc&) {
+    for (const std::string_view part : parts) write(part);
+  }
+}
+
+// "Could not read file <path>" on standard output, and why on standard error:
+// "candorix: <path>:<line>: <reason>", without the line when there is none.
+int RefuseInput(std::string_view path, std::int64_t line, std::string_view reason) {
+  Say(app::WriteStandardOutput, {"Could not read file ", path, "\n"});
+  char number[24];
+  const auto end = std::to_chars(number, number + sizeof number, line).ptr;
+  const std::string_view lineText =
+      line > 0 ? std::string_view(number, static_cast<std::size_t>(end - number)) : "";
+  Say(app::WriteStandardError,
+      {"candorix: ", path, line > 0 ? ":" : "", lineText, ": ", reason, "\n"});
+  return 1;
+}
+
+// Reads the input, then writes one file per lamp set in order, stopping at
+// the first that can't be written. Returns the exit status. Memory that runs
+// out is an ordinary failure: the core never throws, and std::bad_alloc
+// from the strings here is caught.
+int Convert(const char* argument) {
+  std::string path;
+  LuminaireData record;
+  app::InputFile input;
+  std::string reason;
+  try {
+    path = argument;
+    if (!input.Open(path, reason)) return RefuseInput(argument, 0, reason);
+    ByteSource source;
+    source.read = ReadInput;
+    source.context = &input;
+    source.size = input.Size();
+    ReadResult result = record.ReadEulumdat(source);
+    if (!result) {
+      return RefuseInput(argument, result.line,
+                         result.reason.empty() ? std::string_view(kOutOfMemory) : result.reason);
+    }
+  } catch (const std::bad_alloc&) {
+    return RefuseInput(argument, 0, kOutOfMemory);
+  }
+
+  std::string name;
+  for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
+    bool written = false;
+    std::string_view why = kOutOfMemory;
+    name.clear();
+    try {
+      name = OutputPath(path, i, record.lampSetCount);
+      written = WriteLampSet(record, path, i, name, input.Identity(), reason);
+      why = reason;
+    } catch (const std::bad_alloc&) {
+      why = kOutOfMemory;
+    }
+    if (!written) {
+      Say(app::WriteStandardOutput, {"Could not write IESNA file ", name, "\n"});
+      Say(app::WriteStandardError, {"candorix: ", name, ": ", why, "\n"});
+      return 1;
+    }
+    Say(app::WriteStandardOutput, {"IESNA file ", name, " written\n"});
+  }
+  return 0;
 }
 
 }  // namespace
@@ -73,13 +167,7 @@ int RunCandorix(int argc, const char* const* argv) {
     PrintUsage();
     return 0;
   }
-  const std::string inputPath = argv[1];
-  LuminaireData record;
-  if (!record.ReadEulumdat(inputPath)) {
-    PrintLine("Could not read file ", inputPath, "\n");
-    return 1;
-  }
-  return WriteLampSets(record, inputPath) ? 0 : 1;
+  return Convert(argv[1]);
 }
 
 }  // namespace candorix

@@ -218,6 +218,27 @@ void DiscardTemporary(std::intptr_t& handle, std::string& temporary) {
   temporary.clear();
 }
 
+// Renames `temporary` over `target` in one step. A file can't be replaced
+// while any handle to it is open, even one that allows deletion: another
+// run that is looking at the same name (or replacing it) holds one for a
+// moment, so a refusal is tried again for about two seconds before it
+// counts. Returns false with the error in GetLastError.
+bool MoveOver(const std::wstring& temporary, const std::wstring& target) {
+  DWORD pause = 1;
+  for (DWORD waited = 0;; waited += pause, pause = pause < 64 ? 2 * pause : 64) {
+    if (::MoveFileExW(temporary.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    const DWORD error = ::GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || waited >= 2000) {
+      ::SetLastError(error);
+      return false;
+    }
+    ::Sleep(pause);
+  }
+}
+
 // Writes `text` to a standard handle: as characters on a console, as the
 // bytes they are otherwise (a file, a pipe).
 void WriteStandard(DWORD which, std::string_view text) {
@@ -361,8 +382,7 @@ bool OutputFile::Commit(std::string& reason) {
     const TemporaryLock lock;
     if (!::CloseHandle(reinterpret_cast<HANDLE>(std::exchange(handle_, -1)))) {
       error = ::GetLastError();
-    } else if (!::MoveFileExW(temporary.c_str(), target.c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    } else if (!MoveOver(temporary, target)) {
       error = ::GetLastError();
     } else {
       if (gTemporary == &temporary_) gTemporary = nullptr;

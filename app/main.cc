@@ -1,3 +1,7 @@
 #include "driver.h"
+#include "files.h"
 
-int main(int argc, char** argv) { return candorix::RunCandorix(argc, argv); }
+int main(int argc, char** argv) {
+  candorix::app::PrepareProcess();
+  return candorix::RunCandorix(argc, argv);
+}

@@ -11,7 +11,9 @@
 # their 10th and 90th percentiles: the figure least moved by other work on
 # the machine.
 # Environment: ROUNDS (10), RUNS (100), WARMUP (20), PAIRS (1000),
-# BATCH_FILES (2000), WORKERS (15), BATCH_ROUNDS (5), BATCH_RUNS (5).
+# BATCH_FILES (2000), WORKERS (15), BATCH_ROUNDS (5), BATCH_RUNS (5);
+# PREVIOUS, the path of an earlier candorix binary, measures it in the same
+# hyperfine runs and against the same floor, on a row of its own.
 set -euo pipefail
 build=$(realpath "${1:-build/bench}")
 candorix=$build/app/candorix
@@ -26,6 +28,7 @@ batch_files=${BATCH_FILES:-2000}
 workers=${WORKERS:-15}
 batch_rounds=${BATCH_ROUNDS:-5}
 batch_runs=${BATCH_RUNS:-5}
+previous=${PREVIOUS:+$(realpath "$PREVIOUS")}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,6 +40,20 @@ medians() { awk -F, 'NR > 1 { printf "%s ", $4 } END { print "" }' "$1"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 printf '| file | candorix median | floor median | ratio of medians (spread over rounds) | paired ratio (10th to 90th percentile) |\n|---|---|---|---|---|\n' >table.md
+# One table row: name, the column of the program's medians in the rounds
+# file, and the program for paired_runs.
+row() {
+  local label=$1 column=$2 program=$3 ours theirs ratio spread pairedRatio low high
+  ours=$(awk -v c="$column" '{ print $c }' "$name.rounds" | median)
+  theirs=$(awk '{ print $2 }' "$name.rounds" | median)
+  ratio=$(awk -v c="$column" '{ print $c / $2 }' "$name.rounds" | median)
+  spread=$(awk -v c="$column" '{ print $c / $2 }' "$name.rounds" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f to %.2f", lo, hi }')
+  read -r _ _ pairedRatio low high < <("$paired" "$pairs" 50 "$program $name.ldt" \
+    "$floor $name.ldt $name.floor $size")
+  awk -v n="$label" -v a="$ours" -v b="$theirs" -v r="$ratio" -v s="$spread" \
+    -v p="$pairedRatio" -v lo="$low" -v hi="$high" \
+    'BEGIN { printf "| %s | %.1f µs | %.1f µs | %.2f (%s) | %.2f (%.2f to %.2f) |\n", n, a * 1e6, b * 1e6, r, s, p, lo, hi }' >>table.md
+}
 for name in small typical big; do
   cp "$fixtures/$name.ldt" .
   "$candorix" "$name.ldt" >/dev/null
@@ -44,18 +61,12 @@ for name in small typical big; do
   : >"$name.rounds"
   for ((round = 0; round < rounds; ++round)); do
     hyperfine -N --style basic --warmup "$warmup" -r "$runs" --export-csv "$name.csv" \
-      "$candorix $name.ldt" "$floor $name.ldt $name.floor $size" >&2
+      "$candorix $name.ldt" "$floor $name.ldt $name.floor $size" \
+      ${previous:+"$previous $name.ldt"} >&2
     medians "$name.csv" >>"$name.rounds"
   done
-  ours=$(awk '{ print $1 }' "$name.rounds" | median)
-  theirs=$(awk '{ print $2 }' "$name.rounds" | median)
-  ratio=$(awk '{ print $1 / $2 }' "$name.rounds" | median)
-  spread=$(awk '{ print $1 / $2 }' "$name.rounds" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f to %.2f", lo, hi }')
-  read -r _ _ pairedRatio low high < <("$paired" "$pairs" 50 "$candorix $name.ldt" \
-    "$floor $name.ldt $name.floor $size")
-  awk -v n="$name" -v a="$ours" -v b="$theirs" -v r="$ratio" -v s="$spread" \
-    -v p="$pairedRatio" -v lo="$low" -v hi="$high" \
-    'BEGIN { printf "| %s | %.1f µs | %.1f µs | %.2f (%s) | %.2f (%.2f to %.2f) |\n", n, a * 1e6, b * 1e6, r, s, p, lo, hi }' >>table.md
+  row "$name" 1 "$candorix"
+  if [[ -n $previous ]]; then row "$name, previous" 3 "$previous"; fi
 done
 
 mkdir batch
@@ -72,12 +83,18 @@ done
 for ((round = 0; round < batch_rounds; ++round)); do
   hyperfine -N --style basic --warmup 2 -r "$batch_runs" --export-csv batch.csv \
     "xargs -P $workers -n 1 -a batch/inputs.txt $candorix" \
-    "xargs -P $workers -n 3 -a batch/floor.txt $floor" >&2
+    "xargs -P $workers -n 3 -a batch/floor.txt $floor" \
+    ${previous:+"xargs -P $workers -n 1 -a batch/inputs.txt $previous"} >&2
   medians batch.csv >>batch.rounds
 done
-ours=$(awk '{ print $1 }' batch.rounds | median)
-theirs=$(awk '{ print $2 }' batch.rounds | median)
-ratio=$(awk '{ print $2 / $1 }' batch.rounds | median)
-awk -v f="$batch_files" -v w="$workers" -v a="$ours" -v b="$theirs" -v r="$ratio" \
-  'BEGIN { printf "| batch: %d typical files, %d workers | %.0f files/s | %.0f files/s | %.2f (files per second, ours / floor) | |\n", f, w, f / a, f / b, r }' >>table.md
+batch_row() {
+  local label=$1 column=$2 ours theirs ratio
+  ours=$(awk -v c="$column" '{ print $c }' batch.rounds | median)
+  theirs=$(awk '{ print $2 }' batch.rounds | median)
+  ratio=$(awk -v c="$column" '{ print $2 / $c }' batch.rounds | median)
+  awk -v l="$label" -v f="$batch_files" -v w="$workers" -v a="$ours" -v b="$theirs" -v r="$ratio" \
+    'BEGIN { printf "| batch%s: %d typical files, %d workers | %.0f files/s | %.0f files/s | %.2f (files per second, ours / floor) | |\n", l, f, w, f / a, f / b, r }' >>table.md
+}
+batch_row "" 1
+if [[ -n $previous ]]; then batch_row ", previous" 3; fi
 cat table.md

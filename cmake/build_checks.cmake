@@ -2,8 +2,17 @@
 # message when it changes the build.
 include(CheckCXXSourceCompiles)
 
-# GoogleTest is needed for the tests only: without it they are skipped.
-if(CANDORIX_TESTS)
+# GoogleTest is needed for the tests only: without it they are skipped. The
+# Windows cross build compiles it from Debian's sources
+# (cmake/windows_googletest.cmake).
+if(CANDORIX_TESTS AND WIN32 AND CMAKE_CROSSCOMPILING)
+  set(CANDORIX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the cross build")
+  if(NOT EXISTS ${CANDORIX_GOOGLETEST_SOURCE}/CMakeLists.txt)
+    message(NOTICE "No GoogleTest sources at ${CANDORIX_GOOGLETEST_SOURCE}: the tests are skipped "
+      "(install them, for example googletest, or pass -DCANDORIX_TESTS=OFF).")
+    set(CANDORIX_TESTS OFF)
+  endif()
+elseif(CANDORIX_TESTS)
   find_package(GTest QUIET)
   if(NOT GTest_FOUND)
     message(NOTICE "GoogleTest not found: the tests are skipped "

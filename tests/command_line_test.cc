@@ -33,7 +33,8 @@ constexpr char kUsage[] =
 
 // Each row runs in a fresh directory holding a readable lamp.ldt, its first
 // half (short.ldt), a file that isn't EULUMDAT (bad.ldt) and an empty folder;
-// nothing may be added.
+// nothing may be added. A refusal says why on standard error, with the line
+// where reading stopped when there is one.
 TEST(CommandLine, UsageAndReadFailures) {
   struct Case {
     std::vector<std::string> args;
@@ -47,21 +48,26 @@ TEST(CommandLine, UsageAndReadFailures) {
       {{"-?"}, "", kUsage, 0},
       {{"-?", "lamp.ldt"}, "", kUsage, 0},
       {{"lamp.ldt", "-?"}, "", kUsage, 0},
-      {{"-?x"}, "Could not read file -?x\n", "", 1},
-      {{"/?"}, "Could not read file /?\n", "", 1},
-      {{"-"}, "Could not read file -\n", "", 1},
-      {{""}, "Could not read file \n", "", 1},
-      {{"missing.ldt"}, "Could not read file missing.ldt\n", "", 1},
+      {{"-?x"}, "Could not read file -?x\n", "candorix: -?x: No such file or directory\n", 1},
+      {{"/?"}, "Could not read file /?\n", "candorix: /?: No such file or directory\n", 1},
+      {{"-"}, "Could not read file -\n", "candorix: -: No such file or directory\n", 1},
+      {{""}, "Could not read file \n", "candorix: : No such file or directory\n", 1},
+      {{"missing.ldt"}, "Could not read file missing.ldt\n", "candorix: missing.ldt: No such file or directory\n", 1},
 #ifndef _WIN32  // Windows file names ignore case: LAMP.LDT is lamp.ldt there
-      {{"LAMP.LDT"}, "Could not read file LAMP.LDT\n", "", 1},
+      {{"LAMP.LDT"}, "Could not read file LAMP.LDT\n", "candorix: LAMP.LDT: No such file or directory\n", 1},
 #endif
-      {{"bad.ldt"}, "Could not read file bad.ldt\n", "", 1},
-      {{"short.ldt"}, "Could not read file short.ldt\n", "", 1},
-      {{"folder"}, "Could not read file folder\n", "", 1},
-      {{"./folder/"}, "Could not read file ./folder/\n", "", 1},
-      {{"/dev/null"}, "Could not read file /dev/null\n", "", 1},
-      {{"with blank.ldt"}, "Could not read file with blank.ldt\n", "", 1},
-      {{"*.ldt"}, "Could not read file *.ldt\n", "", 1},
+      {{"bad.ldt"}, "Could not read file bad.ldt\n",
+       "candorix: bad.ldt:3: the file ends before the symmetry indicator\n", 1},
+      {{"short.ldt"}, "Could not read file short.ldt\n",
+       "candorix: short.ldt:20: the file ends before the height of the luminous area at C180\n", 1},
+      {{"folder"}, "Could not read file folder\n", "candorix: folder: not a regular file\n", 1},
+      {{"./folder/"}, "Could not read file ./folder/\n", "candorix: ./folder/: not a regular file\n", 1},
+#ifndef _WIN32  // no /dev on Windows; windows_test has NUL and CON
+      {{"/dev/null"}, "Could not read file /dev/null\n", "candorix: /dev/null: not a regular file\n", 1},
+#endif
+      {{"with blank.ldt"}, "Could not read file with blank.ldt\n",
+       "candorix: with blank.ldt: No such file or directory\n", 1},
+      {{"*.ldt"}, "Could not read file *.ldt\n", "candorix: *.ldt: No such file or directory\n", 1},
   };
   for (const Case& c : cases) {
     std::string where = "arguments:";
@@ -74,7 +80,20 @@ TEST(CommandLine, UsageAndReadFailures) {
     std::filesystem::create_directory(dir / "folder");
     const RunResult run = RunCandorixBinary(c.args, dir.path());
     EXPECT_EQ(run.out, c.out) << where;
+#ifdef _WIN32
+    // Windows words the system's reasons itself: one line naming the argument.
+    const std::string kSystemReason = ": No such file or directory\n";
+    if (c.err.ends_with(kSystemReason)) {
+      const std::string prefix = c.err.substr(0, c.err.size() - kSystemReason.size()) + ": ";
+      EXPECT_TRUE(run.err.starts_with(prefix) && run.err.size() > prefix.size() + 1 &&
+                  run.err.find('\n') == run.err.size() - 1)
+          << where << ": " << run.err;
+    } else {
+      EXPECT_EQ(run.err, c.err) << where;
+    }
+#else
     EXPECT_EQ(run.err, c.err) << where;
+#endif
     EXPECT_EQ(run.status, c.status) << where;
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"bad.ldt", "folder", "lamp.ldt", "short.ldt"})) << where;
     EXPECT_TRUE(std::filesystem::is_empty(dir / "folder")) << where;

@@ -2,6 +2,8 @@
 // console lines, the exit status and the files on disk afterwards.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -191,7 +193,7 @@ TEST(Driver, StopsAtTheFirstFileThatCannotBeWritten) {
   fs::create_directory(dir / "name.i01");
   const RunResult run = RunCandorixBinary({"name.ldt"}, dir.path());
   EXPECT_EQ(run.out, "IESNA file name.i00 written\nCould not write IESNA file name.i01\n");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "candorix: name.i01: not a regular file\n");
   EXPECT_EQ(run.status, 1);
   // name.i02 is never attempted; the directory in the way stays empty.
   EXPECT_EQ(AllEntries(dir.path()), (std::vector<std::string>{"name.i00", "name.i01/", "name.ldt"}));
@@ -205,6 +207,7 @@ struct OverwriteCase {
   std::string real;                 // the file that holds the input's bytes
   void (*link)(const TempDir& dir);  // makes other names for it, or nothing
   std::string out;
+  std::string err;
   std::vector<std::string> after;
 };
 
@@ -212,21 +215,33 @@ struct OverwriteCase {
 TEST(Driver, NeverOverwritesTheInput) {
   const std::vector<OverwriteCase> cases = {
       {"input named like its output", "lamp.ies", 1, "lamp.ies", nullptr,
-       "Could not write IESNA file lamp.ies\n", {"lamp.ies"}},
+       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+       {"lamp.ies"}},
       {"input named like its second output", "lamp.i01", 3, "lamp.i01", nullptr,
-       "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n", {"lamp.i00", "lamp.i01"}},
+       "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n",
+       "candorix: lamp.i01: leads to the input file\n", {"lamp.i00", "lamp.i01"}},
 #ifndef _WIN32  // std::filesystem makes no symbolic links on Windows
       {"output is a symbolic link to the input", "lamp.ldt", 1, "lamp.ldt",
        [](const TempDir& dir) { fs::create_symlink("lamp.ldt", dir / "lamp.ies"); },
-       "Could not write IESNA file lamp.ies\n", {"lamp.ies -> lamp.ldt", "lamp.ldt"}},
+       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+       {"lamp.ies -> lamp.ldt", "lamp.ldt"}},
+      {"output is a link to a link to the input", "lamp.ldt", 1, "lamp.ldt",
+       [](const TempDir& dir) {
+         fs::create_symlink("lamp.ldt", dir / "hop");
+         fs::create_symlink("hop", dir / "lamp.ies");
+       },
+       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+       {"hop -> lamp.ldt", "lamp.ies -> hop", "lamp.ldt"}},
 #endif
       {"output is a hard link to the input", "lamp.ldt", 1, "lamp.ldt",
        [](const TempDir& dir) { fs::create_hard_link(dir / "lamp.ldt", dir / "lamp.ies"); },
-       "Could not write IESNA file lamp.ies\n", {"lamp.ies", "lamp.ldt"}},
+       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+       {"lamp.ies", "lamp.ldt"}},
 #ifndef _WIN32
       {"input is a symbolic link to the output's name", "lamp.ldt", 1, "lamp.ies",
        [](const TempDir& dir) { fs::create_symlink("lamp.ies", dir / "lamp.ldt"); },
-       "Could not write IESNA file lamp.ies\n", {"lamp.ies", "lamp.ldt -> lamp.ies"}},
+       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+       {"lamp.ies", "lamp.ldt -> lamp.ies"}},
 #endif
   };
   for (const OverwriteCase& c : cases) {
@@ -237,6 +252,7 @@ TEST(Driver, NeverOverwritesTheInput) {
     if (c.link != nullptr) c.link(dir);
     const RunResult run = RunCandorixBinary({c.argument}, dir.path());
     EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(ReadFile(dir / c.real), bytes) << c.what;
     EXPECT_EQ(AllEntries(dir.path()), c.after) << c.what;
@@ -244,32 +260,42 @@ TEST(Driver, NeverOverwritesTheInput) {
   }
 }
 
-// A file-size limit stands in for a full disk. The output fits the writer's
-// buffer, so the failure shows only when the file is flushed at its close.
+// A symmetry-0 file of `planes` C-planes with `gammas` gamma angles each,
+// every intensity `value`: an output of about 4 bytes per intensity.
+std::string LargeLdt(int planes, int gammas, const std::string& value) {
+  LdtFixture fixture;
+  fixture.symmetry = 0;
+  fixture.cAngles.clear();
+  fixture.gammaAngles.clear();
+  fixture.intensities.clear();
+  for (int c = 0; c < planes; ++c) fixture.cAngles.push_back(std::to_string(c * 360 / planes));
+  for (int g = 0; g < gammas; ++g) fixture.gammaAngles.push_back(std::to_string(g * 180 / gammas));
+  std::string text = JoinLines(LdtLines(fixture));
+  const std::string line = value + "\n";
+  const auto count = static_cast<std::size_t>(planes) * static_cast<std::size_t>(gammas);
+  text.reserve(text.size() + count * line.size());
+  for (std::size_t i = 0; i < count; ++i) text += line;
+  return text;
+}
+
+// A file-size limit stands in for a full disk: the write fails, and the name
+// keeps the earlier conversion whole.
 TEST(Driver, FullDiskIsAWriteFailure) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs RLIMIT_FSIZE, which Windows lacks";
 #endif
-  LdtFixture fixture;
-  fixture.symmetry = 0;
-  fixture.cAngles.clear();
-  fixture.intensities.clear();
-  fixture.gammaAngles.clear();
-  for (int g = 0; g <= 90; ++g) fixture.gammaAngles.push_back(std::to_string(g));
-  for (int c = 0; c < 72; ++c) {
-    fixture.cAngles.push_back(std::to_string(c * 5));
-    fixture.intensities.emplace_back(fixture.gammaAngles.size(), "123.4");
-  }
-  const std::string bytes = JoinLines(LdtLines(fixture));
+  const std::string bytes = LargeLdt(72, 91, "123.4");
   constexpr std::uint64_t kLimit = 16384;
 
   TempDir dir;
   WriteFile(dir / "big.ldt", bytes);
+  WriteFile(dir / "big.ies", "an older conversion");
   const RunResult limited = RunCandorixBinary({"big.ldt"}, dir.path(), kLimit);
   EXPECT_EQ(limited.out, "Could not write IESNA file big.ies\n");
-  EXPECT_EQ(limited.err, "");
+  EXPECT_EQ(limited.err, "candorix: big.ies: File too large\n");
   EXPECT_EQ(limited.status, 1);
-  EXPECT_LE(fs::file_size(dir / "big.ies"), kLimit);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.ies", "big.ldt"}));
+  EXPECT_EQ(ReadFile(dir / "big.ies"), "an older conversion");
   EXPECT_EQ(ReadFile(dir / "big.ldt"), bytes);
 
   // Without the limit the same input converts, to a file beyond the limit.
@@ -277,6 +303,129 @@ TEST(Driver, FullDiskIsAWriteFailure) {
   EXPECT_EQ(unlimited.out, "IESNA file big.ies written\n");
   EXPECT_EQ(unlimited.status, 0);
   EXPECT_GT(fs::file_size(dir / "big.ies"), 2 * kLimit);
+  ExpectConversions(dir, "big.ldt", unlimited.out);
+}
+
+// Wherever standard output goes, the files are written and the status says
+// so; no message lands in an output file.
+TEST(Driver, StandardOutputThatCannotBeWrittenStopsNothing) {
+  struct Case {
+    const char* what;
+    ChildStdout standardOutput;
+    std::string stdoutFile;
+  };
+  const Case cases[] = {
+      {"closed", ChildStdout::kClosed, ""},
+      {"a pipe nobody reads", ChildStdout::kBrokenPipe, ""},
+#ifndef _WIN32  // no full device on Windows; windows_test has the redirection there
+      {"a full device", ChildStdout::kFull, ""},
+      // The shell truncates the first output name and hands it over as
+      // standard output; the file is then replaced by its conversion.
+      {"redirected into the first output name", ChildStdout::kIntoFile, "name.i00"},
+      {"redirected into the last output name", ChildStdout::kIntoFile, "name.i02"},
+#endif
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "name.ldt", LdtWithLampSets(3));
+    ChildLimits limits;
+    limits.standardOutput = c.standardOutput;
+    limits.stdoutFile = c.stdoutFile;
+    const LimitedRunResult run = RunCandorixLimited({"name.ldt"}, dir.path(), limits);
+    EXPECT_EQ(run.signal, 0) << c.what;
+    EXPECT_EQ(run.run.status, 0) << c.what;
+    EXPECT_EQ(run.run.err, "") << c.what;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"name.i00", "name.i01", "name.i02", "name.ldt"}))
+        << c.what;
+    ExpectConversions(dir, "name.ldt",
+                      "IESNA file name.i00 written\nIESNA file name.i01 written\n"
+                      "IESNA file name.i02 written\n");
+  }
+}
+
+// Two runs at once into one name, as a parallel batch over a.ldt and a.LDT
+// does: each replaces a.ies whole, so it always holds one complete
+// conversion, never a mix of the two.
+TEST(Driver, ConcurrentRunsIntoOneNameLeaveOneCompleteConversion) {
+#ifdef _WIN32
+  // Windows names ignore case: a.LDT would be a.ldt, so another extension.
+  const std::string second = "a.eul";
+#else
+  const std::string second = "a.LDT";
+#endif
+  TempDir dir;
+  WriteFile(dir / "a.ldt", LargeLdt(100, 5000, "1"));
+  WriteFile(dir / second, LargeLdt(100, 5000, "2"));
+  std::vector<std::string> expected;
+  for (const std::string& input : {std::string("a.ldt"), second}) {
+    const RunResult alone = RunCandorixBinary({input}, dir.path());
+    ASSERT_EQ(alone.out, "IESNA file a.ies written\n");
+    expected.push_back(ReadFile(dir / "a.ies"));
+  }
+  ASSERT_NE(expected[0], expected[1]);
+  ASSERT_GT(expected[0].size(), std::size_t{1} << 20);
+  for (int round = 0; round < 20; ++round) {
+    CandorixProcess lower({"a.ldt"}, dir.path(), {});
+    CandorixProcess upper({second}, dir.path(), {});
+    for (CandorixProcess* process : {&lower, &upper}) {
+      const LimitedRunResult run = process->Wait();
+      EXPECT_EQ(run.run.out, "IESNA file a.ies written\n") << round;
+      EXPECT_EQ(run.run.status, 0) << round;
+    }
+    const std::string result = ReadFile(dir / "a.ies");
+    EXPECT_TRUE(result == expected[0] || result == expected[1])
+        << "round " << round << ": a.ies of " << result.size() << " bytes is neither conversion";
+    std::vector<std::string> entries = {second, "a.ies", "a.ldt"};
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(dir.Entries(), entries) << round;
+  }
+}
+
+// SIGTERM while a 100 MB output is being written: the process ends by the
+// signal, the earlier file is whole and no temporary file is left, whether
+// the output is written unnamed or, where the file system can't, under a
+// temporary name that the signal handler removes.
+TEST(Driver, InterruptedWhileWritingLeavesTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs SIGTERM and O_TMPFILE; windows_test ends candorix.exe midway instead";
+#else
+  TempDir dir;
+  const std::string input = LargeLdt(1000, 25000, "1");
+  WriteFile(dir / "big.ldt", input);
+  constexpr std::uint64_t kOutputSize = 100'000'000;
+  for (const bool unnamedFilesRefused : {false, true}) {
+    WriteFile(dir / "big.ies", "an older conversion");
+    ChildLimits limits;
+    limits.unnamedFilesRefused = unnamedFilesRefused;
+    bool caught = false;
+    for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
+      CandorixProcess process({"big.ldt"}, dir.path(), limits);
+      // Wait for the output being written to hold part of its bytes.
+      while (!caught && process.Running()) {
+        const std::int64_t size =
+            SizeOfFileBeingWritten(process.pid(), dir.path(), {"big.ldt", "big.ies"});
+        if (size > 0 && static_cast<std::uint64_t>(size) < kOutputSize / 2) {
+          caught = ::kill(process.pid(), SIGTERM) == 0;
+        }
+      }
+      const LimitedRunResult run = process.Wait();
+      EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.ies", "big.ldt"})) << unnamedFilesRefused;
+      if (caught) {
+        EXPECT_EQ(run.signal, SIGTERM) << unnamedFilesRefused;
+        EXPECT_EQ(run.run.out, "") << unnamedFilesRefused;
+        EXPECT_EQ(ReadFile(dir / "big.ies"), "an older conversion") << unnamedFilesRefused;
+      } else {
+        // Done before the output was seen being written: a complete conversion.
+        EXPECT_EQ(run.run.out, "IESNA file big.ies written\n") << unnamedFilesRefused;
+        EXPECT_GT(fs::file_size(dir / "big.ies"), kOutputSize) << unnamedFilesRefused;
+        WriteFile(dir / "big.ies", "an older conversion");
+      }
+    }
+    EXPECT_TRUE(caught) << "the output was never seen being written; unnamed files refused: "
+                        << unnamedFilesRefused;
+  }
+  EXPECT_EQ(ReadFile(dir / "big.ldt"), input);
+#endif
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // converts it or refuses it with the read-failure message and status 1, at
 // once and in bounded memory, and never changes the input.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -122,11 +125,13 @@ struct HostileCase {
   std::function<void(const TempDir&)> setup;  // creates what the path names
   std::string path;                           // the argument, relative to the directory
   std::string out;                            // exact standard output
+  std::string err;                            // exact standard error, or kReadReason
   int status;
   std::vector<std::string> files;  // the directory's entries afterwards
   std::uint64_t addressSpaceMb = 0;  // an address-space limit for the child, or none
   std::uint64_t maxResidentMb = 0;   // a bound on the child's peak memory, or none
   std::uint64_t fileSizeBytes = 0;   // a file-size limit for the child, or none
+  bool fileSizeSignalIgnored = true;  // SIGXFSZ ignored by the parent under that limit
 };
 
 std::function<void(const TempDir&)> File(const std::string& name, const std::string& bytes) {
@@ -134,37 +139,61 @@ std::function<void(const TempDir&)> File(const std::string& name, const std::str
 }
 
 const std::string kRefused = "Could not read file lamp.ldt\n";
+// Standard error holds one line saying why lamp.ldt was refused, in the
+// reader's words: "candorix: lamp.ldt:<line>: <reason>".
+const std::string kReadReason = "the reader's reason";
+
+std::string Why(const std::string& path, const std::string& reason) {
+  return "candorix: " + path + ": " + reason + "\n";
+}
+const std::string kNotRegular = Why("lamp.ldt", "not a regular file");
+const std::string kOutputNotRegular = Why("lamp.ies", "not a regular file");
+const std::string kOutputIsInput = Why("lamp.ies", "leads to the input file");
+const std::string kWriteRefused = "Could not write IESNA file lamp.ies\n";
+
+// A valid lamp.ldt, and lamp.ies made by `make`.
+std::function<void(const TempDir&)> InputAnd(std::function<void(const TempDir&)> make) {
+  return [=](const TempDir& dir) {
+    WriteFile(dir / "lamp.ldt", Valid());
+    make(dir);
+  };
+}
+
+// What an earlier conversion left as lamp.ies: 1224 bytes.
+const std::string kOldOutput = std::string(1222, 'o') + "\r\n";
 
 const HostileCase kCases[] = {
-    {"EmptyFile", File("lamp.ldt", ""), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
+    {"EmptyFile", File("lamp.ldt", ""), "lamp.ldt", kRefused,
+     Why("lamp.ldt:1", "the file ends before the company identification"), 1, {"lamp.ldt"}},
     {"DirectoryAsPath", [](const TempDir& dir) { std::filesystem::create_directory(dir / "lamp.ldt"); },
-     "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
-    {"OnlyNulBytes", File("lamp.ldt", std::string(1 << 20, '\0')), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
+     "lamp.ldt", kRefused, kNotRegular, 1, {"lamp.ldt"}},
+    {"OnlyNulBytes", File("lamp.ldt", std::string(1 << 20, '\0')), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
     // Every line after the first begins with NUL, so every count reads 0:
     // symmetry 0 with no C-plane.
-    {"Utf16", File("lamp.ldt", Utf16(Valid())), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
+    {"Utf16", File("lamp.ldt", Utf16(Valid())), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
     {"XmlNamedLdt",
      File("lamp.ldt", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<luminaire>\n  <name>X</name>\n</luminaire>\n"),
-     "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
-    {"BinaryJunk", File("lamp.ldt", Junk(1 << 16)), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
+     "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
+    {"BinaryJunk", File("lamp.ldt", Junk(1 << 16)), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
     // One 50 MB line is one value: a single line, so the file is refused. It
     // is read a window at a time and never held whole.
     {"FiftyMegabyteLineWithoutLineEnd",
      [](const TempDir& dir) { WriteLarge(dir / "lamp.ldt", "", 'x', 50 * kMiB, ""); },
-     "lamp.ldt", kRefused, 1, {"lamp.ldt"}, 256, 20},
+     "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}, 256, 20},
     // The same line as the company line of a valid file: it converts.
     {"FiftyMegabyteFirstLine",
      [](const TempDir& dir) { WriteLarge(dir / "lamp.ldt", "", 'x', 50 * kMiB, Valid()); },
-     "lamp.ldt", "IESNA file lamp.ies written\n", 0, {"lamp.ies", "lamp.ldt"}, 256, 20},
-    {"MaxLampSets", File("lamp.ldt", WithLine(26, "2147483647")), "lamp.ldt", kRefused, 1,
+     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt"}, 256, 20},
+    {"MaxLampSets", File("lamp.ldt", WithLine(26, "2147483647")), "lamp.ldt", kRefused, kReadReason, 1,
      {"lamp.ldt"}, 256, 16},
-    {"MaxCPlanes", File("lamp.ldt", WithLine(4, "2147483647")), "lamp.ldt", kRefused, 1,
+    {"MaxCPlanes", File("lamp.ldt", WithLine(4, "2147483647")), "lamp.ldt", kRefused,
+     Why("lamp.ldt:4", "number of C-planes 2147483647 asks for more lines than the file has"), 1,
      {"lamp.ldt"}, 256, 16},
-    {"MaxGammaAngles", File("lamp.ldt", WithLine(6, "2147483647")), "lamp.ldt", kRefused, 1,
+    {"MaxGammaAngles", File("lamp.ldt", WithLine(6, "2147483647")), "lamp.ldt", kRefused, kReadReason, 1,
      {"lamp.ldt"}, 256, 16},
     // 200 MB of gamma angles would fit under the limit: only the memory bound
     // shows that nothing was reserved.
-    {"FiftyMillionGammaAngles", File("lamp.ldt", WithLine(6, "50000000")), "lamp.ldt", kRefused, 1,
+    {"FiftyMillionGammaAngles", File("lamp.ldt", WithLine(6, "50000000")), "lamp.ldt", kRefused, kReadReason, 1,
      {"lamp.ldt"}, 256, 16},
     // 40000 C-planes and 40000 gamma angles are in the file; their 1.6e9
     // intensities are not.
@@ -177,7 +206,7 @@ const HostileCase kCases[] = {
        fixture.intensities.assign(1, std::vector<std::string>(10, "1"));
        WriteFile(dir / "lamp.ldt", Valid(fixture));
      },
-     "lamp.ldt", kRefused, 1, {"lamp.ldt"}, 256, 16},
+     "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}, 256, 16},
     // 20 million C-planes with no gamma angles: 20 million empty rows of
     // intensities cost nothing, and the 120 MB output goes out as it is made.
     {"TwentyMillionEmptyPlanes",
@@ -191,58 +220,106 @@ const HostileCase kCases[] = {
        lines[3] = "20000000";
        WriteLarge(dir / "lamp.ldt", JoinLines(lines), '\n', 20000000, "");
      },
-     "lamp.ldt", "IESNA file lamp.ies written\n", 0, {"lamp.ies", "lamp.ldt"}, 1024, 120},
-    {"NegativeLampSets", File("lamp.ldt", WithLine(26, "-1")), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
-    {"NegativeCPlanes", File("lamp.ldt", WithLine(4, "-1")), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
-    {"NegativeGammaAngles", File("lamp.ldt", WithLine(6, "-1")), "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
-    {"MinimumGammaAngles", File("lamp.ldt", WithLine(6, "-2147483648")), "lamp.ldt", kRefused, 1,
+     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt"}, 1024, 120},
+    {"NegativeLampSets", File("lamp.ldt", WithLine(26, "-1")), "lamp.ldt", kRefused,
+     Why("lamp.ldt:26", "number of lamp sets -1 is negative"), 1, {"lamp.ldt"}},
+    {"NegativeCPlanes", File("lamp.ldt", WithLine(4, "-1")), "lamp.ldt", kRefused,
+     Why("lamp.ldt:4", "number of C-planes -1 is negative"), 1, {"lamp.ldt"}},
+    {"NegativeGammaAngles", File("lamp.ldt", WithLine(6, "-1")), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
+    {"MinimumGammaAngles", File("lamp.ldt", WithLine(6, "-2147483648")), "lamp.ldt", kRefused, kReadReason, 1,
      {"lamp.ldt"}},
-    {"DevZero", nullptr, "/dev/zero", "Could not read file /dev/zero\n", 1, {}, 256, 16},
-    {"DevUrandom", nullptr, "/dev/urandom", "Could not read file /dev/urandom\n", 1, {}, 256, 16},
-    {"DevNull", nullptr, "/dev/null", "Could not read file /dev/null\n", 1, {}},
+    {"DevZero", nullptr, "/dev/zero", "Could not read file /dev/zero\n", Why("/dev/zero", "not a regular file"), 1, {}, 256, 16},
+    {"DevUrandom", nullptr, "/dev/urandom", "Could not read file /dev/urandom\n", Why("/dev/urandom", "not a regular file"), 1, {}, 256, 16},
+    {"DevNull", nullptr, "/dev/null", "Could not read file /dev/null\n", Why("/dev/null", "not a regular file"), 1, {}},
     {"Fifo", [](const TempDir& dir) { ASSERT_EQ(::mkfifo((dir / "lamp.ldt").c_str(), 0600), 0); },
-     "lamp.ldt", kRefused, 1, {"lamp.ldt"}},
-    {"Socket", [](const TempDir& dir) { MakeSocket(dir / "lamp.ldt"); }, "lamp.ldt", kRefused, 1,
+     "lamp.ldt", kRefused, kNotRegular, 1, {"lamp.ldt"}},
+    {"Socket", [](const TempDir& dir) { MakeSocket(dir / "lamp.ldt"); }, "lamp.ldt", kRefused,
+     Why("lamp.ldt", "No such device or address"), 1,
      {"lamp.ldt"}},
     {"LinkToRegularFile",
      [](const TempDir& dir) {
        WriteFile(dir / "data.txt", Valid());
        std::filesystem::create_symlink("data.txt", dir / "lamp.ldt");
      },
-     "lamp.ldt", "IESNA file lamp.ies written\n", 0, {"data.txt", "lamp.ies", "lamp.ldt"}},
+     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"data.txt", "lamp.ies", "lamp.ldt"}},
     {"OutputNameIsDirectory",
      [](const TempDir& dir) {
        WriteFile(dir / "lamp.ldt", Valid());
        std::filesystem::create_directory(dir / "lamp.ies");
      },
-     "lamp.ldt", "Could not write IESNA file lamp.ies\n", 1, {"lamp.ies", "lamp.ldt"}},
+     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
     {"SecondOutputNameIsDirectory",
      [](const TempDir& dir) {
        WriteFile(dir / "lamp.ldt", Valid(ThreeLampSets()));
        std::filesystem::create_directory(dir / "lamp.i01");
      },
-     "lamp.ldt", "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n", 1,
-     {"lamp.i00", "lamp.i01", "lamp.ldt"}},
-    // The file-size limit ends the output after 4096 bytes, as a full disk would.
-    {"FullDisk", File("lamp.ldt", Valid(BigOutput())), "lamp.ldt",
-     "Could not write IESNA file lamp.ies\n", 1, {"lamp.ies", "lamp.ldt"}, 0, 0, 4096},
-    {"InputNamedLikeItsOutput", File("lamp.ies", Valid()), "lamp.ies",
-     "Could not write IESNA file lamp.ies\n", 1, {"lamp.ies"}},
+     "lamp.ldt", "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n",
+     Why("lamp.i01", "not a regular file"), 1, {"lamp.i00", "lamp.i01", "lamp.ldt"}},
+    // The file-size limit ends the output after 4096 bytes, as a full disk
+    // would; the earlier conversion stays whole, with or without the signal
+    // ignored by whoever started the program.
+    {"FullDisk",
+     [](const TempDir& dir) {
+       WriteFile(dir / "lamp.ldt", Valid(BigOutput()));
+       WriteFile(dir / "lamp.ies", kOldOutput);
+     },
+     "lamp.ldt", kWriteRefused, Why("lamp.ies", "File too large"), 1, {"lamp.ies", "lamp.ldt"}, 0, 0,
+     4096},
+    {"FileSizeLimitWithTheSignalNotIgnored",
+     [](const TempDir& dir) {
+       WriteFile(dir / "lamp.ldt", Valid(BigOutput()));
+       WriteFile(dir / "lamp.ies", kOldOutput);
+     },
+     "lamp.ldt", kWriteRefused, Why("lamp.ies", "File too large"), 1, {"lamp.ies", "lamp.ldt"}, 0, 0,
+     1024, false},
+    {"InputNamedLikeItsOutput", File("lamp.ies", Valid()), "lamp.ies", kWriteRefused, kOutputIsInput,
+     1, {"lamp.ies"}},
     {"InputNamedLikeSecondOutput", File("lamp.i01", Valid(ThreeLampSets())), "lamp.i01",
-     "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n", 1, {"lamp.i00", "lamp.i01"}},
+     "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n",
+     Why("lamp.i01", "leads to the input file"), 1, {"lamp.i00", "lamp.i01"}},
     // A hard link is the same file under another name.
     {"HardLinkAsOutputName",
-     [](const TempDir& dir) {
-       WriteFile(dir / "lamp.ldt", Valid());
-       std::filesystem::create_hard_link(dir / "lamp.ldt", dir / "lamp.ies");
-     },
-     "lamp.ldt", "Could not write IESNA file lamp.ies\n", 1, {"lamp.ies", "lamp.ldt"}},
+     InputAnd([](const TempDir& dir) { std::filesystem::create_hard_link(dir / "lamp.ldt", dir / "lamp.ies"); }),
+     "lamp.ldt", kWriteRefused, kOutputIsInput, 1, {"lamp.ies", "lamp.ldt"}},
     {"LinkToItsOwnOutput",
      [](const TempDir& dir) {
        WriteFile(dir / "lamp.ies", Valid());
        std::filesystem::create_symlink("lamp.ies", dir / "lamp.ldt");
      },
-     "lamp.ldt", "Could not write IESNA file lamp.ies\n", 1, {"lamp.ies", "lamp.ldt"}},
+     "lamp.ldt", kWriteRefused, kOutputIsInput, 1, {"lamp.ies", "lamp.ldt"}},
+    {"OutputNameLinksToALinkToTheInput",
+     InputAnd([](const TempDir& dir) {
+       std::filesystem::create_symlink("lamp.ldt", dir / "hop");
+       std::filesystem::create_symlink("hop", dir / "lamp.ies");
+     }),
+     "lamp.ldt", kWriteRefused, kOutputIsInput, 1, {"hop", "lamp.ies", "lamp.ldt"}},
+    // Output names that are no regular file are left as they are, at once:
+    // opening a FIFO for writing would wait for a reader forever.
+    {"OutputNameIsFifo",
+     InputAnd([](const TempDir& dir) { ASSERT_EQ(::mkfifo((dir / "lamp.ies").c_str(), 0600), 0); }),
+     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
+    {"OutputNameLinksToFifo",
+     InputAnd([](const TempDir& dir) {
+       ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+       std::filesystem::create_symlink("fifo", dir / "lamp.ies");
+     }),
+     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"fifo", "lamp.ies", "lamp.ldt"}},
+    {"OutputNameIsSocket", InputAnd([](const TempDir& dir) { MakeSocket(dir / "lamp.ies"); }),
+     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
+    {"OutputNameLinksToDevNull",
+     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("/dev/null", dir / "lamp.ies"); }),
+     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
+    // A dangling link: its target is created, so the link then works.
+    {"OutputNameIsDanglingLink",
+     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("made.ies", dir / "lamp.ies"); }),
+     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt", "made.ies"}},
+    {"OutputNameLinksIntoAMissingDirectory",
+     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("none/made.ies", dir / "lamp.ies"); }),
+     "lamp.ldt", kWriteRefused, Why("lamp.ies", "No such file or directory"), 1, {"lamp.ies", "lamp.ldt"}},
+    {"OutputNameLinksToItself",
+     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("lamp.ies", dir / "lamp.ies"); }),
+     "lamp.ldt", kWriteRefused, Why("lamp.ies", "Too many levels of symbolic links"), 1,
+     {"lamp.ies", "lamp.ldt"}},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -259,7 +336,7 @@ TEST_P(HostileInput, IsConvertedOrRefused) {
   TempDir before;
   std::vector<std::string> regular;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    if (entry.is_regular_file() && !entry.is_symlink()) {
+    if (std::filesystem::is_regular_file(entry.symlink_status())) {
       regular.push_back(entry.path().filename().string());
       std::filesystem::copy_file(entry.path(), before.path() / regular.back());
     }
@@ -268,6 +345,7 @@ TEST_P(HostileInput, IsConvertedOrRefused) {
   ChildLimits limits;
   limits.alarmSeconds = 30;
   limits.fileSizeBytes = c.fileSizeBytes;
+  limits.ignoreFileSizeSignal = c.fileSizeSignalIgnored;
   // AddressSanitizer reserves terabytes of address space at start-up, so a
   // sanitized binary runs without the limit; the memory bound still applies.
   if (!CANDORIX_SANITIZED_BINARY) limits.addressSpaceBytes = c.addressSpaceMb * kMiB;
@@ -275,7 +353,12 @@ TEST_P(HostileInput, IsConvertedOrRefused) {
 
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.run.out, c.out);
-  EXPECT_EQ(result.run.err, "");
+  if (c.err == kReadReason) {
+    EXPECT_TRUE(result.run.err.starts_with("candorix: lamp.ldt:")) << result.run.err;
+    EXPECT_EQ(result.run.err.find('\n'), result.run.err.size() - 1) << result.run.err;
+  } else {
+    EXPECT_EQ(result.run.err, c.err);
+  }
   EXPECT_EQ(result.run.status, c.status);
   EXPECT_EQ(dir.Entries(), c.files);
   for (const std::string& name : regular) {
@@ -292,6 +375,163 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileInput, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<HostileCase>& row) {
                            return std::string(row.param.name);
                          });
+
+// At every address-space limit under which the program starts at all, a
+// conversion either succeeds or fails with its message and status 1: out of
+// memory in the reader is a read failure, in the writer a write failure,
+// and the earlier output stays whole. The sweep must meet both failures.
+// The input is the symmetry-3 file of 400 C-planes and 600 gamma angles
+// whose writer once aborted on std::bad_alloc.
+TEST(OutOfMemory, IsAnOrdinaryFailureInTheReaderAndTheWriter) {
+  if (CANDORIX_SANITIZED_BINARY) GTEST_SKIP() << "AddressSanitizer needs far more address space";
+  LdtFixture fixture;
+  fixture.symmetry = 3;
+  fixture.cAngles.clear();
+  fixture.gammaAngles.clear();
+  for (int c = 0; c < 400; ++c) fixture.cAngles.push_back(std::to_string(c * 0.9));
+  for (int g = 0; g < 600; ++g) fixture.gammaAngles.push_back(std::to_string(g * 0.3));
+  fixture.intensities.assign(201, std::vector<std::string>(600, "12.5"));
+  const std::string input = Valid(fixture);
+  TempDir reference;
+  WriteFile(reference / "lamp.ldt", input);
+  ASSERT_EQ(RunCandorixBinary({"lamp.ldt"}, reference.path()).status, 0);
+  const std::string converted = ReadFile(reference / "lamp.ies");
+
+  // Just above the limit at which the program loads at all, the C++ run
+  // time has no room left for the reserve it throws exceptions from, and its
+  // first exception ends the process, before any code of the program could
+  // act: the sweep starts 192 KB above the lowest limit that shows the usage
+  // text.
+  std::uint64_t startKb = 1024;
+  for (;; startKb += 64) {
+    ChildLimits limits;
+    limits.addressSpaceBytes = startKb * 1024;
+    TempDir dir;
+    if (RunCandorixLimited({"-?"}, dir.path(), limits).run.status == 0) break;
+    ASSERT_LT(startKb, 65536u) << "the program never starts";
+  }
+  startKb += 192;
+
+  int readFailures = 0;
+  int writeFailures = 0;
+  int conversions = 0;
+  for (std::uint64_t kb = startKb; kb <= startKb + 4096; kb += 64) {
+    ChildLimits limits;
+    limits.addressSpaceBytes = kb * 1024;
+    TempDir dir;
+    WriteFile(dir / "lamp.ldt", input);
+    WriteFile(dir / "lamp.ies", kOldOutput);
+    const LimitedRunResult result = RunCandorixLimited({"lamp.ldt"}, dir.path(), limits);
+    const std::string where = std::to_string(kb) + " KB";
+    EXPECT_EQ(result.signal, 0) << where;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lamp.ies", "lamp.ldt"})) << where;
+    EXPECT_EQ(ReadFile(dir / "lamp.ldt"), input) << where;
+    if (result.run.out == kRefused) {
+      ++readFailures;
+      EXPECT_TRUE(result.run.err.starts_with("candorix: lamp.ldt")) << where << ": " << result.run.err;
+      EXPECT_EQ(result.run.status, 1) << where;
+      EXPECT_EQ(ReadFile(dir / "lamp.ies"), kOldOutput) << where;
+    } else if (result.run.out == kWriteRefused) {
+      ++writeFailures;
+      EXPECT_EQ(result.run.err, Why("lamp.ies", "out of memory")) << where;
+      EXPECT_EQ(result.run.status, 1) << where;
+      EXPECT_EQ(ReadFile(dir / "lamp.ies"), kOldOutput) << where;
+    } else {
+      ++conversions;
+      EXPECT_EQ(result.run.out, "IESNA file lamp.ies written\n") << where;
+      EXPECT_EQ(result.run.err, "") << where;
+      EXPECT_EQ(result.run.status, 0) << where;
+      EXPECT_TRUE(ReadFile(dir / "lamp.ies") == converted) << where;
+    }
+  }
+  EXPECT_GT(readFailures, 0);
+  EXPECT_GT(writeFailures, 0);
+  EXPECT_GT(conversions, 0);
+}
+
+// The converted file that `input` alone gives as lamp.ies.
+std::string ConversionOf(const std::string& input) {
+  TempDir dir;
+  WriteFile(dir / "lamp.ldt", input);
+  EXPECT_EQ(RunCandorixBinary({"lamp.ldt"}, dir.path()).status, 0);
+  return ReadFile(dir / "lamp.ies");
+}
+
+// The first `size` bytes of the file at `path`.
+std::string Head(const std::string& path, std::size_t size) {
+  std::ifstream file(path, std::ios::binary);
+  std::string bytes(size, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(size));
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  return bytes;
+}
+
+// Limits for a child that must stay small: reading stops at the last value
+// the format calls for, whatever follows it.
+ChildLimits SmallChild() {
+  ChildLimits limits;
+  limits.alarmSeconds = 30;
+  if (!CANDORIX_SANITIZED_BINARY) limits.addressSpaceBytes = 256 * kMiB;
+  return limits;
+}
+
+void ExpectSmall(const LimitedRunResult& result) {
+  const std::uint64_t bound = 20 * kMiB + (CANDORIX_SANITIZED_BINARY ? 64 * kMiB : 0);
+  EXPECT_LE(static_cast<std::uint64_t>(result.maxResidentKb) * 1024, bound);
+}
+
+// A valid file followed by 8 GiB of nothing (a sparse file): converted as
+// the valid file alone, in little memory.
+TEST(LargeInput, SparseEightGigabyteFile) {
+  const std::string valid = Valid(BigOutput());
+  TempDir dir;
+  WriteFile(dir / "lamp.ldt", valid);
+  constexpr std::uint64_t kSize = std::uint64_t{8} << 30;
+  ASSERT_EQ(::truncate((dir / "lamp.ldt").c_str(), static_cast<off_t>(kSize)), 0);
+  const LimitedRunResult result = RunCandorixLimited({"lamp.ldt"}, dir.path(), SmallChild());
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.run.out, "IESNA file lamp.ies written\n");
+  EXPECT_EQ(result.run.err, "");
+  EXPECT_EQ(result.run.status, 0);
+  ExpectSmall(result);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lamp.ies", "lamp.ldt"}));
+  EXPECT_TRUE(ReadFile(dir / "lamp.ies") == ConversionOf(valid));
+  EXPECT_EQ(std::filesystem::file_size(dir / "lamp.ldt"), kSize);
+  EXPECT_EQ(Head(dir / "lamp.ldt", valid.size() + 4096), valid + std::string(4096, '\0'));
+}
+
+// A valid file that keeps growing while it is read (as under "yes 1 >> f"):
+// the conversion stops at the last value, in little memory.
+TEST(LargeInput, FileThatKeepsGrowing) {
+  const std::string valid = Valid(BigOutput());
+  TempDir dir;
+  WriteFile(dir / "lamp.ldt", valid);
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    std::string block;
+    for (int i = 0; i < 1 << 15; ++i) block += "1\n";
+    std::ofstream file(dir / "lamp.ldt", std::ios::binary | std::ios::app);
+    // At most 4 GiB, so that a reader that never stops fails the test
+    // without filling the disk.
+    for (std::uint64_t written = 0; !stop && written < (std::uint64_t{4} << 30); written += block.size()) {
+      file.write(block.data(), static_cast<std::streamsize>(block.size()));
+      file.flush();
+    }
+  });
+  while (std::filesystem::file_size(dir / "lamp.ldt") <= valid.size()) std::this_thread::yield();
+  CandorixProcess process({"lamp.ldt"}, dir.path(), SmallChild());
+  const LimitedRunResult result = process.Wait();
+  stop = true;
+  writer.join();
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.run.out, "IESNA file lamp.ies written\n");
+  EXPECT_EQ(result.run.err, "");
+  EXPECT_EQ(result.run.status, 0);
+  ExpectSmall(result);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lamp.ies", "lamp.ldt"}));
+  EXPECT_TRUE(ReadFile(dir / "lamp.ies") == ConversionOf(valid));
+  EXPECT_EQ(Head(dir / "lamp.ldt", valid.size() + 2), valid + "1\n");
+}
 
 // Values near the float range make line 11 longer than 130 characters; it is
 // cut before its last blank within 131 characters, like a line of numbers.

@@ -70,11 +70,26 @@ RunResult RunCandorixBinary(const std::vector<std::string>& args,
 
 namespace candorix::test {
 
-// Resource limits for a child process, none set by default.
+// Where the child's standard output goes.
+enum class ChildStdout {
+  kCaptured,    // a file, read back into RunResult::out
+  kClosed,      // no descriptor 1 at all
+  kBrokenPipe,  // a pipe whose reading end is closed: every write fails
+  kFull,        // /dev/full: every write fails with ENOSPC
+  kIntoFile,    // `stdoutFile` in the run's directory, truncated, as "> file" does
+};
+
+// Resource limits and surroundings for a child process, none set by default.
+// Every signal starts with its default action and unblocked, whatever the
+// test process does with them.
 struct ChildLimits {
   std::uint64_t addressSpaceBytes = 0;  // RLIMIT_AS
-  std::uint64_t fileSizeBytes = 0;      // RLIMIT_FSIZE, with SIGXFSZ ignored
+  std::uint64_t fileSizeBytes = 0;      // RLIMIT_FSIZE
+  bool ignoreFileSizeSignal = true;     // SIGXFSZ ignored under RLIMIT_FSIZE, as by a shell script
   unsigned alarmSeconds = 60;           // SIGALRM ends a child that hangs
+  ChildStdout standardOutput = ChildStdout::kCaptured;
+  std::string stdoutFile;
+  bool unnamedFilesRefused = false;     // as on a file system without O_TMPFILE
 };
 
 struct LimitedRunResult {
@@ -82,6 +97,37 @@ struct LimitedRunResult {
   int signal = 0;          // the signal that ended the child, or 0
   long maxResidentKb = 0;  // the child's peak resident memory
 };
+
+// The candorix binary started with `args` in directory `cwd` within
+// `limits`; Wait collects it. The destructor waits too.
+class CandorixProcess {
+ public:
+  CandorixProcess(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                  const ChildLimits& limits);
+  CandorixProcess(const CandorixProcess&) = delete;
+  CandorixProcess& operator=(const CandorixProcess&) = delete;
+  ~CandorixProcess();
+  int pid() const { return pid_; }
+  // Whether the child has not ended yet (it is collected by Wait only).
+  bool Running() const;
+  LimitedRunResult Wait();
+
+ private:
+  TempDir capture_;
+  int pid_ = -1;
+};
+
+// Makes this process and its children see every file system as one
+// without unnamed files: open with O_TMPFILE fails with EOPNOTSUPP (a
+// seccomp filter, which stays for the rest of the process). Returns whether
+// the filter is in place.
+bool RefuseUnnamedFiles();
+
+// The size of a regular file in `dir` that process `pid` holds open, other
+// than those named in `except`: the output being written, whether under a
+// temporary name or (Linux) under none. -1 when there is none.
+std::int64_t SizeOfFileBeingWritten(int pid, const std::filesystem::path& dir,
+                                    const std::vector<std::string>& except);
 
 // Runs the candorix binary like RunCandorixBinary, within `limits`.
 LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,

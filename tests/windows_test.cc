@@ -335,3 +335,66 @@ TEST(Windows, OutOfMemoryIsARefusal) {
 
 }  // namespace
 }  // namespace candorix::test
+
+namespace candorix::test {
+namespace {
+
+// candorix.exe ended from outside (as Task Manager or taskkill /F do, with
+// no chance to clean up) while a large output is being written: the earlier
+// file is whole and the temporary file is gone, since it stays marked for
+// deletion until it is complete.
+TEST(Windows, EndedWhileWritingLeavesTheOldFile) {
+  LdtFixture fixture;
+  fixture.symmetry = 0;
+  fixture.cAngles.clear();
+  fixture.gammaAngles.clear();
+  fixture.intensities.clear();
+  for (int c = 0; c < 1000; ++c) fixture.cAngles.push_back(std::to_string(c * 360 / 1000));
+  for (int g = 0; g < 5000; ++g) fixture.gammaAngles.push_back(std::to_string(g * 180 / 5000));
+  std::string input = JoinLines(LdtLines(fixture));
+  for (int i = 0; i < 1000 * 5000; ++i) input += "1\n";  // an output of about 20 MB
+  TempDir dir;
+  WriteFile(dir / "big.ldt", input);
+  bool caught = false;
+  for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
+    WriteFile(dir / "big.ies", "an older conversion");
+    CandorixProcess process({"big.ldt"}, dir.path(), {});
+    while (!caught && process.Running()) {
+      if (SizeOfFileBeingWritten(process.pid(), dir.path(), {"big.ldt", "big.ies"}) > 0) {
+        const HANDLE child = ::OpenProcess(PROCESS_TERMINATE, FALSE,
+                                           static_cast<DWORD>(process.pid()));
+        caught = child != nullptr && ::TerminateProcess(child, 99);
+        if (child != nullptr) ::CloseHandle(child);
+      }
+    }
+    const LimitedRunResult run = process.Wait();
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"big.ies", "big.ldt"}));
+    if (caught) {
+      EXPECT_EQ(run.run.status, 99);
+      EXPECT_EQ(ReadFile(dir / "big.ies"), "an older conversion");
+    }
+  }
+  EXPECT_TRUE(caught) << "the output was never seen being written";
+  EXPECT_EQ(ReadFile(dir / "big.ldt"), input);
+}
+
+// Standard output redirected into the output name ("candorix lamp.ldt >
+// lamp.ies" in a console): the redirection holds lamp.ies open, so it can't
+// be replaced, and the program says so, with status 1.
+TEST(Windows, RedirectedIntoTheOutputName) {
+  TempDir dir;
+  const std::string bytes = Lamp();
+  WriteFile(dir / "lamp.ldt", bytes);
+  ChildLimits limits;
+  limits.standardOutput = ChildStdout::kIntoFile;
+  limits.stdoutFile = "lamp.ies";
+  const LimitedRunResult run = RunCandorixLimited({"lamp.ldt"}, dir.path(), limits);
+  EXPECT_EQ(run.run.status, 1);
+  EXPECT_TRUE(run.run.err.starts_with("candorix: lamp.ies: ")) << run.run.err;
+  EXPECT_EQ(ReadFile(dir / "lamp.ies"), "Could not write IESNA file lamp.ies\n");
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"lamp.ies", "lamp.ldt"}));
+  EXPECT_EQ(ReadFile(dir / "lamp.ldt"), bytes);
+}
+
+}  // namespace
+}  // namespace candorix::test
