@@ -2,6 +2,7 @@
 // input with the read-failure message and status 1, creating nothing, or
 // writes exactly one announced file per lamp set with status 0. The input
 // file is never changed.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,23 @@ class StdoutCapture {
   std::string path_;
 };
 
+// Standard error goes to a scratch file while `run` runs, so that the
+// fuzzer's own reports still reach the real one.
+template <typename Run>
+std::string CapturingStderr(Run run) {
+  static const std::string path = ScratchDir() + "/stderr";
+  ::unlink(path.c_str());
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  Check(file >= 0, "cannot create the stderr file");
+  const int saved = ::dup(2);
+  Check(saved >= 0 && ::dup2(file, 2) == 2, "cannot capture stderr");
+  run();
+  Check(::dup2(saved, 2) == 2, "cannot restore stderr");
+  ::close(saved);
+  ::close(file);
+  return ReadBytes(path);
+}
+
 std::string OutputName(std::int32_t index, std::int32_t count) {
   if (count == 1) return "input.ies";
   const std::string number = std::to_string(index);
@@ -71,11 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The record tells how many files to expect.
   candorix::LuminaireData record;
-  const bool readable = static_cast<bool>(record.ReadEulumdat(input));
+  const candorix::ReadResult read = record.ReadEulumdat(input);
+  const bool readable = static_cast<bool>(read);
 
   capture.Clear();
   const char* const argv[] = {"candorix", input.c_str(), nullptr};
-  const int status = candorix::RunCandorix(2, argv);
+  int status = -1;
+  const std::string err = CapturingStderr([&] { status = candorix::RunCandorix(2, argv); });
   const std::string out = capture.Text();
 
   std::string expectedOut;
@@ -92,6 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::sort(expectedFiles.begin(), expectedFiles.end());
   Check(status == (readable ? 0 : 1), "status 0 after a conversion, 1 after a refusal");
   Check(out == expectedOut, "one message per file, or the read failure");
+  std::string expectedErr;
+  if (!readable) {
+    expectedErr.append("candorix: ").append(input);
+    if (read.line != 0) expectedErr.append(":").append(std::to_string(read.line));
+    expectedErr.append(": ").append(read.reason).append("\n");
+  }
+  Check(err == expectedErr, "a refusal's reason on standard error, nothing else there");
   Check(Entries(dir) == expectedFiles, "exactly one file per lamp set, or none");
   const std::string after = ReadBytes(input);
   Check(after == std::string_view(reinterpret_cast<const char*>(data), size),

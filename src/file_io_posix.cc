@@ -83,9 +83,7 @@ ReadResult LuminaireData::ReadEulumdat(const std::string& path) try {
   source.size = static_cast<std::uint64_t>(info.st_size);
   return ReadEulumdat(source);
 } catch (const std::bad_alloc&) {
-  ReadResult result;
-  result.error = ReadError::kOutOfMemory;
-  return result;
+  return OutOfMemoryResult(0);
 }
 
 bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sourcePath,

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "candorix/luminaire_data.h"
+#include "read_reasons.h"
 #include "record_rules.h"
 #include "windows_path.h"
 
@@ -107,9 +108,7 @@ ReadResult LuminaireData::ReadEulumdat(const std::string& path) try {
   source.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   return ReadEulumdat(source);
 } catch (const std::bad_alloc&) {
-  ReadResult result;
-  result.error = ReadError::kOutOfMemory;
-  return result;
+  return OutOfMemoryResult(0);
 }
 
 bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sourcePath,

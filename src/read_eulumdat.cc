@@ -249,24 +249,11 @@ ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
   return {};
 }
 
-// Any failure to get memory ends the read as an ordinary refusal.
-ReadResult OutOfMemory(std::int64_t line) {
-  ReadResult result;
-  result.error = ReadError::kOutOfMemory;
-  result.line = line;
-  try {
-    result.reason = "out of memory";
-  } catch (const std::bad_alloc&) {
-    // The reason stays empty; the error says it all.
-  }
-  return result;
-}
-
 ReadResult Read(LuminaireData& record, LineReader& lines) {
   try {
     return ReadRecord(record, lines);
   } catch (const std::bad_alloc&) {
-    return OutOfMemory(lines.LinesRead() + 1);
+    return OutOfMemoryResult(lines.LinesRead() + 1);
   }
 }
 
@@ -283,7 +270,7 @@ ReadResult LuminaireData::ReadEulumdat(const ByteSource& source) {
   try {
     window.reset(new char[kWindowSize]);
   } catch (const std::bad_alloc&) {
-    return OutOfMemory(1);
+    return OutOfMemoryResult(1);
   }
   LineReader lines(source, window.get(), kWindowSize);
   return Read(*this, lines);

@@ -1,6 +1,7 @@
 #include "read_reasons.h"
 
 #include <array>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -105,6 +106,18 @@ std::string TooFewCPlanesText(std::int32_t symmetry, std::int32_t needed, std::i
 
 std::string SymmetryThreePlanesText(std::int32_t cPlaneCount) {
   return "symmetry 3 needs a positive multiple of 4 C-planes, not " + std::to_string(cPlaneCount);
+}
+
+ReadResult OutOfMemoryResult(std::int64_t line) {
+  ReadResult result;
+  result.error = ReadError::kOutOfMemory;
+  result.line = line;
+  try {
+    result.reason = "out of memory";
+  } catch (const std::bad_alloc&) {
+    // The reason stays empty; the error says it all.
+  }
+  return result;
 }
 
 std::string SystemErrorText(int error) { return std::generic_category().message(error); }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "candorix/read_result.h"
+
 namespace candorix {
 
 // The values of an EULUMDAT file, as a reason names them.
@@ -38,6 +40,10 @@ std::string BadSymmetryText(std::int32_t symmetry);
 std::string TooFewCPlanesText(std::int32_t symmetry, std::int32_t needed, std::int32_t found);
 // "symmetry 3 needs a positive multiple of 4 C-planes, not 6"
 std::string SymmetryThreePlanesText(std::int32_t cPlaneCount);
+// The refusal of a read that ran out of memory at `line`: any failure to get
+// memory ends a read as an ordinary refusal. Never throws.
+ReadResult OutOfMemoryResult(std::int64_t line);
+
 // The system's text for an error number, e.g. "No such file or directory".
 std::string SystemErrorText(int error);
 
