@@ -71,6 +71,7 @@ class OutputFile {
   std::string target_;         // the final target's path
   std::string temporary_;      // the temporary's path, empty when none
   int error_ = 0;              // the first failed write's error number
+  bool replacing_ = false;     // whether the target existed at Create
 };
 
 // A console message, written as it is in one piece; failures are ignored.

@@ -197,6 +197,22 @@ int NameUnnamed(int fd, const std::string& target, std::string& temporary) {
 #endif
 }
 
+// Links the complete unnamed file `fd` as `target` itself, which did not
+// exist: one step, and never over a file another run put there meanwhile.
+bool LinkUnnamedAs(int fd, const std::string& target) {
+#ifdef O_TMPFILE
+  const SignalsBlocked blocked;
+  if (::linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno != ENOENT && errno != EPERM) return false;
+  const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+#else
+  (void)fd;
+  (void)target;
+  return false;
+#endif
+}
+
 // A descriptor that holds the file `target` names, or -1.
 int OpenReplaced(const std::string& target) {
 #ifdef O_PATH
@@ -275,6 +291,7 @@ bool OutputFile::Create(const std::string& path, const FileIdentity& input, std:
     if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return Fail(reason, errno);
   }
 
+  replacing_ = exists;
   if (!CreateUnnamed(target_, handle_)) {
     // Created exclusively: an existing name, a link among them, is never
     // opened. Another run's temporary file has another random part.
@@ -324,6 +341,21 @@ bool OutputFile::Commit(std::string& reason) {
   if (handle_ < 0) return Fail(reason, error_ != 0 ? error_ : EBADF);
   const int fd = static_cast<int>(handle_);
   handle_ = -1;
+  // A complete unnamed file for a name that did not exist takes the name
+  // directly. Should the close then report a late write error, the name is
+  // taken back while it still holds this file.
+  if (error_ == 0 && temporary_.empty() && !replacing_ && LinkUnnamedAs(fd, target_)) {
+    struct stat written {};
+    const bool known = ::fstat(fd, &written) == 0;
+    if (::close(fd) == 0) return true;
+    const int error = errno;
+    struct stat now {};
+    if (known && ::lstat(target_.c_str(), &now) == 0 && now.st_dev == written.st_dev &&
+        now.st_ino == written.st_ino) {
+      (void)::unlink(target_.c_str());
+    }
+    return Fail(reason, error);
+  }
   // An unnamed file gets its temporary name now that it is complete.
   if (error_ == 0 && temporary_.empty()) error_ = NameUnnamed(fd, target_, temporary_);
   // A failed write, or one that shows only when the file is closed (a full
