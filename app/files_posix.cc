@@ -313,8 +313,9 @@ bool OutputFile::Create(const std::string& path, const FileIdentity& input, std:
     // The replaced file's owner (where this user may give it) and mode; a
     // new file has 0666 less the umask from its creation.
     const int fd = static_cast<int>(handle_);
-    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
-      (void)::fchown(fd, info.st_uid, info.st_gid);
+    if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
+        ::fchown(fd, info.st_uid, info.st_gid) != 0) {
+      // Another owner is kept only where this user may give it.
     }
     if (::fchmod(fd, info.st_mode & 07777) != 0) return Fail(reason, errno);
   }

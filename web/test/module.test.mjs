@@ -17,14 +17,17 @@ const candorix = await createCandorix();
 function assertSameAsNative(bytes, name) {
   const native = runNative(bytes, name);
   const result = candorix.convert(bytes, name);
-  assert.equal(native.stderr, "", `${name}: the command line wrote to standard error`);
   if (native.status !== 0) {
     assert.deepEqual(native.messages, [`Could not read file ${name}`], name);
     assert.equal(result.ok, false, `${name}: refused by the command line, converted by the module`);
     assert.deepEqual(result.outputs, [], name);
     assert.ok(result.reason.length > 0, `${name}: a refusal without a reason`);
+    // The command line gives the same reason and line on standard error.
+    const where = result.line === 0 ? "" : `:${result.line}`;
+    assert.equal(native.stderr, `candorix: ${name}${where}: ${result.reason}\n`, name);
     return result;
   }
+  assert.equal(native.stderr, "", `${name}: the command line wrote to standard error`);
   assert.equal(result.ok, true, `${name}: converted by the command line, refused by the module: ` +
     `${result.reason} (line ${result.line})`);
   assert.deepEqual(result.outputs.map((o) => o.path), native.outputs.map((o) => o.path), name);
