@@ -129,6 +129,10 @@ bool RefuseUnnamedFiles();
 std::int64_t SizeOfFileBeingWritten(int pid, const std::filesystem::path& dir,
                                     const std::vector<std::string>& except);
 
+// Binds a Unix socket at `path` and closes it: its name stays in the
+// directory (POSIX only).
+void MakeSocket(const std::string& path);
+
 // Runs the candorix binary like RunCandorixBinary, within `limits`.
 LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,
                                     const std::filesystem::path& cwd, const ChildLimits& limits);
