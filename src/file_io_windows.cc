@@ -19,22 +19,7 @@
 namespace candorix {
 namespace {
 
-// Closes the handle on every path out.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-  }
-  HANDLE get() const { return handle_; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() { return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0; }
-
- private:
-  HANDLE handle_;
-};
+using detail::Handle;
 
 // At most this much per ReadFile or WriteFile call, whose counts are 32 bits.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;

@@ -14,6 +14,26 @@
 
 namespace candorix::detail {
 
+// Closes a handle on every way out.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (handle_ != INVALID_HANDLE_VALUE) (void)::CloseHandle(handle_);
+  }
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // Gives the handle up to the caller.
+  HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+  // Closes now and reports whether the close succeeded.
+  bool Close() { return ::CloseHandle(Release()) != 0; }
+
+ private:
+  HANDLE handle_;
+};
+
 // `text` as UTF-16. Returns false for bytes that are not UTF-8.
 inline bool WideFromUtf8(std::string_view text, std::wstring& wide) {
   wide.clear();

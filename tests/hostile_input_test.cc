@@ -461,9 +461,18 @@ ChildLimits SmallChild() {
   return limits;
 }
 
-void ExpectSmall(const LimitedRunResult& result) {
+// A run that converted the valid start of lamp.ldt in `dir` into lamp.ies,
+// and nothing else, in little memory.
+void ExpectSmallConversion(const LimitedRunResult& result, const TempDir& dir,
+                           const std::string& valid) {
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.run.out, "IESNA file lamp.ies written\n");
+  EXPECT_EQ(result.run.err, "");
+  EXPECT_EQ(result.run.status, 0);
   const std::uint64_t bound = 20 * kMiB + (CANDORIX_SANITIZED_BINARY ? 64 * kMiB : 0);
   EXPECT_LE(static_cast<std::uint64_t>(result.maxResidentKb) * 1024, bound);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lamp.ies", "lamp.ldt"}));
+  EXPECT_TRUE(ReadFile(dir / "lamp.ies") == ConversionOf(valid));
 }
 
 // A valid file followed by 8 GiB of nothing (a sparse file): converted as
@@ -475,13 +484,7 @@ TEST(LargeInput, SparseEightGigabyteFile) {
   constexpr std::uint64_t kSize = std::uint64_t{8} << 30;
   ASSERT_EQ(::truncate((dir / "lamp.ldt").c_str(), static_cast<off_t>(kSize)), 0);
   const LimitedRunResult result = RunCandorixLimited({"lamp.ldt"}, dir.path(), SmallChild());
-  EXPECT_EQ(result.signal, 0);
-  EXPECT_EQ(result.run.out, "IESNA file lamp.ies written\n");
-  EXPECT_EQ(result.run.err, "");
-  EXPECT_EQ(result.run.status, 0);
-  ExpectSmall(result);
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lamp.ies", "lamp.ldt"}));
-  EXPECT_TRUE(ReadFile(dir / "lamp.ies") == ConversionOf(valid));
+  ExpectSmallConversion(result, dir, valid);
   EXPECT_EQ(std::filesystem::file_size(dir / "lamp.ldt"), kSize);
   EXPECT_EQ(Head(dir / "lamp.ldt", valid.size() + 4096), valid + std::string(4096, '\0'));
 }
@@ -509,13 +512,7 @@ TEST(LargeInput, FileThatKeepsGrowing) {
   const LimitedRunResult result = process.Wait();
   stop = true;
   writer.join();
-  EXPECT_EQ(result.signal, 0);
-  EXPECT_EQ(result.run.out, "IESNA file lamp.ies written\n");
-  EXPECT_EQ(result.run.err, "");
-  EXPECT_EQ(result.run.status, 0);
-  ExpectSmall(result);
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lamp.ies", "lamp.ldt"}));
-  EXPECT_TRUE(ReadFile(dir / "lamp.ies") == ConversionOf(valid));
+  ExpectSmallConversion(result, dir, valid);
   EXPECT_EQ(Head(dir / "lamp.ldt", valid.size() + 2), valid + "1\n");
 }
 
