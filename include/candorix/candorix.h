@@ -351,6 +351,7 @@ CANDORIX_API float candorix_lamp_real(const candorix_conversion* conversion, siz
  *
  * It may differ from the header's #CANDORIX_VERSION_NUMBER when a program
  * runs with a newer shared library. Safe from any thread.
+ * @return The number, such as 10100 for 1.1.0.
  */
 CANDORIX_API int candorix_version_number(void) CANDORIX_NOEXCEPT;
 

@@ -9,7 +9,10 @@
 #ifndef CANDORIX_EXPORT_H
 #define CANDORIX_EXPORT_H
 
-#if defined(_WIN32)
+/** @brief Marks a declaration the library exports. */
+#if defined(CANDORIX_DOXYGEN)
+#define CANDORIX_API
+#elif defined(_WIN32)
 #if defined(CANDORIX_SHARED) && defined(CANDORIX_BUILDING)
 #define CANDORIX_API __declspec(dllexport)
 #elif defined(CANDORIX_SHARED)
@@ -23,7 +26,7 @@
 #define CANDORIX_API
 #endif
 
-/* The C interface never throws: C++ callers see its functions as noexcept. */
+/** @brief The C interface never throws: C++ callers see its functions as noexcept. */
 #if defined(__cplusplus)
 #define CANDORIX_NOEXCEPT noexcept
 #else

@@ -28,10 +28,11 @@ namespace candorix {
 inline namespace v1 {
 
 /**
- * @brief The library's own version, such as "1.1.0".
+ * @brief The library's own version.
  *
  * #CANDORIX_VERSION_STRING is the version of the headers a program was
  * compiled with; this is the version of the library it runs with.
+ * @return The version as text, such as "1.1.0", in static storage.
  */
 CANDORIX_API std::string_view Version() noexcept;
 
@@ -89,19 +90,26 @@ class FloatView {
  public:
   /** @brief An empty view. */
   constexpr FloatView() noexcept = default;
-  /** @brief The `size` floats at `data`. */
+  /**
+   * @brief A view of consecutive floats.
+   * @param data The first value; may be null when @p size is 0.
+   * @param size The number of values.
+   */
   constexpr FloatView(const float* data, std::size_t size) noexcept : data_(data), size_(size) {}
-  /** @brief The first value; null for an empty view. */
+  /** @return The first value; null for an empty view. */
   constexpr const float* data() const noexcept { return data_; }
-  /** @brief The number of values. */
+  /** @return The number of values. */
   constexpr std::size_t size() const noexcept { return size_; }
-  /** @brief Whether the view has no value. */
+  /** @return Whether the view has no value. */
   constexpr bool empty() const noexcept { return size_ == 0; }
-  /** @brief The first value, for range-based for. */
+  /** @return The first value, for range-based for. */
   constexpr const float* begin() const noexcept { return data_; }
-  /** @brief Past the last value. */
+  /** @return Past the last value. */
   constexpr const float* end() const noexcept { return data_ + size_; }
-  /** @brief Value `index`, which must be below size(). */
+  /**
+   * @param index The value, below size(): the view checks nothing.
+   * @return Value @p index.
+   */
   constexpr const float& operator[](std::size_t index) const noexcept { return data_[index]; }
 
  private:
