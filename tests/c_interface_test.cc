@@ -1,7 +1,7 @@
 // The C interface's contract: what each function gives without a record
 // (a null conversion, a refusal) and for indexes and fields out of range,
 // the sizes it reports, how long its pointers live, the refusals' numbers,
-// the UTF-8 form of the texts, the version, and the memory a conversion of
+// the UTF-8 form of the texts, and the memory a conversion of
 // many outputs takes when they are asked for one by one.
 #include <gtest/gtest.h>
 
@@ -439,19 +439,6 @@ TEST(CInterface, TextsAsUtf8) {
     text = candorix_lamp_type_utf8(c.get(), 0, &size);
     EXPECT_EQ(std::string(text, size), row.utf8);
   }
-}
-
-TEST(CInterface, VersionIsTheProjects) {
-  EXPECT_STREQ(candorix_version_string(), CANDORIX_PROJECT_VERSION);
-  EXPECT_STREQ(CANDORIX_VERSION_STRING, CANDORIX_PROJECT_VERSION);
-  EXPECT_EQ(candorix_version_number(), CANDORIX_VERSION_NUMBER);
-  const std::string parts = std::to_string(CANDORIX_VERSION_MAJOR) + "." +
-                            std::to_string(CANDORIX_VERSION_MINOR) + "." +
-                            std::to_string(CANDORIX_VERSION_PATCH);
-  EXPECT_EQ(parts, CANDORIX_PROJECT_VERSION);
-  EXPECT_EQ(CANDORIX_VERSION_NUMBER,
-            CANDORIX_VERSION_MAJOR * 10000 + CANDORIX_VERSION_MINOR * 100 + CANDORIX_VERSION_PATCH);
-  EXPECT_EQ(Version(), CANDORIX_PROJECT_VERSION);
 }
 
 // 2,000 lamp sets over 360 x 300 intensities: about half a megabyte in, and

@@ -209,9 +209,10 @@ class CANDORIX_API LuminaireData {
   FloatView IntensityRow(std::int32_t plane) const noexcept {
     if (plane < 0 || plane >= storedPlaneCount || gammaCount <= 0) return {};
     const auto width = static_cast<std::size_t>(gammaCount);
-    const auto start = static_cast<std::size_t>(plane) * width;
-    if (start > intensities.size() || intensities.size() - start < width) return {};
-    return {intensities.data() + start, width};
+    const auto row = static_cast<std::size_t>(plane);
+    // Whole rows held, counted without a product that could overflow.
+    if (row >= intensities.size() / width) return {};
+    return {intensities.data() + row * width, width};
   }
 
   std::string companyId;                 ///< Line 1: the company identification.
