@@ -11,8 +11,8 @@ namespace candorix {
 void PrintUsage(std::FILE* stream = stderr);
 
 // Runs the program on its command line and returns the exit status: 0 after
-// the usage text, the version or a complete conversion, 1 when the input can't be read or
-// an output file can't be written.
+// the usage text, the version or a complete conversion, 1 when the input
+// can't be read or an output file can't be written.
 int RunCandorix(int argc, const char* const* argv);
 
 }  // namespace candorix
