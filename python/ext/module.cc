@@ -310,29 +310,47 @@ bool ConvertFile(const std::string& path, std::vector<std::string>& written, Fil
   return true;
 }
 
-// convert_file for Python: ([written names], None) or ([written names],
-// (stage, code, line, reason, name, errno)).
-py::tuple ConvertFileForPython(const py::handle& pathObject) {
-  const std::string path = FsPath(pathObject);
-  std::vector<std::string> written;
-  FileFailure failure;
-  bool ok = false;
-  {
-    const py::gil_scoped_release released;
-    try {
-      ok = ConvertFile(path, written, failure);
-    } catch (const std::bad_alloc&) {
-      failure.stage = failure.stage == nullptr ? "read" : failure.stage;
-      failure.code = static_cast<int>(candorix::ReadError::kOutOfMemory);
-      failure.reason = "out of memory";
-    }
-  }
-  py::list names;
-  for (const std::string& name : written) names.append(FsName(name));
+// One file's outcome for Python: ([written names], None) or ([written
+// names], (stage, code, line, reason, name, errno)).
+py::tuple FileOutcome(bool ok, const std::vector<std::string>& written, const FileFailure& failure) {
+  py::list names(written.size());
+  for (std::size_t i = 0; i < written.size(); ++i) names[i] = FsName(written[i]);
   if (ok) return py::make_tuple(names, py::none());
   return py::make_tuple(names, py::make_tuple(failure.stage, failure.code, failure.line,
                                               py::str(failure.reason), FsName(failure.name),
                                               ErrorNumberOf(failure.reason)));
+}
+
+// ConvertFile for each of `paths` in turn with the GIL released once for
+// them all: a thread that converts many files gives the GIL up once, not
+// twice per file. Returns one FileOutcome per path.
+py::list ConvertFiles(const py::iterable& pathObjects) {
+  std::vector<std::string> paths;
+  for (const py::handle path : pathObjects) paths.push_back(FsPath(path));
+  struct Outcome {
+    bool ok = false;
+    std::vector<std::string> written;
+    FileFailure failure;
+  };
+  std::vector<Outcome> outcomes(paths.size());
+  {
+    const py::gil_scoped_release released;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      Outcome& o = outcomes[i];
+      try {
+        o.ok = ConvertFile(paths[i], o.written, o.failure);
+      } catch (const std::bad_alloc&) {
+        o.failure.stage = o.failure.stage == nullptr ? "read" : o.failure.stage;
+        o.failure.code = static_cast<int>(candorix::ReadError::kOutOfMemory);
+        o.failure.reason = "out of memory";
+      }
+    }
+  }
+  py::list results(outcomes.size());
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    results[i] = FileOutcome(outcomes[i].ok, outcomes[i].written, outcomes[i].failure);
+  }
+  return results;
 }
 
 // The program itself on `arguments` (the first is the program's name):
@@ -369,7 +387,7 @@ PYBIND11_MODULE(_native, m) {
   m.def("parse", &Parse, py::arg("data"));
   m.def("fields", &Fields, py::arg("record"));
   m.def("convert", &Convert, py::arg("data"), py::arg("source_path"));
-  m.def("convert_file", &ConvertFileForPython, py::arg("path"));
+  m.def("convert_files", &ConvertFiles, py::arg("paths"));
   m.def("run_program", &RunProgram, py::arg("arguments"));
   m.def("time_parse", &TimeParse, py::arg("data"), py::arg("repeat"));
 }

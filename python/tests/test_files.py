@@ -151,3 +151,18 @@ def test_errors_are_the_usual_os_errors(tmp_path):
         candorix.convert_file(tmp_path / "lamp.ldt")
     assert refused.value.code == candorix.ErrorCode.ENDS_BEFORE and refused.value.errno is None
     assert str(refused.value) == f"{tmp_path / 'lamp.ldt'}:{refused.value.line}: {refused.value.reason}"
+
+
+def test_convert_files_gives_each_outcome_in_order(tmp_path):
+    (tmp_path / "good.ldt").write_bytes(ldt(lamp_sets=2))
+    (tmp_path / "short.ldt").write_bytes(ldt()[:-30])
+    (tmp_path / "sub").mkdir()
+    (tmp_path / "sub" / "one.ldt").write_bytes(ldt())
+    paths = [tmp_path / "good.ldt", tmp_path / "missing.ldt", tmp_path / "short.ldt",
+             str(tmp_path / "sub" / "one.ldt")]
+    good, missing, short, one = candorix.convert_files(iter(paths))
+    assert good == [tmp_path / "good.i00", tmp_path / "good.i01"]
+    assert isinstance(missing, FileNotFoundError) and missing.filename == str(tmp_path / "missing.ldt")
+    assert isinstance(short, candorix.InputError) and short.code == candorix.ErrorCode.ENDS_BEFORE
+    assert one == [tmp_path / "sub" / "one.ies"]
+    assert candorix.convert_files([]) == []

@@ -15,7 +15,7 @@ import dataclasses
 import enum
 import os
 from pathlib import Path
-from typing import List, Optional, Tuple, Union
+from typing import Iterable, List, Optional, Tuple, Union
 
 import numpy as np
 
@@ -32,6 +32,7 @@ __all__ = [
     "ReadError",
     "convert",
     "convert_file",
+    "convert_files",
     "read",
     "__version__",
 ]
@@ -219,13 +220,29 @@ def convert_file(path: StrPath) -> List[Path]:
     layer as the program: the input opened without blocking (a FIFO or a
     device is refused), each output replacing its name whole or not at all,
     never over the input. Raises :class:`InputError` or :class:`OutputError`
-    (both OSError) with the program's reason. Runs with the GIL released."""
-    written, failure = _native.convert_file(path)
+    (both OSError, FileNotFoundError and the like too where the system gave
+    the reason) with the program's reason. Runs with the GIL released."""
+    result = _outcome(*_native.convert_files([path])[0])
+    if isinstance(result, ConvertFileError):
+        raise result
+    return result
+
+
+def convert_files(paths: Iterable[StrPath]) -> List[Union[List[Path], ConvertFileError]]:
+    """:func:`convert_file` on each of ``paths`` in turn, for a folder: one
+    entry per path, the outputs written or the error that stopped that file
+    (returned, not raised). The GIL is released once for all the files, so
+    threads that each take a share of a folder convert in parallel with
+    little waiting for the GIL."""
+    return [_outcome(written, failure) for written, failure in _native.convert_files(paths)]
+
+
+def _outcome(written: List[str], failure: Optional[tuple]) -> Union[List[Path], ConvertFileError]:
     paths = [Path(name) for name in written]
     if failure is None:
         return paths
     stage, code, line, reason, name, number = failure
-    kind = OutputError if stage == "write" else InputError
+    kind: type = OutputError if stage == "write" else InputError
     if number:
         # FileNotFoundError, PermissionError... as well, where the system's
         # error number has such a class.
@@ -242,7 +259,7 @@ def convert_file(path: StrPath) -> List[Path]:
     if isinstance(error, InputError):
         error.line = line
         error.code = _CODES[code]
-    raise error
+    return error
 
 
 _combined: "dict[tuple[type, type], type]" = {}
