@@ -108,3 +108,10 @@ def test_arrays_are_read_only_views_that_outlive_the_luminaire():
     assert intensities.sum() == np.float32(sum(100 + 10 * p + g + 0.5 for p in range(4) for g in range(3)))
     with pytest.raises(dataclasses.FrozenInstanceError):
         candorix.read(ldt()).symmetry = 2
+
+
+def test_read_gives_what_the_constructor_gives():
+    luminaire = candorix.read(ldt(lamp_sets=2))
+    fields = {f.name: getattr(luminaire, f.name) for f in dataclasses.fields(luminaire)}
+    built = candorix.Luminaire(**fields)
+    assert vars(built) == vars(luminaire) and repr(built) == repr(luminaire)

@@ -211,7 +211,12 @@ def read(data: Buffer) -> Luminaire:
         raise ReadError(reason, line, _CODES[code])
     fields = _native.fields(record)
     fields["lamp_sets"] = [LampSet(*s) for s in fields["lamp_sets"]]
-    return Luminaire(_record=record, **fields)
+    fields["_record"] = record
+    # What the frozen dataclass's __init__ would do with its 39 fields, at a
+    # tenth of the cost (it sets them one by one through object.__setattr__).
+    luminaire = Luminaire.__new__(Luminaire)
+    luminaire.__dict__.update(fields)
+    return luminaire
 
 
 def convert_file(path: StrPath) -> List[Path]:
