@@ -1,5 +1,6 @@
 """Builds candorix._native from the repository's own sources: the core
-(src/), the command line's driver and file layer (app/) and the module (ext/).
+(src/), the command line's driver and file layer (app/, platform/) and the
+module (ext/).
 The version is the one of project() in the repository's CMakeLists.txt."""
 import glob
 import os
@@ -24,6 +25,11 @@ def project_version():
     return found.group(1)
 
 
+# The folders compiled in: the core, the command line's driver and, where
+# the tree has one, the platform layer its file code lives in.
+FOLDERS = [f for f in ("src", "app", "platform") if os.path.isdir(os.path.join(root, f))]
+
+
 def sources(folder):
     # Every POSIX source of the folder: not the Windows files, not the
     # fallback number conversions (the standard library has them here),
@@ -43,8 +49,8 @@ setup(
     ext_modules=[
         Pybind11Extension(
             "candorix._native",
-            ["ext/module.cc"] + sources("src") + sources("app"),
-            include_dirs=[repository("include"), repository("src"), repository("app")],
+            ["ext/module.cc"] + [s for f in FOLDERS for s in sources(f)],
+            include_dirs=[repository("include")] + [repository(f) for f in FOLDERS],
             cxx_std=20,
         )
     ],
