@@ -24,6 +24,16 @@
 namespace py = pybind11;
 using candorix::LuminaireData;
 
+// The command line's file layer: in candorix::app beside the driver, or in
+// candorix::platform where it has a folder of its own. Either way the same
+// InputFile, OutputFile and PrepareProcess.
+namespace candorix::app {}
+namespace candorix::platform {}
+namespace file_layer {
+using namespace candorix::app;       // NOLINT(google-build-using-namespace)
+using namespace candorix::platform;  // NOLINT(google-build-using-namespace)
+}  // namespace file_layer
+
 namespace {
 
 // The bytes of any object with the buffer protocol (bytes, bytearray,
@@ -238,11 +248,11 @@ py::tuple Convert(const py::handle& data, const py::handle& source) {
 }
 
 std::int64_t ReadInput(void* context, char* buffer, std::size_t capacity) {
-  return static_cast<candorix::app::InputFile*>(context)->Read(buffer, capacity);
+  return static_cast<file_layer::InputFile*>(context)->Read(buffer, capacity);
 }
 
 struct OutputSink {
-  candorix::app::OutputFile* file;
+  file_layer::OutputFile* file;
   bool refused = false;
 };
 
@@ -266,7 +276,7 @@ struct FileFailure {
 // the input opened without blocking and read as it streams, each output
 // replacing its name whole or not at all. Stops at the first failure.
 bool ConvertFile(const std::string& path, std::vector<std::string>& written, FileFailure& failure) {
-  candorix::app::InputFile input;
+  file_layer::InputFile input;
   if (!input.Open(path, failure.reason)) {
     failure.stage = "open";
     failure.code = static_cast<int>(failure.reason == "not a regular file"
@@ -291,7 +301,7 @@ bool ConvertFile(const std::string& path, std::vector<std::string>& written, Fil
   }
   for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
     failure.name = candorix::OutputPath(path, i, record.lampSetCount);
-    candorix::app::OutputFile output;
+    file_layer::OutputFile output;
     failure.stage = "write";
     if (!output.Create(failure.name, input.Identity(), failure.reason)) return false;
     OutputSink state{&output};
@@ -360,7 +370,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   for (const std::string& a : arguments) argv.push_back(a.c_str());
   argv.push_back(nullptr);
   const py::gil_scoped_release released;
-  candorix::app::PrepareProcess();
+  file_layer::PrepareProcess();
   return candorix::RunCandorix(static_cast<int>(arguments.size()), argv.data());
 }
 
