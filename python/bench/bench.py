@@ -71,7 +71,9 @@ def bench_folder(typical, rounds, work):
     """2,000 files in one folder, 8 threads against 1, in two ways: one
     convert_file call per file through the pool (the GIL changes hands twice
     per file), and each thread given a share of the folder through
-    convert_files (the GIL released once per share). The core alone, parsing
+    convert_files (the GIL released once per share), the latter once more
+    with the files in 8 folders, a thread's share in one: creating names in
+    one folder waits for the kernel's lock of that folder. The core alone, parsing
     in 8 threads against 1 with no file and no GIL, shows what the machine
     gives at the time."""
     count = 2000
@@ -86,10 +88,13 @@ def bench_folder(typical, rounds, work):
                                                 [paths[i::threads] for i in range(threads)])
                    for w in share)
 
-    def one_run(way, threads):
+    def one_run(way, threads, folders):
         folder = root / f"{way.__name__}{threads}"
-        folder.mkdir()
-        paths = [folder / f"lamp{i:04}.ldt" for i in range(count)]
+        for f in range(folders):
+            (folder / str(f)).mkdir(parents=True)
+        # Lamp i in folder i % folders: each thread's share of the files
+        # (i::threads) lies in one folder when there are as many as threads.
+        paths = [folder / str(i % folders) / f"lamp{i:04}.ldt" for i in range(count)]
         for p in paths:
             p.write_bytes(typical)
         with ThreadPoolExecutor(threads) as pool:
@@ -101,13 +106,14 @@ def bench_folder(typical, rounds, work):
         return elapsed
 
     try:
-        for way in (per_file, shares):
+        for way, folders in ((per_file, 1), (shares, 1), (shares, 8)):
             ratios, one, eight = [], [], []
             for _ in range(rounds):
-                one.append(one_run(way, 1))
-                eight.append(one_run(way, 8))
+                one.append(one_run(way, 1, folders))
+                eight.append(one_run(way, 8, folders))
                 ratios.append(one[-1] / eight[-1])
-            print(f"folder of {count} files in {work or tempfile.gettempdir()}, {way.__name__}: "
+            where = "one folder" if folders == 1 else f"{folders} folders"
+            print(f"{count} files in {where} in {work or tempfile.gettempdir()}, {way.__name__}: "
                   f"1 thread {statistics.median(one) * 1e3:.0f} ms, 8 threads "
                   f"{statistics.median(eight) * 1e3:.0f} ms, speed-up median "
                   f"{statistics.median(ratios):.2f}x (rounds: {min(ratios):.2f} to {max(ratios):.2f})")
