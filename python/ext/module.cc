@@ -239,9 +239,12 @@ py::tuple Convert(const py::handle& data, const py::handle& source) {
       outputs.clear();
     }
   }
+  // Each output's text is freed once it is copied: at most one copy more
+  // than the outputs themselves.
   py::list list(outputs.size());
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     list[i] = py::make_tuple(FsName(outputs[i].first), ToBytes(outputs[i].second));
+    std::string().swap(outputs[i].second);
   }
   const py::tuple refusal = Refusal(result);
   return py::make_tuple(refusal[0], refusal[1], refusal[2], list);
