@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The Python package: the wheel built with Debian's build packages (no
 # download), installed into a new virtual environment, and its tests run
-# there against the release build's program; `pip install ./python` checked
+# there against the release build's program; its types checked by mypy; `pip install ./python` checked
 # the same way; the benchmark run once, briefly (its figures are not checked).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ python3 python3-venv python3-pip python3-setuptools python3-pybind11 python3-numpy
-  python3-pytest python3-build python3-matplotlib)
+  python3-pytest python3-build python3-matplotlib mypy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -46,6 +46,8 @@ if ldd "$module" | grep -q candorix; then
 fi
 [[ $(cd "$work" && "$work/venv/bin/python" -c 'import candorix; print(candorix.__version__)') == "$version" ]]
 (cd python && "$work/venv/bin/python" -m pytest -q -p no:cacheprovider tests)
+echo "+ mypy --strict python/src/candorix"
+mypy --strict --no-incremental --python-executable "$work/venv/bin/python" python/src/candorix
 
 echo "+ pip install ./python --no-build-isolation"
 "$python" -m venv --system-site-packages "$work/pip"

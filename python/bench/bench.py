@@ -41,9 +41,11 @@ def fixtures(folder):
 
 
 def bench_read(big, rounds):
-    repeat = 200
+    repeat = 50
+    for _ in range(repeat):  # warm up: the allocator, the caches, NumPy
+        candorix.read(big)
     ratios, python, core = [], [], []
-    for _ in range(rounds):
+    for _ in range(3 * rounds):
         start = time.perf_counter()
         for _ in range(repeat):
             candorix.read(big)
@@ -57,6 +59,8 @@ def bench_read(big, rounds):
 
 def bench_convert(typical, rounds):
     repeat = 20000
+    for _ in range(1000):
+        candorix.convert(typical, "typical.ldt")
     rates = []
     for _ in range(rounds):
         start = time.perf_counter()

@@ -18,6 +18,7 @@ from pathlib import Path
 from typing import Iterable, List, Optional, Tuple, Union
 
 import numpy as np
+import numpy.typing as npt
 
 from . import _native
 
@@ -175,11 +176,11 @@ class Luminaire:
     tilt: float  #: line 25, degrees
     lamp_set_count: int  #: line 26: n
     lamp_sets: List[LampSet]
-    direct_ratios: np.ndarray  #: 10 values, one per room index
+    direct_ratios: npt.NDArray[np.float32]  #: 10 values, one per room index
     stored_plane_count: int  #: C-planes whose intensities are stored
-    c_angles: np.ndarray  #: Mc values, degrees
-    gamma_angles: np.ndarray  #: Ng values, degrees
-    intensities: np.ndarray  #: (stored_plane_count, gamma_count), cd/klm
+    c_angles: npt.NDArray[np.float32]  #: Mc values, degrees
+    gamma_angles: npt.NDArray[np.float32]  #: Ng values, degrees
+    intensities: npt.NDArray[np.float32]  #: (stored_plane_count, gamma_count), cd/klm
     _record: _native.Record = dataclasses.field(repr=False)
 
     def to_ies(self, index: int = 0, source_path: StrPath = "lamp.ldt") -> bytes:
@@ -242,7 +243,7 @@ def convert_files(paths: Iterable[StrPath]) -> List[Union[List[Path], ConvertFil
     return [_outcome(written, failure) for written, failure in _native.convert_files(paths)]
 
 
-def _outcome(written: List[str], failure: Optional[tuple]) -> Union[List[Path], ConvertFileError]:
+def _outcome(written: List[str], failure: Optional[Tuple[str, int, int, str, str, int]]) -> Union[List[Path], ConvertFileError]:
     paths = [Path(name) for name in written]
     if failure is None:
         return paths
@@ -254,7 +255,7 @@ def _outcome(written: List[str], failure: Optional[tuple]) -> Union[List[Path], 
         builtin = type(OSError(number, reason))
         if builtin is not OSError:
             kind = _with_builtin(kind, builtin)
-        error = kind(number, reason, name)
+        error: ConvertFileError = kind(number, reason, name)
     else:
         error = kind(reason)
         error.strerror = reason

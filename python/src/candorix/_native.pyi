@@ -1,6 +1,6 @@
 # The compiled core of the candorix package; use the package's functions.
 import os
-from typing import Iterable, List, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
@@ -12,7 +12,7 @@ class Record:
     def format_ies(self, index: int, source_path: _Path) -> Optional[bytes]: ...
 
 def parse(data: _Buffer) -> Tuple[Optional[Record], int, int, str]: ...
-def fields(record: Record) -> dict: ...
+def fields(record: Record) -> Dict[str, Any]: ...
 def convert(data: _Buffer, source_path: _Path) -> Tuple[int, int, str, List[Tuple[str, bytes]]]: ...
 def convert_files(
     paths: Iterable[_Path],
