@@ -18,6 +18,10 @@ def repository(*parts):
 
 
 def project_version():
+    if not os.path.isfile(os.path.join(root, "include", "candorix", "luminaire_data.h")):
+        raise RuntimeError("the candorix package builds inside the Candorix source tree (as its "
+                           "python/ folder), from the sources beside it; build the wheel there "
+                           "(python3 -m build --no-isolation --wheel ./python), not from an sdist")
     with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
         found = re.search(r"project\(\s*candorix\s+VERSION\s+([0-9][0-9.]*)", f.read())
     if not found:
