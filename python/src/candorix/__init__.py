@@ -15,7 +15,7 @@ import dataclasses
 import enum
 import os
 from pathlib import Path
-from typing import Iterable, List, Optional, Tuple, Union
+from typing import Any, Iterable, List, Optional, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -82,6 +82,9 @@ class ReadError(ValueError):
         self.line = line
         self.code = code
 
+    def __reduce__(self) -> Tuple[type, Tuple[str, int, ErrorCode]]:
+        return type(self), (self.reason, self.line, self.code)
+
 
 class ConvertFileError(OSError):
     """convert_file stopped. ``strerror`` and ``reason`` are the program's
@@ -90,6 +93,13 @@ class ConvertFileError(OSError):
 
     reason: str
     written: List[Path]
+
+    def __reduce__(self) -> Tuple[Any, ...]:
+        # Rebuilt through the class choice below, so that an error pickled
+        # in another process (multiprocessing, a dask worker) comes back as
+        # the same classes: OutputError and FileNotFoundError, say.
+        kind = InputError if isinstance(self, InputError) else OutputError
+        return _file_error, (kind, self.errno or 0, self.strerror, self.filename), self.__dict__
 
     def __str__(self) -> str:
         line = getattr(self, "line", 0)
@@ -248,24 +258,28 @@ def _outcome(written: List[str], failure: Optional[Tuple[str, int, int, str, str
     if failure is None:
         return paths
     stage, code, line, reason, name, number = failure
-    kind: type = OutputError if stage == "write" else InputError
-    if number:
-        # FileNotFoundError, PermissionError... as well, where the system's
-        # error number has such a class.
-        builtin = type(OSError(number, reason))
-        if builtin is not OSError:
-            kind = _with_builtin(kind, builtin)
-        error: ConvertFileError = kind(number, reason, name)
-    else:
-        error = kind(reason)
-        error.strerror = reason
-        error.filename = name
+    error = _file_error(OutputError if stage == "write" else InputError, number, reason, name)
     error.reason = reason
     error.written = paths
     if isinstance(error, InputError):
         error.line = line
         error.code = _CODES[code]
     return error
+
+
+def _file_error(kind: type, number: int, reason: str, name: str) -> ConvertFileError:
+    """`kind` for `reason` about the file `name`; also FileNotFoundError,
+    PermissionError... where the system's error number `number` has such a
+    class."""
+    if not number:
+        error: ConvertFileError = kind(reason)
+        error.strerror = reason
+        error.filename = name
+        return error
+    builtin = type(OSError(number, reason))
+    if builtin is not OSError:
+        kind = _with_builtin(kind, builtin)
+    return kind(number, reason, name)  # type: ignore[no-any-return]
 
 
 _combined: "dict[tuple[type, type], type]" = {}
