@@ -7,10 +7,13 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +21,7 @@
 
 #include "candorix/luminaire_data.h"
 #include "candorix/output_path.h"
+#include "record_rules.h"
 #include "driver.h"
 #include "files.h"
 
@@ -390,13 +394,103 @@ double TimeParse(const py::handle& data, int repeat) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A record's values for pickling: its fields in the record's order, texts
+// as bytes, arrays as their floats' little-endian bytes.
+constexpr int kStateVersion = 1;
+
+py::bytes FloatBytes(std::span<const float> values) {
+  std::string bytes(values.size() * sizeof(float), '\0');
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    auto word = std::bit_cast<std::uint32_t>(values[i]);
+    for (std::size_t b = 0; b < 4; ++b, word >>= 8) bytes[4 * i + b] = static_cast<char>(word & 0xFF);
+  }
+  return ToBytes(bytes);
+}
+
+std::vector<float> FloatsOf(const py::handle& object) {
+  const auto bytes = object.cast<std::string>();
+  if (bytes.size() % sizeof(float) != 0) throw py::value_error("a record's array is not whole floats");
+  std::vector<float> values(bytes.size() / sizeof(float));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    std::uint32_t word = 0;
+    for (std::size_t b = 4; b-- > 0;) word = word << 8 | static_cast<unsigned char>(bytes[4 * i + b]);
+    values[i] = std::bit_cast<float>(word);
+  }
+  return values;
+}
+
+py::tuple RecordState(const LuminaireData& r) {
+  py::list lampSets;
+  for (const candorix::LampSet& s : r.lampSets) {
+    lampSets.append(py::make_tuple(s.lampCount, ToBytes(s.lampType), s.totalFlux, s.colourAppearance,
+                                   s.colourRendering, s.wattage));
+  }
+  return py::make_tuple(
+      kStateVersion, ToBytes(r.companyId), r.typeIndicator, r.symmetry, r.cPlaneCount, r.cPlaneStep,
+      r.gammaCount, r.gammaStep, ToBytes(r.reportNumber), ToBytes(r.luminaireName),
+      ToBytes(r.luminaireNumber), ToBytes(r.fileName), ToBytes(r.dateUser), r.luminaireLength,
+      r.luminaireWidth, r.luminaireHeight, r.areaLength, r.areaWidth, r.areaHeightC0, r.areaHeightC90,
+      r.areaHeightC180, r.areaHeightC270, r.downwardFluxFraction, r.lightOutputRatio,
+      r.intensityFactor, r.tilt, r.lampSetCount, lampSets, FloatBytes(r.directRatios),
+      r.storedPlaneCount, FloatBytes(r.cAngles), FloatBytes(r.gammaAngles), FloatBytes(r.intensities));
+}
+
+// The record of a pickled state; refuses one that the reader could not have
+// left (arrays that don't match the counts), which formatting relies on.
+LuminaireData RecordFromState(const py::tuple& state) {
+  if (state.size() != 33 || state[0].cast<int>() != kStateVersion) {
+    throw py::value_error("not the state of a candorix record");
+  }
+  LuminaireData r;
+  std::size_t i = 1;
+  const auto next = [&state, &i]() { return state[i++]; };
+  r.companyId = next().cast<std::string>();
+  r.typeIndicator = next().cast<std::int32_t>();
+  r.symmetry = next().cast<std::int32_t>();
+  r.cPlaneCount = next().cast<std::int32_t>();
+  r.cPlaneStep = next().cast<float>();
+  r.gammaCount = next().cast<std::int32_t>();
+  r.gammaStep = next().cast<float>();
+  for (std::string* text : {&r.reportNumber, &r.luminaireName, &r.luminaireNumber, &r.fileName,
+                            &r.dateUser}) {
+    *text = next().cast<std::string>();
+  }
+  for (std::int32_t* value : {&r.luminaireLength, &r.luminaireWidth, &r.luminaireHeight,
+                              &r.areaLength, &r.areaWidth, &r.areaHeightC0, &r.areaHeightC90,
+                              &r.areaHeightC180, &r.areaHeightC270}) {
+    *value = next().cast<std::int32_t>();
+  }
+  for (float* value : {&r.downwardFluxFraction, &r.lightOutputRatio, &r.intensityFactor, &r.tilt}) {
+    *value = next().cast<float>();
+  }
+  r.lampSetCount = next().cast<std::int32_t>();
+  for (const py::handle entry : next().cast<py::list>()) {
+    const auto t = entry.cast<py::tuple>();
+    if (t.size() != 6) throw py::value_error("not the state of a candorix record");
+    r.lampSets.push_back({t[0].cast<std::int32_t>(), t[1].cast<std::string>(), t[2].cast<float>(),
+                          t[3].cast<float>(), t[4].cast<float>(), t[5].cast<float>()});
+  }
+  const std::vector<float> ratios = FloatsOf(next());
+  r.storedPlaneCount = next().cast<std::int32_t>();
+  r.cAngles = FloatsOf(next());
+  r.gammaAngles = FloatsOf(next());
+  r.intensities = FloatsOf(next());
+  // The reader's own rule for a record every lamp set can be written from.
+  if (ratios.size() != r.directRatios.size() || !candorix::ConsistentRecord(r)) {
+    throw py::value_error("the state of a candorix record whose arrays don't match its counts");
+  }
+  std::copy(ratios.begin(), ratios.end(), r.directRatios.begin());
+  return r;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_native, m) {
   m.doc() = "The Candorix core for the candorix package (use the package, not this module).";
   py::class_<LuminaireData>(m, "Record")
       .def("format_ies", &FormatIes, py::arg("index"), py::arg("source_path"))
-      .def_readonly("lamp_set_count", &LuminaireData::lampSetCount);
+      .def_readonly("lamp_set_count", &LuminaireData::lampSetCount)
+      .def(py::pickle(&RecordState, &RecordFromState));
   m.def("parse", &Parse, py::arg("data"));
   m.def("fields", &Fields, py::arg("record"));
   m.def("convert", &Convert, py::arg("data"), py::arg("source_path"));

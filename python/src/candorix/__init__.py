@@ -193,6 +193,10 @@ class Luminaire:
     intensities: npt.NDArray[np.float32]  #: (stored_plane_count, gamma_count), cd/klm
     _record: _native.Record = dataclasses.field(repr=False)
 
+    def __reduce__(self) -> Tuple[Any, Tuple[_native.Record]]:
+        # The record pickles; the fields and the views are made anew from it.
+        return _luminaire, (self._record,)
+
     def to_ies(self, index: int = 0, source_path: StrPath = "lamp.ldt") -> bytes:
         """The LM-63-1995 file of lamp set ``index``, quoting ``source_path``:
         byte for byte what the program writes for it. Formats with the GIL
@@ -220,6 +224,11 @@ def read(data: Buffer) -> Luminaire:
     record, code, line, reason = _native.parse(data)
     if record is None:
         raise ReadError(reason, line, _CODES[code])
+    return _luminaire(record)
+
+
+def _luminaire(record: _native.Record) -> Luminaire:
+    """The Luminaire of a record: its fields, the arrays views into it."""
     fields = _native.fields(record)
     fields["lamp_sets"] = [LampSet(*s) for s in fields["lamp_sets"]]
     fields["_record"] = record
