@@ -76,8 +76,10 @@ def bench_folder(typical, rounds, work):
     convert_file call per file through the pool (the GIL changes hands twice
     per file), and each thread given a share of the folder through
     convert_files (the GIL released once per share), the latter once more
-    with the files in 8 folders, a thread's share in one: creating names in
-    one folder waits for the kernel's lock of that folder. The core alone, parsing
+    with the outputs there already, and with the files in 8 folders, a
+    thread's share in one: looking up a name that is not there yet (before
+    creating it) waits for the kernel's lock of its folder, which every
+    thread creating names there takes. The core alone, parsing
     in 8 threads against 1 with no file and no GIL, shows what the machine
     gives at the time."""
     count = 2000
@@ -92,7 +94,7 @@ def bench_folder(typical, rounds, work):
                                                 [paths[i::threads] for i in range(threads)])
                    for w in share)
 
-    def one_run(way, threads, folders):
+    def one_run(way, threads, folders, replacing):
         folder = root / f"{way.__name__}{threads}"
         for f in range(folders):
             (folder / str(f)).mkdir(parents=True)
@@ -101,6 +103,8 @@ def bench_folder(typical, rounds, work):
         paths = [folder / str(i % folders) / f"lamp{i:04}.ldt" for i in range(count)]
         for p in paths:
             p.write_bytes(typical)
+        if replacing:
+            candorix.convert_files(paths)
         with ThreadPoolExecutor(threads) as pool:
             start = time.perf_counter()
             written = way(pool, paths)
@@ -110,13 +114,15 @@ def bench_folder(typical, rounds, work):
         return elapsed
 
     try:
-        for way, folders in ((per_file, 1), (shares, 1), (shares, 8)):
+        for way, folders, replacing in ((per_file, 1, False), (shares, 1, False), (shares, 1, True),
+                                        (shares, 8, False)):
             ratios, one, eight = [], [], []
             for _ in range(rounds):
-                one.append(one_run(way, 1, folders))
-                eight.append(one_run(way, 8, folders))
+                one.append(one_run(way, 1, folders, replacing))
+                eight.append(one_run(way, 8, folders, replacing))
                 ratios.append(one[-1] / eight[-1])
             where = "one folder" if folders == 1 else f"{folders} folders"
+            where += ", outputs replaced" if replacing else ""
             print(f"{count} files in {where} in {work or tempfile.gettempdir()}, {way.__name__}: "
                   f"1 thread {statistics.median(one) * 1e3:.0f} ms, 8 threads "
                   f"{statistics.median(eight) * 1e3:.0f} ms, speed-up median "
