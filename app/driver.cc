@@ -11,6 +11,7 @@
 
 #include "candorix/luminaire_data.h"
 #include "candorix/output_path.h"
+#include "escaped_text.h"
 #include "files.h"
 
 namespace candorix {
@@ -20,40 +21,7 @@ namespace {
 constexpr char kOutOfMemory[] = "out of memory";
 
 std::int64_t ReadInput(void* context, char* buffer, std::size_t capacity) {
-  return static_cast<app::InputFile*>(context)->Read(buffer, capacity);
-}
-
-// The formatter's sink: each piece goes straight to the temporary file.
-struct OutputSink {
-  app::OutputFile* file;
-  bool refused = false;
-};
-
-bool WriteOutput(void* context, const char* data, std::size_t size) {
-  auto* sink = static_cast<OutputSink*>(context);
-  if (!sink->file->Write(data, size)) sink->refused = true;
-  return !sink->refused;
-}
-
-// Writes lamp set `index` of `record` as the file `name`, replacing whatever
-// that name held only once every byte is written. Returns false with the
-// reason in `reason`.
-bool WriteLampSet(const LuminaireData& record, const std::string& path, std::int32_t index,
-                  const std::string& name, const app::FileIdentity& input, std::string& reason) {
-  app::OutputFile output;
-  if (!output.Create(name, input, reason)) return false;
-  OutputSink state{&output};
-  ByteSink sink;
-  sink.write = WriteOutput;
-  sink.context = &state;
-  if (!record.FormatIes(sink, path, index)) {
-    // A failed write has its reason, and Commit removes the temporary file
-    // then; anything else is memory that ran out.
-    if (state.refused && !output.Commit(reason)) return false;
-    reason = kOutOfMemory;
-    return false;
-  }
-  return output.Commit(reason);
+  return static_cast<platform::InputFile*>(context)->Read(buffer, capacity);
 }
 
 // One message line, written in one piece; in pieces when there is no memory
@@ -73,13 +41,20 @@ void Say(void (*write)(std::string_view), std::initializer_list<std::string_view
 
 // "Could not read file <path>" on standard output, and why on standard error:
 // "candorix: <path>:<line>: <reason>", without the line when there is none.
-int RefuseInput(std::string_view path, std::int64_t line, std::string_view reason) {
-  Say(app::WriteStandardOutput, {"Could not read file ", path, "\n"});
+int RefuseInput(std::string_view argument, std::int64_t line, std::string_view reason) {
+  std::string storage;
+  std::string_view path = argument;
+  try {
+    path = EscapeControls(argument, storage);
+  } catch (const std::bad_alloc&) {
+    path = {};
+  }
+  Say(platform::WriteStandardOutput, {"Could not read file ", path, "\n"});
   char number[24];
   const auto end = std::to_chars(number, number + sizeof number, line).ptr;
   const std::string_view lineText =
       line > 0 ? std::string_view(number, static_cast<std::size_t>(end - number)) : "";
-  Say(app::WriteStandardError,
+  Say(platform::WriteStandardError,
       {"candorix: ", path, line > 0 ? ":" : "", lineText, ": ", reason, "\n"});
   return 1;
 }
@@ -91,7 +66,7 @@ int RefuseInput(std::string_view path, std::int64_t line, std::string_view reaso
 int Convert(const char* argument) {
   std::string path;
   LuminaireData record;
-  app::InputFile input;
+  platform::InputFile input;
   std::string reason;
   try {
     path = argument;
@@ -110,23 +85,29 @@ int Convert(const char* argument) {
   }
 
   std::string name;
+  std::string shown;
   for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
     bool written = false;
     std::string_view why = kOutOfMemory;
+    std::string_view nameShown;
     name.clear();
+    // Held from before the output is put in place until it is announced, so
+    // that an interrupt never leaves a complete output unannounced.
+    platform::InterruptsHeld held;
     try {
       name = OutputPath(path, i, record.lampSetCount);
-      written = WriteLampSet(record, path, i, name, input.Identity(), reason);
+      nameShown = EscapeControls(name, shown);
+      written = platform::WriteIesFile(record, name, path, i, input.Identity(), reason, &held);
       why = reason;
     } catch (const std::bad_alloc&) {
       why = kOutOfMemory;
     }
     if (!written) {
-      Say(app::WriteStandardOutput, {"Could not write IESNA file ", name, "\n"});
-      Say(app::WriteStandardError, {"candorix: ", name, ": ", why, "\n"});
+      Say(platform::WriteStandardOutput, {"Could not write IESNA file ", nameShown, "\n"});
+      Say(platform::WriteStandardError, {"candorix: ", nameShown, ": ", why, "\n"});
       return 1;
     }
-    Say(app::WriteStandardOutput, {"IESNA file ", name, " written\n"});
+    Say(platform::WriteStandardOutput, {"IESNA file ", nameShown, " written\n"});
   }
   return 0;
 }

@@ -20,7 +20,7 @@
 #include "files.h"
 #include "test_support.h"
 
-namespace candorix::app {
+namespace candorix::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,16 +178,30 @@ TEST(OutputFile, ReplacesWholeOrRefuses) {
       {"a link from a subdirectory, relative to it",
        With([](const TempDir& d) {
          fs::create_directory(d / "sub");
+         WriteFile(d / "real.ies", "old");
          fs::create_symlink("../real.ies", d / "sub/lamp.ies");
        }),
        "sub/lamp.ies", true, "", {"lamp.ldt", "real.ies", "sub/", "sub/lamp.ies -> ../real.ies"},
        "real.ies"},
-      {"a dangling link: its target is created",
+      // As on Windows, and unlike "> name" in a shell, no target is made.
+      {"a dangling link",
        With([](const TempDir& d) { fs::create_symlink("real.ies", d / "lamp.ies"); }),
-       "lamp.ies", true, "", {"lamp.ies -> real.ies", "lamp.ldt", "real.ies"}, "real.ies"},
+       "lamp.ies", false, "a link to a missing file", {"lamp.ies -> real.ies", "lamp.ldt"}, ""},
+      {"a link to a dangling link",
+       With([](const TempDir& d) {
+         fs::create_symlink("real.ies", d / "hop");
+         fs::create_symlink("hop", d / "lamp.ies");
+       }),
+       "lamp.ies", false, "a link to a missing file", {"hop -> real.ies", "lamp.ies -> hop", "lamp.ldt"}, ""},
       {"a dangling link into a missing directory",
        With([](const TempDir& d) { fs::create_symlink("none/real.ies", d / "lamp.ies"); }),
        "lamp.ies", false, "No such file or directory", {"lamp.ies -> none/real.ies", "lamp.ldt"}, ""},
+      {"a link to a directory with a slash",
+       With([](const TempDir& d) {
+         fs::create_directory(d / "folder");
+         fs::create_symlink("folder/", d / "lamp.ies");
+       }),
+       "lamp.ies", false, "not a regular file", {"folder/", "lamp.ies -> folder/", "lamp.ldt"}, ""},
       {"a link to itself",
        With([](const TempDir& d) { fs::create_symlink("lamp.ies", d / "lamp.ies"); }),
        "lamp.ies", false, "Too many levels of symbolic links", {"lamp.ies -> lamp.ies", "lamp.ldt"}, ""},
@@ -413,4 +427,4 @@ TEST(PrepareProcess, AnInterruptedReplacementRemovesItsTemporaryFile) {
 }
 
 }  // namespace
-}  // namespace candorix::app
+}  // namespace candorix::platform

@@ -295,10 +295,10 @@ const HostileCase kCases[] = {
     {"OutputNameLinksToDevNull",
      InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("/dev/null", dir / "lamp.ies"); }),
      "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
-    // A dangling link: its target is created, so the link then works.
+    // A dangling link: no target is made.
     {"OutputNameIsDanglingLink",
      InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("made.ies", dir / "lamp.ies"); }),
-     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt", "made.ies"}},
+     "lamp.ldt", kWriteRefused, Why("lamp.ies", "a link to a missing file"), 1, {"lamp.ies", "lamp.ldt"}},
     {"OutputNameLinksIntoAMissingDirectory",
      InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("none/made.ies", dir / "lamp.ies"); }),
      "lamp.ldt", kWriteRefused, Why("lamp.ies", "No such file or directory"), 1, {"lamp.ies", "lamp.ldt"}},
