@@ -11,6 +11,7 @@
 
 #include "candorix/luminaire_data.h"
 #include "candorix/output_path.h"
+#include "output_path.h"
 #include "escaped_text.h"
 #include "files.h"
 
@@ -84,19 +85,29 @@ int Convert(const char* argument) {
     return RefuseInput(argument, 0, kOutOfMemory);
   }
 
+  // The output names, and their escaped forms, take no memory of their own
+  // once this is reserved: whatever fails, the message can name the file.
   std::string name;
   std::string shown;
+  PathParts parts;
+  try {
+    parts = SplitPath(path);
+    name.reserve(path.size() + 16);
+    std::string_view escaped = EscapeControls(path, shown);
+    if (escaped.data() != path.data()) shown.reserve(4 * (path.size() + 16));
+  } catch (const std::bad_alloc&) {
+    return RefuseInput(argument, 0, kOutOfMemory);
+  }
   for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
     bool written = false;
     std::string_view why = kOutOfMemory;
-    std::string_view nameShown;
     name.clear();
+    AppendOutputPath(name, parts, i, record.lampSetCount);
+    const std::string_view nameShown = EscapeControls(name, shown);
     // Held from before the output is put in place until it is announced, so
     // that an interrupt never leaves a complete output unannounced.
     platform::InterruptsHeld held;
     try {
-      name = OutputPath(path, i, record.lampSetCount);
-      nameShown = EscapeControls(name, shown);
       written = platform::WriteIesFile(record, name, path, i, input.Identity(), reason, &held);
       why = reason;
     } catch (const std::bad_alloc&) {

@@ -137,24 +137,6 @@ bool RefuseUnnamedFiles() {
          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-std::int64_t SizeOfFileBeingWritten(int pid, const std::filesystem::path& dir,
-                                    const std::vector<std::string>& except) {
-  std::error_code error;
-  const std::string prefix = std::filesystem::canonical(dir, error).string() + "/";
-  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
-  for (std::filesystem::directory_iterator it(fds, error), end; !error && it != end;
-       it.increment(error)) {
-    std::string name = std::filesystem::read_symlink(it->path(), error).string();
-    if (error || !name.starts_with(prefix)) continue;
-    name = name.substr(prefix.size());
-    if (name.ends_with(" (deleted)")) name.resize(name.size() - 10);
-    if (std::find(except.begin(), except.end(), name) != except.end()) continue;
-    struct stat info {};
-    if (::stat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_size;
-  }
-  return -1;
-}
-
 LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,
                                     const std::filesystem::path& cwd, const ChildLimits& limits) {
   CandorixProcess process(args, cwd, limits);

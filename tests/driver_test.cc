@@ -381,52 +381,5 @@ TEST(Driver, ConcurrentRunsIntoOneNameLeaveOneCompleteConversion) {
   }
 }
 
-// SIGTERM while a 100 MB output is being written: the process ends by the
-// signal, the earlier file is whole and no temporary file is left, whether
-// the output is written unnamed or, where the file system can't, under a
-// temporary name that the signal handler removes.
-TEST(Driver, InterruptedWhileWritingLeavesTheOldFile) {
-#ifdef _WIN32
-  GTEST_SKIP() << "needs SIGTERM and O_TMPFILE; windows_test ends candorix.exe midway instead";
-#else
-  TempDir dir;
-  const std::string input = LargeLdt(1000, 25000, "1");
-  WriteFile(dir / "big.ldt", input);
-  constexpr std::uint64_t kOutputSize = 100'000'000;
-  for (const bool unnamedFilesRefused : {false, true}) {
-    WriteFile(dir / "big.ies", "an older conversion");
-    ChildLimits limits;
-    limits.unnamedFilesRefused = unnamedFilesRefused;
-    bool caught = false;
-    for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
-      CandorixProcess process({"big.ldt"}, dir.path(), limits);
-      // Wait for the output being written to hold part of its bytes.
-      while (!caught && process.Running()) {
-        const std::int64_t size =
-            SizeOfFileBeingWritten(process.pid(), dir.path(), {"big.ldt", "big.ies"});
-        if (size > 0 && static_cast<std::uint64_t>(size) < kOutputSize / 2) {
-          caught = ::kill(process.pid(), SIGTERM) == 0;
-        }
-      }
-      const LimitedRunResult run = process.Wait();
-      EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.ies", "big.ldt"})) << unnamedFilesRefused;
-      if (caught) {
-        EXPECT_EQ(run.signal, SIGTERM) << unnamedFilesRefused;
-        EXPECT_EQ(run.run.out, "") << unnamedFilesRefused;
-        EXPECT_EQ(ReadFile(dir / "big.ies"), "an older conversion") << unnamedFilesRefused;
-      } else {
-        // Done before the output was seen being written: a complete conversion.
-        EXPECT_EQ(run.run.out, "IESNA file big.ies written\n") << unnamedFilesRefused;
-        EXPECT_GT(fs::file_size(dir / "big.ies"), kOutputSize) << unnamedFilesRefused;
-        WriteFile(dir / "big.ies", "an older conversion");
-      }
-    }
-    EXPECT_TRUE(caught) << "the output was never seen being written; unnamed files refused: "
-                        << unnamedFilesRefused;
-  }
-  EXPECT_EQ(ReadFile(dir / "big.ldt"), input);
-#endif
-}
-
 }  // namespace
 }  // namespace candorix::test

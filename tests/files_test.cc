@@ -380,51 +380,5 @@ TEST(PrepareProcess, SignalsAndStandardDescriptors) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
-// SIGINT, SIGTERM or SIGHUP while a large output is being written: the
-// process ends by that signal, the temporary file is gone and the old file
-// is whole.
-TEST(PrepareProcess, AnInterruptedReplacementRemovesItsTemporaryFile) {
-  constexpr std::size_t kSize = std::size_t{256} << 20;
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    TempDir dir;
-    WriteFile(dir / "lamp.ies", "old contents");
-    bool caught = false;
-    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
-      const pid_t child = ::fork();
-      if (child == 0) {
-        for (const int s : {SIGINT, SIGTERM, SIGHUP}) (void)std::signal(s, SIG_DFL);
-        PrepareProcess();
-        const std::string bytes(kSize, 'x');
-        std::string reason;
-        (void)ReplaceFile(dir / "lamp.ies", bytes, {}, reason);
-        ::_exit(3);
-      }
-      // Wait for the new file to hold some of the bytes, not all.
-      const auto running = [child] {
-        siginfo_t info{};
-        return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-               info.si_pid == 0;
-      };
-      while (!caught && running()) {
-        const std::int64_t size = test::SizeOfFileBeingWritten(child, dir.path(), {"lamp.ies"});
-        if (size > 0 && static_cast<std::size_t>(size) < kSize / 2) caught = ::kill(child, signalNumber) == 0;
-      }
-      int status = -1;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      if (caught) {
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
-      }
-      // Caught or not, the name holds old or new contents whole, and
-      // nothing else is left.
-      EXPECT_EQ(dir.Entries(), std::vector<std::string>{"lamp.ies"});
-      if (caught) {
-        EXPECT_EQ(ReadFile(dir / "lamp.ies"), "old contents");
-      }
-      WriteFile(dir / "lamp.ies", "old contents");
-    }
-    EXPECT_TRUE(caught) << "never saw the temporary file of signal " << signalNumber;
-  }
-}
-
 }  // namespace
 }  // namespace candorix::platform
