@@ -141,7 +141,8 @@ bool Foreign(int directory, const struct stat& entry) {
   const uid_t user = ::geteuid();
   if (entry.st_uid == user) return false;
   struct stat info {};
-  if (::fstat(directory, &info) != 0) return true;
+  // "." rather than fstat: the working directory has no descriptor here.
+  if (::fstatat(directory, ".", &info, 0) != 0) return true;
   return (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0 &&
          entry.st_uid != info.st_uid;
 }

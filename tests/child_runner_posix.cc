@@ -34,8 +34,10 @@ CandorixProcess::CandorixProcess(const std::vector<std::string>& args,
   const std::string errPath = capture_ / "stderr";
   WriteFile(outPath, "");
   std::vector<std::string> copies(args);
+  std::vector<std::string> starter(limits.startedBy);
   std::string program = CANDORIX_BINARY;
   std::vector<char*> argv;
+  for (auto& word : starter) argv.push_back(word.data());
   argv.push_back(program.data());
   for (auto& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -87,7 +89,7 @@ CandorixProcess::CandorixProcess(const std::vector<std::string>& args,
   }
   if (limits.unnamedFilesRefused && !RefuseUnnamedFiles()) ::_exit(127);
   ::alarm(limits.alarmSeconds);  // a pending alarm survives exec
-  ::execv(program.c_str(), argv.data());
+  ::execv(argv[0], argv.data());
   ::_exit(127);
 }
 

@@ -7,9 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <pwd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -382,3 +386,204 @@ TEST(PrepareProcess, SignalsAndStandardDescriptors) {
 
 }  // namespace
 }  // namespace candorix::platform
+
+namespace candorix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The users and the group of the owner rules, made when missing (useradd
+// and groupadd, as root): the running user, another user, and a group the
+// running user belongs to. Returns false when they can't be had.
+struct TestUsers {
+  uid_t runner = 0, other = 0;
+  gid_t runnerGroup = 0, otherGroup = 0, shared = 0;
+};
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+bool MakeUsers(TestUsers& users) {
+  // Another test process may be making them at the same moment: retried.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    // getpwnam keeps its answer in one static buffer: copied at once.
+    const group* shared = ::getgrnam("candorix-shared");
+    if (shared != nullptr) users.shared = shared->gr_gid;
+    const passwd* runner = ::getpwnam("candorix-runner");
+    if (runner != nullptr) {
+      users.runner = runner->pw_uid;
+      users.runnerGroup = runner->pw_gid;
+    }
+    const passwd* other = ::getpwnam("candorix-other");
+    if (other != nullptr) {
+      users.other = other->pw_uid;
+      users.otherGroup = other->pw_gid;
+    }
+    if (shared != nullptr && runner != nullptr && other != nullptr) return true;
+    if (shared == nullptr) (void)Shell("groupadd --system candorix-shared 2>/dev/null");
+    if (runner == nullptr) {
+      (void)Shell("useradd --system --user-group --no-create-home --shell /usr/sbin/nologin "
+                "--groups candorix-shared candorix-runner 2>/dev/null");
+    }
+    if (other == nullptr) {
+      (void)Shell("useradd --system --user-group --no-create-home --shell /usr/sbin/nologin "
+                "candorix-other 2>/dev/null");
+    }
+    ::usleep(100000);
+  }
+  return false;
+}
+
+enum class Who { kRoot, kRunner, kOther };
+
+struct OwnerCase {
+  const char* what;
+  Who runs;             // who runs candorix
+  Who directoryOwner;   // of "dir", where lamp.ies is
+  mode_t directoryMode;
+  // lamp.ies: a link to ../target.ies (`link`), or a regular file; owned by
+  // `owner`; `target` false for a dangling link.
+  bool link;
+  Who owner;
+  bool target;
+  std::string reason;   // empty when lamp.ies is written
+};
+
+TEST(OwnerRules, SharedDirectoriesAsTheKernelProtectsThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and to own files as them";
+  TestUsers users;
+  ASSERT_TRUE(MakeUsers(users)) << "useradd or groupadd failed";
+  const auto uid = [&](Who who) { return who == Who::kRoot ? 0 : who == Who::kRunner ? users.runner : users.other; };
+  const auto gid = [&](Who who) {
+    return who == Who::kRoot ? 0 : who == Who::kRunner ? users.runnerGroup : users.otherGroup;
+  };
+  const std::string kForeign = "a link or file of another user in a shared directory";
+  const OwnerCase cases[] = {
+      // /tmp: root follows no link another user planted, writes no file of theirs.
+      {"root, another user's link in /tmp", Who::kRoot, Who::kRoot, 01777, true, Who::kOther, true, kForeign},
+      {"root, another user's dangling link in /tmp", Who::kRoot, Who::kRoot, 01777, true, Who::kOther, false, kForeign},
+      {"root, another user's file in /tmp", Who::kRoot, Who::kRoot, 01777, false, Who::kOther, true, kForeign},
+      {"a user, another user's link in /tmp", Who::kRunner, Who::kRoot, 01777, true, Who::kOther, true, kForeign},
+      {"a user, another user's file in /tmp", Who::kRunner, Who::kRoot, 01777, false, Who::kOther, true, kForeign},
+      // What the kernel allows: one's own, the directory owner's, or no
+      // sticky world-writable directory.
+      {"root, its own link in /tmp", Who::kRoot, Who::kRoot, 01777, true, Who::kRoot, true, ""},
+      {"a user, own link in /tmp", Who::kRunner, Who::kRoot, 01777, true, Who::kRunner, true, ""},
+      {"a user, own file in /tmp", Who::kRunner, Who::kRoot, 01777, false, Who::kRunner, true, ""},
+      {"a user, the directory owner's link", Who::kRunner, Who::kOther, 01777, true, Who::kOther, true, ""},
+      {"root, the directory owner's file", Who::kRoot, Who::kOther, 01777, false, Who::kOther, true, ""},
+      {"root, another user's link, not sticky", Who::kRoot, Who::kRoot, 0777, true, Who::kOther, true, ""},
+      {"root, another user's link, sticky, not for everyone", Who::kRoot, Who::kRoot, 01775, true, Who::kOther, true, ""},
+      {"a user, own dangling link in /tmp", Who::kRunner, Who::kRoot, 01777, true, Who::kRunner, false,
+       "a link to a missing file"},
+      // Allowed by the owner rules, but the sticky bit keeps another user's
+      // file from being renamed over.
+      {"a user, the directory owner's file", Who::kRunner, Who::kRoot, 01777, false, Who::kRoot, true,
+       std::strerror(EPERM)},
+  };
+  // Run from above the directory and from within it.
+  for (const OwnerCase& c : cases) for (const bool inside : {false, true}) {
+    const std::string what = std::string(c.what) + (inside ? ", from within" : "");
+    // Where the links lead: open to the user running candorix too.
+    TempDir top;
+    ASSERT_EQ(::chmod(top.path().c_str(), 0777), 0);
+    const std::string dir = top / "dir";
+    fs::create_directory(dir);
+    ASSERT_EQ(::chown(dir.c_str(), uid(c.directoryOwner), gid(c.directoryOwner)), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), c.directoryMode), 0);
+    const std::string old = "what was there\n";
+    // What a link leads to belongs to the user running candorix.
+    const std::string target = top / "target.ies";
+    if (c.target) {
+      WriteFile(target, old);
+      ASSERT_EQ(::chown(target.c_str(), uid(c.runs), gid(c.runs)), 0);
+      ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    }
+    const std::string output = dir + "/lamp.ies";
+    if (c.link) {
+      fs::create_symlink("../target.ies", output);
+      ASSERT_EQ(::lchown(output.c_str(), uid(c.owner), gid(c.owner)), 0);
+    } else {
+      WriteFile(output, old);
+      ASSERT_EQ(::chown(output.c_str(), uid(c.owner), gid(c.owner)), 0);
+      ASSERT_EQ(::chmod(output.c_str(), 0666), 0);
+    }
+    ChildLimits limits;
+    if (c.runs == Who::kRunner) {
+      limits.startedBy = {"/usr/bin/setpriv", "--reuid=candorix-runner", "--regid=candorix-runner",
+                          "--init-groups"};
+    }
+    const std::string input = JoinLines(LdtLines(LdtFixture{}));
+    WriteFile(dir + "/lamp.ldt", input);
+    ASSERT_EQ(::chown((dir + "/lamp.ldt").c_str(), uid(c.runs), gid(c.runs)), 0);
+    const std::string shown = inside ? "lamp.ies" : "dir/lamp.ies";
+    const RunResult converted = RunCandorixLimited({inside ? "lamp.ldt" : "dir/lamp.ldt"},
+                                                   inside ? fs::path(dir) : top.path(), limits).run;
+    const std::string written = c.link ? target : output;
+    if (c.reason.empty()) {
+      EXPECT_EQ(converted.out, "IESNA file " + shown + " written\n") << what;
+      EXPECT_EQ(converted.err, "") << what;
+      EXPECT_EQ(converted.status, 0) << what;
+      EXPECT_TRUE(ReadFile(written).starts_with("IESNA:LM-63-1995\r\n")) << what;
+    } else {
+      EXPECT_EQ(converted.out, "Could not write IESNA file " + shown + "\n") << what;
+      EXPECT_EQ(converted.err, "candorix: " + shown + ": " + c.reason + "\n") << what;
+      EXPECT_EQ(converted.status, 1) << what;
+      if (c.target) {
+        EXPECT_EQ(ReadFile(written), old) << what;
+      }
+      EXPECT_EQ(fs::exists(target), c.target) << what << ": the link's target was made";
+      EXPECT_EQ(c.link, fs::is_symlink(output)) << what;
+    }
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(dir)) entries.push_back(entry.path().filename());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"lamp.ies", "lamp.ldt"})) << what;
+  }
+}
+
+// A user who can't give a replaced file away still keeps its group where
+// they belong to it, as writing in place would; where they don't, the
+// group's permissions are no more than everyone's.
+TEST(OwnerRules, AReplacedFileKeepsItsGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and to own files as them";
+  TestUsers users;
+  ASSERT_TRUE(MakeUsers(users)) << "useradd or groupadd failed";
+  struct Case {
+    const char* what;
+    gid_t group;  // of the file replaced, owned by root
+    mode_t mode;
+    gid_t keptGroup;
+    mode_t keptMode;
+  };
+  const Case cases[] = {
+      {"a group of the user", users.shared, 0664, users.shared, 0664},
+      {"a group the user is not in", 0, 0646, users.runnerGroup, 0666},
+      {"a group the user is not in, no access for others", 0, 0660, users.runnerGroup, 0600},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(::chown(dir.path().c_str(), users.runner, users.runnerGroup), 0);
+    WriteFile(dir / "lamp.ldt", JoinLines(LdtLines(LdtFixture{})));
+    WriteFile(dir / "lamp.ies", "what was there\n");
+    ASSERT_EQ(::chown((dir / "lamp.ies").c_str(), 0, c.group), 0);
+    ASSERT_EQ(::chmod((dir / "lamp.ies").c_str(), c.mode), 0);
+    ChildLimits limits;
+    limits.startedBy = {"/usr/bin/setpriv", "--reuid=candorix-runner", "--regid=candorix-runner",
+                        "--init-groups"};
+    const RunResult run = RunCandorixLimited({"lamp.ldt"}, dir.path(), limits).run;
+    if (c.mode == 0660) {
+      // Not writable for the user: refused as a write in place would be.
+      EXPECT_EQ(run.err, "candorix: lamp.ies: " + std::string(std::strerror(EACCES)) + "\n") << c.what;
+      continue;
+    }
+    EXPECT_EQ(run.out, "IESNA file lamp.ies written\n") << c.what << ": " << run.err;
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "lamp.ies").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, users.runner) << c.what;
+    EXPECT_EQ(info.st_gid, c.keptGroup) << c.what;
+    EXPECT_EQ(info.st_mode & 07777, c.keptMode) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace candorix::test

@@ -90,6 +90,9 @@ struct ChildLimits {
   ChildStdout standardOutput = ChildStdout::kCaptured;
   std::string stdoutFile;
   bool unnamedFilesRefused = false;     // as on a file system without O_TMPFILE
+  // A command that starts the binary with its arguments (POSIX: setpriv and
+  // its options, to run as another user), or none.
+  std::vector<std::string> startedBy;
 };
 
 struct LimitedRunResult {
