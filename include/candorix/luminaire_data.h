@@ -62,7 +62,8 @@ class CANDORIX_API LuminaireData {
 
   // ReadEulumdat on the regular file at `path` (a link to one is followed);
   // anything else (missing, a directory, a device, a FIFO, a socket) is
-  // refused without blocking on it. Never throws.
+  // refused without blocking on it. Never throws. Not in the WebAssembly
+  // build, which has no file system.
   ReadResult ReadEulumdat(const std::string& path);
 
   // Appends to `out` the LM-63-1995 file of lamp set `lampSetIndex`, quoting
@@ -78,9 +79,16 @@ class CANDORIX_API LuminaireData {
   bool FormatIes(const ByteSink& sink, std::string_view sourcePath,
                  std::int32_t lampSetIndex) const;
 
-  // Writes what FormatIes gives as the file `outputPath`, created or
-  // truncated. Returns true only when every byte reached the file and it was
-  // closed without error.
+  // Writes what FormatIes gives as the file `outputPath` with the command
+  // line's guarantees: the bytes go to a new file beside the target, which
+  // replaces it only once complete, so the name holds its old contents or
+  // all of the new ones and no temporary file is left. A symbolic link is
+  // followed to its final target; refused, leaving everything as it was, are
+  // a link to a missing file, a name that is no regular file, a file this
+  // user may not write and, in a sticky directory everyone may write, a link
+  // or file of neither this user nor the directory's owner. Returns true only
+  // when every byte reached the file and it took the name. Not in the
+  // WebAssembly build, which has no file system.
   bool WriteIes(const std::string& outputPath, std::string_view sourcePath,
                 std::int32_t lampSetIndex) const;
 
