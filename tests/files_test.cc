@@ -226,10 +226,19 @@ TEST(OutputFile, ReplacesWholeOrRefuses) {
        "lamp.ies", false, "not a regular file", {"fifo (fifo)", "lamp.ies -> fifo", "lamp.ldt"}, ""},
       {"a socket", With([](const TempDir& d) { MakeSocket(d / "lamp.ies"); }), "lamp.ies", false,
        "not a regular file", {"lamp.ies (socket)", "lamp.ldt"}, ""},
+      {"a link to a device",
+       With([](const TempDir& d) { fs::create_symlink("/dev/null", d / "lamp.ies"); }), "lamp.ies",
+       false, "not a regular file", {"lamp.ies -> /dev/null", "lamp.ldt"}, ""},
       {"the input itself", kInput, "lamp.ldt", false, "leads to the input file", {"lamp.ldt"}, ""},
       {"a hard link to the input",
        With([](const TempDir& d) { fs::create_hard_link(d / "lamp.ldt", d / "lamp.ies"); }),
        "lamp.ies", false, "leads to the input file", {"lamp.ies", "lamp.ldt"}, ""},
+      {"the input, by a link to the output's name",
+       [](const TempDir& d) {
+         WriteFile(d / "lamp.ies", "the input");
+         fs::create_symlink("lamp.ies", d / "lamp.ldt");
+       },
+       "lamp.ies", false, "leads to the input file", {"lamp.ies", "lamp.ldt -> lamp.ies"}, ""},
       {"a link to a link to the input",
        With([](const TempDir& d) {
          fs::create_symlink("lamp.ldt", d / "hop");
@@ -301,28 +310,6 @@ TEST(OutputFile, NothingChangesBeforeCommit) {
   EXPECT_TRUE(output.Commit(reason)) << reason;
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"lamp.ies"});
   EXPECT_EQ(ReadFile(dir / "lamp.ies"), "new contents");
-}
-
-// The old contents stay when the new ones can't be written; nothing else is
-// left. A file-size limit makes the write fail, in a child process so that
-// the limit and the ignored SIGXFSZ stay there.
-TEST(OutputFile, AFailedWriteLeavesTheOldFile) {
-  TempDir dir;
-  WriteFile(dir / "lamp.ies", "old contents");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    (void)std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
-    std::string reason;
-    const bool replaced = ReplaceFile(dir / "lamp.ies", std::string(10000, 'x'), {}, reason);
-    ::_exit(!replaced && reason == std::strerror(EFBIG) ? 0 : 1);
-  }
-  int status = -1;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"lamp.ies"});
-  EXPECT_EQ(ReadFile(dir / "lamp.ies"), "old contents");
 }
 
 // Runs `body` in a child after PrepareProcess, with default signal actions

@@ -33,14 +33,6 @@ std::string WithLine(std::size_t number, const std::string& text, const LdtFixtu
   return JoinLines(lines);
 }
 
-LdtFixture ThreeLampSets() {
-  LdtFixture fixture;
-  fixture.lampSets = {{"1", "A", "1000", "0", "0", "10"},
-                   {"2", "B", "2000", "0", "0", "20"},
-                   {"3", "C", "3000", "0", "0", "30"}};
-  return fixture;
-}
-
 // Symmetry 0 with 36 planes of 37 values: an output of about 9 KB.
 LdtFixture BigOutput() {
   LdtFixture fixture;
@@ -133,17 +125,7 @@ std::string Why(const std::string& path, const std::string& reason) {
   return "candorix: " + path + ": " + reason + "\n";
 }
 const std::string kNotRegular = Why("lamp.ldt", "not a regular file");
-const std::string kOutputNotRegular = Why("lamp.ies", "not a regular file");
-const std::string kOutputIsInput = Why("lamp.ies", "leads to the input file");
 const std::string kWriteRefused = "Could not write IESNA file lamp.ies\n";
-
-// A valid lamp.ldt, and lamp.ies made by `make`.
-std::function<void(const TempDir&)> InputAnd(std::function<void(const TempDir&)> make) {
-  return [=](const TempDir& dir) {
-    WriteFile(dir / "lamp.ldt", Valid());
-    make(dir);
-  };
-}
 
 // What an earlier conversion left as lamp.ies: 1224 bytes.
 const std::string kOldOutput = std::string(1222, 'o') + "\r\n";
@@ -153,6 +135,8 @@ const HostileCase kCases[] = {
      Why("lamp.ldt:1", "the file ends before the company identification"), 1, {"lamp.ldt"}},
     {"DirectoryAsPath", [](const TempDir& dir) { std::filesystem::create_directory(dir / "lamp.ldt"); },
      "lamp.ldt", kRefused, kNotRegular, 1, {"lamp.ldt"}},
+    {"DirectoryWithSlash", [](const TempDir& dir) { std::filesystem::create_directory(dir / "folder"); },
+     "./folder/", "Could not read file ./folder/\n", Why("./folder/", "not a regular file"), 1, {"folder"}},
     {"OnlyNulBytes", File("lamp.ldt", std::string(1 << 20, '\0')), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
     // Every line after the first begins with NUL, so every count reads 0:
     // symmetry 0 with no C-plane.
@@ -228,19 +212,6 @@ const HostileCase kCases[] = {
        std::filesystem::create_symlink("data.txt", dir / "lamp.ldt");
      },
      "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"data.txt", "lamp.ies", "lamp.ldt"}},
-    {"OutputNameIsDirectory",
-     [](const TempDir& dir) {
-       WriteFile(dir / "lamp.ldt", Valid());
-       std::filesystem::create_directory(dir / "lamp.ies");
-     },
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
-    {"SecondOutputNameIsDirectory",
-     [](const TempDir& dir) {
-       WriteFile(dir / "lamp.ldt", Valid(ThreeLampSets()));
-       std::filesystem::create_directory(dir / "lamp.i01");
-     },
-     "lamp.ldt", "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n",
-     Why("lamp.i01", "not a regular file"), 1, {"lamp.i00", "lamp.i01", "lamp.ldt"}},
     // The file-size limit ends the output after 4096 bytes, as a full disk
     // would; the earlier conversion stays whole, with or without the signal
     // ignored by whoever started the program.
@@ -258,54 +229,6 @@ const HostileCase kCases[] = {
      },
      "lamp.ldt", kWriteRefused, Why("lamp.ies", "File too large"), 1, {"lamp.ies", "lamp.ldt"}, 0, 0,
      1024, false},
-    {"InputNamedLikeItsOutput", File("lamp.ies", Valid()), "lamp.ies", kWriteRefused, kOutputIsInput,
-     1, {"lamp.ies"}},
-    {"InputNamedLikeSecondOutput", File("lamp.i01", Valid(ThreeLampSets())), "lamp.i01",
-     "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n",
-     Why("lamp.i01", "leads to the input file"), 1, {"lamp.i00", "lamp.i01"}},
-    // A hard link is the same file under another name.
-    {"HardLinkAsOutputName",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_hard_link(dir / "lamp.ldt", dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, kOutputIsInput, 1, {"lamp.ies", "lamp.ldt"}},
-    {"LinkToItsOwnOutput",
-     [](const TempDir& dir) {
-       WriteFile(dir / "lamp.ies", Valid());
-       std::filesystem::create_symlink("lamp.ies", dir / "lamp.ldt");
-     },
-     "lamp.ldt", kWriteRefused, kOutputIsInput, 1, {"lamp.ies", "lamp.ldt"}},
-    {"OutputNameLinksToALinkToTheInput",
-     InputAnd([](const TempDir& dir) {
-       std::filesystem::create_symlink("lamp.ldt", dir / "hop");
-       std::filesystem::create_symlink("hop", dir / "lamp.ies");
-     }),
-     "lamp.ldt", kWriteRefused, kOutputIsInput, 1, {"hop", "lamp.ies", "lamp.ldt"}},
-    // Output names that are no regular file are left as they are, at once:
-    // opening a FIFO for writing would wait for a reader forever.
-    {"OutputNameIsFifo",
-     InputAnd([](const TempDir& dir) { ASSERT_EQ(::mkfifo((dir / "lamp.ies").c_str(), 0600), 0); }),
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
-    {"OutputNameLinksToFifo",
-     InputAnd([](const TempDir& dir) {
-       ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-       std::filesystem::create_symlink("fifo", dir / "lamp.ies");
-     }),
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"fifo", "lamp.ies", "lamp.ldt"}},
-    {"OutputNameIsSocket", InputAnd([](const TempDir& dir) { MakeSocket(dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
-    {"OutputNameLinksToDevNull",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("/dev/null", dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
-    // A dangling link: no target is made.
-    {"OutputNameIsDanglingLink",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("made.ies", dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, Why("lamp.ies", "a link to a missing file"), 1, {"lamp.ies", "lamp.ldt"}},
-    {"OutputNameLinksIntoAMissingDirectory",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("none/made.ies", dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, Why("lamp.ies", "No such file or directory"), 1, {"lamp.ies", "lamp.ldt"}},
-    {"OutputNameLinksToItself",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("lamp.ies", dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, Why("lamp.ies", "Too many levels of symbolic links"), 1,
-     {"lamp.ies", "lamp.ldt"}},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
