@@ -287,6 +287,35 @@ TEST(OutputFile, KeepsTheModeOfAReplacedFileAndTheUmaskForANewOne) {
   EXPECT_EQ(ReadFile(dir / "kept.ies"), "new");
 }
 
+// A path just short of the system's limit (PATH_MAX, 4096 bytes with its
+// NUL): a replacement works wherever creating does, since every step names
+// the file relative to its directory.
+TEST(OutputFile, ReplacesAtTheLongestPath) {
+  TempDir dir;
+  std::string path = dir.path().string();
+  while (4090 - path.size() > 210) {
+    path.append("/").append(200, 'd');
+    ASSERT_TRUE(fs::create_directory(path)) << path.size();
+  }
+  const std::size_t length = 4090 - path.size() - 5;
+  path.append("/").append(length, 'n').append(".ies");
+  ASSERT_EQ(path.size(), 4090u);
+  std::string reason;
+  EXPECT_TRUE(ReplaceFile(path, "first", {}, reason)) << reason;
+  EXPECT_TRUE(ReplaceFile(path, "second", {}, reason)) << reason;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char bytes[16] = {};
+  EXPECT_EQ(::read(fd, bytes, sizeof bytes), 6);
+  ::close(fd);
+  EXPECT_EQ(std::string(bytes), "second");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{fs::path(path).filename().string()});
+}
+
 // Written in pieces, the new file appears only at Commit; a replacement
 // abandoned before it leaves the name as it was and no temporary file.
 TEST(OutputFile, NothingChangesBeforeCommit) {
