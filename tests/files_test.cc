@@ -1,5 +1,7 @@
-// The command line's POSIX file layer: opening inputs, replacing outputs
-// whole, and the process set-up for signals and standard descriptors.
+// The POSIX file layer: opening inputs, the output names it follows,
+// replaces or refuses (links, special files, the input, the owner rules of
+// shared directories, with real users), and the process set-up for signals
+// and standard descriptors. Faults while writing: file_faults_test.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -21,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "candorix/luminaire_data.h"
 #include "files.h"
 #include "test_support.h"
 
@@ -599,6 +602,33 @@ TEST(OwnerRules, AReplacedFileKeepsItsGroup) {
     EXPECT_EQ(info.st_gid, c.keptGroup) << c.what;
     EXPECT_EQ(info.st_mode & 07777, c.keptMode) << c.what;
   }
+}
+
+// The library's WriteIes keeps the same rules as the program.
+TEST(OwnerRules, WriteIesKeepsThemToo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and to own files as them";
+  TestUsers users;
+  ASSERT_TRUE(MakeUsers(users)) << "useradd or groupadd failed";
+  TempDir top;
+  const std::string shared = top / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  WriteFile(top / "victim", "precious");
+  fs::create_symlink("../victim", shared + "/link.ies");
+  ASSERT_EQ(::lchown((shared + "/link.ies").c_str(), users.other, users.otherGroup), 0);
+  WriteFile(shared + "/planted.ies", "planted");
+  ASSERT_EQ(::chown((shared + "/planted.ies").c_str(), users.other, users.otherGroup), 0);
+  LuminaireData record;
+  ASSERT_TRUE(record.ParseEulumdat(JoinLines(LdtLines(LdtFixture{}))));
+  EXPECT_FALSE(record.WriteIes(shared + "/link.ies", "lamp.ldt", 0));
+  EXPECT_FALSE(record.WriteIes(shared + "/planted.ies", "lamp.ldt", 0));
+  EXPECT_TRUE(record.WriteIes(shared + "/own.ies", "lamp.ldt", 0));
+  EXPECT_EQ(ReadFile(top / "victim"), "precious");
+  EXPECT_EQ(ReadFile(shared + "/planted.ies"), "planted");
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::directory_iterator(shared)) entries.push_back(entry.path().filename());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"link.ies", "own.ies", "planted.ies"}));
 }
 
 }  // namespace
