@@ -100,6 +100,9 @@ FileIdentity IdentityOf(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+// As many links as the kernel itself follows in one lookup.
+constexpr int kMaxLinks = 40;
+
 // A directory opened only to take steps in it: no read permission needed.
 #ifdef O_PATH
 constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
@@ -118,14 +121,6 @@ void Split(std::string_view path, std::string& directory, std::string& name) {
   }
   directory.assign(path.substr(0, slash == 0 ? 1 : slash));
   name.assign(path.substr(slash + 1));
-}
-
-// Opens the directory `path` relative to `at`; the empty path is `at`
-// itself (the working directory needs no descriptor of its own). Returns
-// the descriptor, AT_FDCWD or -1.
-int OpenDirectory(int at, const std::string& path) {
-  if (path.empty()) return at;
-  return ::openat(at, path.c_str(), kDirectoryFlags);
 }
 
 void Close(int& directory) {
@@ -159,6 +154,66 @@ int ReadLink(int directory, const std::string& name, std::size_t size, std::stri
     }
     link.resize(2 * link.size());  // the link changed since it was looked at
   }
+}
+
+// Opens the directory `path` relative to `at` one component at a time,
+// following each symbolic link itself under the owner rules, as the kernel
+// would with protected_symlinks: into `opened`, which is `at` itself for a
+// path of no components (the working directory needs no descriptor of its
+// own). `links` counts the links followed. Returns 0 or the error number;
+// sets `foreign`, leaving `opened` at -1, where another user's link in a
+// shared directory was met.
+int OpenDirectory(int at, std::string_view path, int& links, bool& foreign, int& opened) {
+  opened = -1;
+  int current = at;
+  const auto release = [&] {
+    if (current != at) Close(current);
+  };
+  if (!path.empty() && path.front() == '/') {
+    current = ::open("/", kDirectoryFlags);
+    if (current < 0) return errno;
+  }
+  for (std::size_t start = 0; start < path.size();) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string component(path.substr(start, end - start));
+    start = end + 1;
+    if (component.empty() || component == ".") continue;
+    int next = -1;
+    struct stat info {};
+    if (component != ".." &&
+        ::fstatat(current, component.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode)) {
+      int error = 0;
+      std::string link;
+      if (Foreign(current, info)) {
+        foreign = true;
+      } else if (++links > kMaxLinks) {
+        error = ELOOP;
+      } else if ((error = ReadLink(current, component, static_cast<std::size_t>(info.st_size),
+                                   link)) == 0) {
+        error = link.empty() ? ENOENT : OpenDirectory(current, link, links, foreign, next);
+      }
+      if (error != 0 || foreign) {
+        release();
+        return error;
+      }
+    } else {
+      // Not a link a moment ago: should it be one now, the open fails.
+      next = ::openat(current, component.c_str(), kDirectoryFlags | O_NOFOLLOW);
+      if (next < 0) {
+        const int error = errno;
+        release();
+        return error;
+      }
+    }
+    if (next != current) {
+      release();
+      current = next;
+    }
+  }
+  opened = current;
+  return 0;
 }
 
 // Twelve characters from the system's random source (the clock and the
@@ -330,11 +385,19 @@ void CloseFile(std::intptr_t handle) {
 int Locate(const std::string& path, std::intptr_t& directory, std::string& name, Target& target) {
   std::string part;
   Split(path, part, name);
-  int at = OpenDirectory(AT_FDCWD, part);
-  if (at == -1) return errno;
-  // As many links as the kernel itself follows in one lookup.
-  for (int hops = 0; hops <= 40; ++hops) {
+  int links = 0;
+  bool linked = false;  // whether the name is a link's target
+  bool foreign = false;
+  int at = -1;
+  if (const int error = OpenDirectory(AT_FDCWD, part, links, foreign, at); error != 0) {
+    return error;
+  }
+  for (;;) {
     directory = at;
+    if (foreign) {
+      target.found = Found::kForeignLink;
+      return 0;
+    }
     struct stat info {};
     // A name ending in a slash can only be a directory.
     if (name.empty()) {
@@ -343,7 +406,7 @@ int Locate(const std::string& path, std::intptr_t& directory, std::string& name,
     }
     if (::fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return errno;
-      target.found = hops == 0 ? Found::kNothing : Found::kMissingLinkTarget;
+      target.found = linked ? Found::kMissingLinkTarget : Found::kNothing;
       return 0;
     }
     if (S_ISLNK(info.st_mode)) {
@@ -351,6 +414,8 @@ int Locate(const std::string& path, std::intptr_t& directory, std::string& name,
         target.found = Found::kForeignLink;
         return 0;
       }
+      if (++links > kMaxLinks) return ELOOP;
+      linked = true;
       std::string link;
       if (const int error = ReadLink(at, name, static_cast<std::size_t>(info.st_size), link);
           error != 0) {
@@ -359,8 +424,11 @@ int Locate(const std::string& path, std::intptr_t& directory, std::string& name,
       if (link.empty()) return ENOENT;
       // A relative target counts from the link's directory.
       Split(link, part, name);
-      const int next = OpenDirectory(link.front() == '/' ? AT_FDCWD : at, part);
-      if (next == -1) return errno;
+      int next = -1;
+      if (const int error = OpenDirectory(at, part, links, foreign, next); error != 0) {
+        return error;
+      }
+      if (foreign) continue;
       if (next != at) Close(at);
       at = next;
       continue;
@@ -377,7 +445,6 @@ int Locate(const std::string& path, std::intptr_t& directory, std::string& name,
     target.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
     return 0;
   }
-  return ELOOP;
 }
 
 int CheckWritable(std::intptr_t directory, const std::string& name) {

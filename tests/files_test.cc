@@ -209,6 +209,21 @@ TEST(OutputFile, ReplacesWholeOrRefuses) {
          fs::create_symlink("folder/", d / "lamp.ies");
        }),
        "lamp.ies", false, "not a regular file", {"folder/", "lamp.ies -> folder/", "lamp.ldt"}, ""},
+      {"a directory on the way through links",
+       With([](const TempDir& d) {
+         fs::create_directories(d / "a/b");
+         fs::create_symlink("b", d / "a/hop");
+         fs::create_symlink("a/hop/", d / "via");
+         WriteFile(d / "a/b/lamp.ies", "old");
+       }),
+       "via/lamp.ies", true, "", {"a/", "a/b/", "a/b/lamp.ies", "a/hop -> b", "lamp.ldt", "via -> a/hop/"},
+       "a/b/lamp.ies"},
+      {"a loop of links on the way",
+       With([](const TempDir& d) {
+         fs::create_symlink("two", d / "one");
+         fs::create_symlink("one", d / "two");
+       }),
+       "one/lamp.ies", false, "Too many levels of symbolic links", {"lamp.ldt", "one -> two", "two -> one"}, ""},
       {"a link to itself",
        With([](const TempDir& d) { fs::create_symlink("lamp.ies", d / "lamp.ies"); }),
        "lamp.ies", false, "Too many levels of symbolic links", {"lamp.ies -> lamp.ies", "lamp.ldt"}, ""},
@@ -629,6 +644,44 @@ TEST(OwnerRules, WriteIesKeepsThemToo) {
   for (const auto& entry : fs::directory_iterator(shared)) entries.push_back(entry.path().filename());
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries, (std::vector<std::string>{"link.ies", "own.ies", "planted.ies"}));
+}
+
+// A link on the way to the output, in a shared directory, is held to the
+// same rules as the output name itself.
+TEST(OwnerRules, LinksOnTheWayToTheOutput) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and to own files as them";
+  TestUsers users;
+  ASSERT_TRUE(MakeUsers(users)) << "useradd or groupadd failed";
+  struct Case {
+    const char* what;
+    uid_t linkOwner;
+    bool written;
+  };
+  const Case cases[] = {
+      {"another user's link", users.other, false},
+      {"root's own link", 0, true},
+  };
+  for (const Case& c : cases) {
+    TempDir top;
+    const std::string shared = top / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    fs::create_directory(top / "real");
+    WriteFile(top / "real/lamp.ldt", JoinLines(LdtLines(LdtFixture{})));
+    fs::create_symlink("../real", shared + "/sub");
+    ASSERT_EQ(::lchown((shared + "/sub").c_str(), c.linkOwner, c.linkOwner == 0 ? 0 : users.otherGroup), 0);
+    const RunResult run = RunCandorixBinary({"shared/sub/lamp.ldt"}, top.path());
+    if (c.written) {
+      EXPECT_EQ(run.out, "IESNA file shared/sub/lamp.ies written\n") << c.what;
+      EXPECT_TRUE(fs::exists(top / "real/lamp.ies")) << c.what;
+    } else {
+      EXPECT_EQ(run.out, "Could not write IESNA file shared/sub/lamp.ies\n") << c.what;
+      EXPECT_EQ(run.err, "candorix: shared/sub/lamp.ies: a link or file of another user in a shared "
+                         "directory\n")
+          << c.what;
+      EXPECT_FALSE(fs::exists(top / "real/lamp.ies")) << c.what;
+    }
+  }
 }
 
 }  // namespace
