@@ -11,9 +11,9 @@
 
 #include "candorix/luminaire_data.h"
 #include "candorix/output_path.h"
-#include "output_path.h"
 #include "escaped_text.h"
 #include "files.h"
+#include "output_path.h"
 
 namespace candorix {
 namespace {
@@ -69,8 +69,16 @@ int Convert(const char* argument) {
   LuminaireData record;
   platform::InputFile input;
   std::string reason;
+  // The output names, and their escaped forms, take no memory of their own
+  // once this is reserved: whatever fails later, a message can name the file.
+  std::string name;
+  std::string shown;
+  PathParts parts;
   try {
     path = argument;
+    parts = SplitPath(path);
+    name.reserve(path.size() + 16);
+    if (EscapeControls(path, shown).data() != path.data()) shown.reserve(4 * (path.size() + 16));
     if (!input.Open(path, reason)) return RefuseInput(argument, 0, reason);
     ByteSource source;
     source.read = ReadInput;
@@ -85,19 +93,6 @@ int Convert(const char* argument) {
     return RefuseInput(argument, 0, kOutOfMemory);
   }
 
-  // The output names, and their escaped forms, take no memory of their own
-  // once this is reserved: whatever fails, the message can name the file.
-  std::string name;
-  std::string shown;
-  PathParts parts;
-  try {
-    parts = SplitPath(path);
-    name.reserve(path.size() + 16);
-    std::string_view escaped = EscapeControls(path, shown);
-    if (escaped.data() != path.data()) shown.reserve(4 * (path.size() + 16));
-  } catch (const std::bad_alloc&) {
-    return RefuseInput(argument, 0, kOutOfMemory);
-  }
   for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
     bool written = false;
     std::string_view why = kOutOfMemory;
