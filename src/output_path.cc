@@ -32,6 +32,12 @@ PathParts SplitPath(std::string_view path) {
 std::string OutputPath(const PathParts& input, std::int32_t index, std::int32_t lampSetCount) {
   std::string path;
   path.reserve(input.drive.size() + input.directory.size() + input.baseName.size() + 16);
+  AppendOutputPath(path, input, index, lampSetCount);
+  return path;
+}
+
+void AppendOutputPath(std::string& path, const PathParts& input, std::int32_t index,
+                      std::int32_t lampSetCount) {
   path.append(input.drive);
   path.append(input.directory);
   path.append(input.baseName);
@@ -43,7 +49,6 @@ std::string OutputPath(const PathParts& input, std::int32_t index, std::int32_t 
     std::array<char, 16> digits{};
     path.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), index).ptr);
   }
-  return path;
 }
 
 }  // namespace candorix

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "candorix/luminaire_data.h"
+#include "escaped_text.h"
 #include "number_format.h"
 #include "record_rules.h"
 #include "text_output.h"
@@ -99,7 +100,8 @@ void Format(const LuminaireData& r, TextOutput& file, std::string_view sourcePat
   keyword("[LUMINAIRE]\t", r.luminaireName);
   keyword("[LAMP]\t\t", lamps.lampType);
   keyword("[DATE]\t\t", r.dateUser);
-  keyword("[OTHER]\t\tEULUMDAT file: ", sourcePath);
+  std::string shownSource;
+  keyword("[OTHER]\t\tEULUMDAT file: ", EscapeControls(sourcePath, shownSource));
   if (r.lampSetCount > 1) {
     std::string number;
     AppendInteger(number, lampSetIndex);

@@ -34,8 +34,10 @@ CandorixProcess::CandorixProcess(const std::vector<std::string>& args,
   const std::string errPath = capture_ / "stderr";
   WriteFile(outPath, "");
   std::vector<std::string> copies(args);
+  std::vector<std::string> starter(limits.startedBy);
   std::string program = CANDORIX_BINARY;
   std::vector<char*> argv;
+  for (auto& word : starter) argv.push_back(word.data());
   argv.push_back(program.data());
   for (auto& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -87,7 +89,7 @@ CandorixProcess::CandorixProcess(const std::vector<std::string>& args,
   }
   if (limits.unnamedFilesRefused && !RefuseUnnamedFiles()) ::_exit(127);
   ::alarm(limits.alarmSeconds);  // a pending alarm survives exec
-  ::execv(program.c_str(), argv.data());
+  ::execv(argv[0], argv.data());
   ::_exit(127);
 }
 
@@ -135,24 +137,6 @@ bool RefuseUnnamedFiles() {
   const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
   return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
-std::int64_t SizeOfFileBeingWritten(int pid, const std::filesystem::path& dir,
-                                    const std::vector<std::string>& except) {
-  std::error_code error;
-  const std::string prefix = std::filesystem::canonical(dir, error).string() + "/";
-  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
-  for (std::filesystem::directory_iterator it(fds, error), end; !error && it != end;
-       it.increment(error)) {
-    std::string name = std::filesystem::read_symlink(it->path(), error).string();
-    if (error || !name.starts_with(prefix)) continue;
-    name = name.substr(prefix.size());
-    if (name.ends_with(" (deleted)")) name.resize(name.size() - 10);
-    if (std::find(except.begin(), except.end(), name) != except.end()) continue;
-    struct stat info {};
-    if (::stat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_size;
-  }
-  return -1;
 }
 
 LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,

@@ -39,7 +39,7 @@ constexpr char kVersion[] =
 
 // Each row runs in a fresh directory holding a readable lamp.ldt, its first
 // half (short.ldt), a file that isn't EULUMDAT (bad.ldt) and an empty folder;
-// nothing may be added. A refusal says why on standard error, with the line
+// nothing may be added. Inputs that are no regular file: hostile_input_test. A refusal says why on standard error, with the line
 // where reading stopped when there is one.
 TEST(CommandLine, UsageAndReadFailures) {
   struct Case {
@@ -72,10 +72,11 @@ TEST(CommandLine, UsageAndReadFailures) {
        "candorix: bad.ldt:3: the file ends before the symmetry indicator\n", 1},
       {{"short.ldt"}, "Could not read file short.ldt\n",
        "candorix: short.ldt:20: the file ends before the height of the luminous area at C180\n", 1},
-      {{"folder"}, "Could not read file folder\n", "candorix: folder: not a regular file\n", 1},
-      {{"./folder/"}, "Could not read file ./folder/\n", "candorix: ./folder/: not a regular file\n", 1},
-#ifndef _WIN32  // no /dev on Windows; windows_test has NUL and CON
-      {{"/dev/null"}, "Could not read file /dev/null\n", "candorix: /dev/null: not a regular file\n", 1},
+#ifndef _WIN32  // no control characters in Windows names
+      // Shown as escapes, so that no name can forge or erase a line.
+      {{"no\nIESNA file forged.ies written\x1b[2K\x7f.ldt"},
+       "Could not read file no\\nIESNA file forged.ies written\\x1b[2K\\x7f.ldt\n",
+       "candorix: no\\nIESNA file forged.ies written\\x1b[2K\\x7f.ldt: No such file or directory\n", 1},
 #endif
       {{"with blank.ldt"}, "Could not read file with blank.ldt\n",
        "candorix: with blank.ldt: No such file or directory\n", 1},

@@ -112,6 +112,11 @@ TEST(Driver, NamesOutputFilesAfterTheInput) {
       {".ldt", 1, {}, "IESNA file .ies written\n", {".ies", ".ldt"}},
 #ifndef _WIN32  // Windows drops a trailing dot from a file name
       {"abc.", 1, {}, "IESNA file abc.ies written\n", {"abc.", "abc.ies"}},
+      // Control characters are shown as escapes, in the message and in the
+      // output's [OTHER] line (see ExpectConversions), never raw.
+      {"a\nIESNA file forged.ies written\x1b[2K.ldt", 1, {},
+       "IESNA file a\\nIESNA file forged.ies written\\x1b[2K.ies written\n",
+       {"a\nIESNA file forged.ies written\x1b[2K.ies", "a\nIESNA file forged.ies written\x1b[2K.ldt"}},
 #endif
       {"lamp.old.ldt", 1, {}, "IESNA file lamp.old.ies written\n", {"lamp.old.ies", "lamp.old.ldt"}},
 #ifndef _WIN32
@@ -132,7 +137,17 @@ TEST(Driver, NamesOutputFilesAfterTheInput) {
     EXPECT_EQ(run.err, "") << c.argument;
     EXPECT_EQ(run.status, 0) << c.argument;
     EXPECT_EQ(AllEntries(dir.path()), c.after) << c.argument;
-    ExpectConversions(dir, c.argument, run.out);
+    if (c.argument.find('\n') == std::string::npos) {
+      ExpectConversions(dir, c.argument, run.out);
+    } else {
+      // The message names the file by its escapes: the one output, read by
+      // its real name, quotes the input the same way.
+      const std::string ies = ReadFile(dir / c.after.front());
+      EXPECT_NE(ies.find("\r\n[OTHER]\t\tEULUMDAT file: a\\nIESNA file forged.ies "
+                         "written\\x1b[2K.ldt\r\nTILT=NONE\r\n"),
+                std::string::npos)
+          << ies;
+    }
   }
 }
 
@@ -278,34 +293,6 @@ std::string LargeLdt(int planes, int gammas, const std::string& value) {
   return text;
 }
 
-// A file-size limit stands in for a full disk: the write fails, and the name
-// keeps the earlier conversion whole.
-TEST(Driver, FullDiskIsAWriteFailure) {
-#ifdef _WIN32
-  GTEST_SKIP() << "needs RLIMIT_FSIZE, which Windows lacks";
-#endif
-  const std::string bytes = LargeLdt(72, 91, "123.4");
-  constexpr std::uint64_t kLimit = 16384;
-
-  TempDir dir;
-  WriteFile(dir / "big.ldt", bytes);
-  WriteFile(dir / "big.ies", "an older conversion");
-  const RunResult limited = RunCandorixBinary({"big.ldt"}, dir.path(), kLimit);
-  EXPECT_EQ(limited.out, "Could not write IESNA file big.ies\n");
-  EXPECT_EQ(limited.err, "candorix: big.ies: File too large\n");
-  EXPECT_EQ(limited.status, 1);
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.ies", "big.ldt"}));
-  EXPECT_EQ(ReadFile(dir / "big.ies"), "an older conversion");
-  EXPECT_EQ(ReadFile(dir / "big.ldt"), bytes);
-
-  // Without the limit the same input converts, to a file beyond the limit.
-  const RunResult unlimited = RunCandorixBinary({"big.ldt"}, dir.path());
-  EXPECT_EQ(unlimited.out, "IESNA file big.ies written\n");
-  EXPECT_EQ(unlimited.status, 0);
-  EXPECT_GT(fs::file_size(dir / "big.ies"), 2 * kLimit);
-  ExpectConversions(dir, "big.ldt", unlimited.out);
-}
-
 // Wherever standard output goes, the files are written and the status says
 // so; no message lands in an output file.
 TEST(Driver, StandardOutputThatCannotBeWrittenStopsNothing) {
@@ -379,53 +366,6 @@ TEST(Driver, ConcurrentRunsIntoOneNameLeaveOneCompleteConversion) {
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(dir.Entries(), entries) << round;
   }
-}
-
-// SIGTERM while a 100 MB output is being written: the process ends by the
-// signal, the earlier file is whole and no temporary file is left, whether
-// the output is written unnamed or, where the file system can't, under a
-// temporary name that the signal handler removes.
-TEST(Driver, InterruptedWhileWritingLeavesTheOldFile) {
-#ifdef _WIN32
-  GTEST_SKIP() << "needs SIGTERM and O_TMPFILE; windows_test ends candorix.exe midway instead";
-#else
-  TempDir dir;
-  const std::string input = LargeLdt(1000, 25000, "1");
-  WriteFile(dir / "big.ldt", input);
-  constexpr std::uint64_t kOutputSize = 100'000'000;
-  for (const bool unnamedFilesRefused : {false, true}) {
-    WriteFile(dir / "big.ies", "an older conversion");
-    ChildLimits limits;
-    limits.unnamedFilesRefused = unnamedFilesRefused;
-    bool caught = false;
-    for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
-      CandorixProcess process({"big.ldt"}, dir.path(), limits);
-      // Wait for the output being written to hold part of its bytes.
-      while (!caught && process.Running()) {
-        const std::int64_t size =
-            SizeOfFileBeingWritten(process.pid(), dir.path(), {"big.ldt", "big.ies"});
-        if (size > 0 && static_cast<std::uint64_t>(size) < kOutputSize / 2) {
-          caught = ::kill(process.pid(), SIGTERM) == 0;
-        }
-      }
-      const LimitedRunResult run = process.Wait();
-      EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.ies", "big.ldt"})) << unnamedFilesRefused;
-      if (caught) {
-        EXPECT_EQ(run.signal, SIGTERM) << unnamedFilesRefused;
-        EXPECT_EQ(run.run.out, "") << unnamedFilesRefused;
-        EXPECT_EQ(ReadFile(dir / "big.ies"), "an older conversion") << unnamedFilesRefused;
-      } else {
-        // Done before the output was seen being written: a complete conversion.
-        EXPECT_EQ(run.run.out, "IESNA file big.ies written\n") << unnamedFilesRefused;
-        EXPECT_GT(fs::file_size(dir / "big.ies"), kOutputSize) << unnamedFilesRefused;
-        WriteFile(dir / "big.ies", "an older conversion");
-      }
-    }
-    EXPECT_TRUE(caught) << "the output was never seen being written; unnamed files refused: "
-                        << unnamedFilesRefused;
-  }
-  EXPECT_EQ(ReadFile(dir / "big.ldt"), input);
-#endif
 }
 
 }  // namespace

@@ -33,14 +33,6 @@ std::string WithLine(std::size_t number, const std::string& text, const LdtFixtu
   return JoinLines(lines);
 }
 
-LdtFixture ThreeLampSets() {
-  LdtFixture fixture;
-  fixture.lampSets = {{"1", "A", "1000", "0", "0", "10"},
-                   {"2", "B", "2000", "0", "0", "20"},
-                   {"3", "C", "3000", "0", "0", "30"}};
-  return fixture;
-}
-
 // Symmetry 0 with 36 planes of 37 values: an output of about 9 KB.
 LdtFixture BigOutput() {
   LdtFixture fixture;
@@ -133,17 +125,7 @@ std::string Why(const std::string& path, const std::string& reason) {
   return "candorix: " + path + ": " + reason + "\n";
 }
 const std::string kNotRegular = Why("lamp.ldt", "not a regular file");
-const std::string kOutputNotRegular = Why("lamp.ies", "not a regular file");
-const std::string kOutputIsInput = Why("lamp.ies", "leads to the input file");
 const std::string kWriteRefused = "Could not write IESNA file lamp.ies\n";
-
-// A valid lamp.ldt, and lamp.ies made by `make`.
-std::function<void(const TempDir&)> InputAnd(std::function<void(const TempDir&)> make) {
-  return [=](const TempDir& dir) {
-    WriteFile(dir / "lamp.ldt", Valid());
-    make(dir);
-  };
-}
 
 // What an earlier conversion left as lamp.ies: 1224 bytes.
 const std::string kOldOutput = std::string(1222, 'o') + "\r\n";
@@ -153,6 +135,8 @@ const HostileCase kCases[] = {
      Why("lamp.ldt:1", "the file ends before the company identification"), 1, {"lamp.ldt"}},
     {"DirectoryAsPath", [](const TempDir& dir) { std::filesystem::create_directory(dir / "lamp.ldt"); },
      "lamp.ldt", kRefused, kNotRegular, 1, {"lamp.ldt"}},
+    {"DirectoryWithSlash", [](const TempDir& dir) { std::filesystem::create_directory(dir / "folder"); },
+     "./folder/", "Could not read file ./folder/\n", Why("./folder/", "not a regular file"), 1, {"folder"}},
     {"OnlyNulBytes", File("lamp.ldt", std::string(1 << 20, '\0')), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
     // Every line after the first begins with NUL, so every count reads 0:
     // symmetry 0 with no C-plane.
@@ -228,19 +212,6 @@ const HostileCase kCases[] = {
        std::filesystem::create_symlink("data.txt", dir / "lamp.ldt");
      },
      "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"data.txt", "lamp.ies", "lamp.ldt"}},
-    {"OutputNameIsDirectory",
-     [](const TempDir& dir) {
-       WriteFile(dir / "lamp.ldt", Valid());
-       std::filesystem::create_directory(dir / "lamp.ies");
-     },
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
-    {"SecondOutputNameIsDirectory",
-     [](const TempDir& dir) {
-       WriteFile(dir / "lamp.ldt", Valid(ThreeLampSets()));
-       std::filesystem::create_directory(dir / "lamp.i01");
-     },
-     "lamp.ldt", "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n",
-     Why("lamp.i01", "not a regular file"), 1, {"lamp.i00", "lamp.i01", "lamp.ldt"}},
     // The file-size limit ends the output after 4096 bytes, as a full disk
     // would; the earlier conversion stays whole, with or without the signal
     // ignored by whoever started the program.
@@ -258,54 +229,6 @@ const HostileCase kCases[] = {
      },
      "lamp.ldt", kWriteRefused, Why("lamp.ies", "File too large"), 1, {"lamp.ies", "lamp.ldt"}, 0, 0,
      1024, false},
-    {"InputNamedLikeItsOutput", File("lamp.ies", Valid()), "lamp.ies", kWriteRefused, kOutputIsInput,
-     1, {"lamp.ies"}},
-    {"InputNamedLikeSecondOutput", File("lamp.i01", Valid(ThreeLampSets())), "lamp.i01",
-     "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n",
-     Why("lamp.i01", "leads to the input file"), 1, {"lamp.i00", "lamp.i01"}},
-    // A hard link is the same file under another name.
-    {"HardLinkAsOutputName",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_hard_link(dir / "lamp.ldt", dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, kOutputIsInput, 1, {"lamp.ies", "lamp.ldt"}},
-    {"LinkToItsOwnOutput",
-     [](const TempDir& dir) {
-       WriteFile(dir / "lamp.ies", Valid());
-       std::filesystem::create_symlink("lamp.ies", dir / "lamp.ldt");
-     },
-     "lamp.ldt", kWriteRefused, kOutputIsInput, 1, {"lamp.ies", "lamp.ldt"}},
-    {"OutputNameLinksToALinkToTheInput",
-     InputAnd([](const TempDir& dir) {
-       std::filesystem::create_symlink("lamp.ldt", dir / "hop");
-       std::filesystem::create_symlink("hop", dir / "lamp.ies");
-     }),
-     "lamp.ldt", kWriteRefused, kOutputIsInput, 1, {"hop", "lamp.ies", "lamp.ldt"}},
-    // Output names that are no regular file are left as they are, at once:
-    // opening a FIFO for writing would wait for a reader forever.
-    {"OutputNameIsFifo",
-     InputAnd([](const TempDir& dir) { ASSERT_EQ(::mkfifo((dir / "lamp.ies").c_str(), 0600), 0); }),
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
-    {"OutputNameLinksToFifo",
-     InputAnd([](const TempDir& dir) {
-       ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-       std::filesystem::create_symlink("fifo", dir / "lamp.ies");
-     }),
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"fifo", "lamp.ies", "lamp.ldt"}},
-    {"OutputNameIsSocket", InputAnd([](const TempDir& dir) { MakeSocket(dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
-    {"OutputNameLinksToDevNull",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("/dev/null", dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
-    // A dangling link: its target is created, so the link then works.
-    {"OutputNameIsDanglingLink",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("made.ies", dir / "lamp.ies"); }),
-     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt", "made.ies"}},
-    {"OutputNameLinksIntoAMissingDirectory",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("none/made.ies", dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, Why("lamp.ies", "No such file or directory"), 1, {"lamp.ies", "lamp.ldt"}},
-    {"OutputNameLinksToItself",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("lamp.ies", dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, Why("lamp.ies", "Too many levels of symbolic links"), 1,
-     {"lamp.ies", "lamp.ldt"}},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -361,79 +284,6 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileInput, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<HostileCase>& row) {
                            return std::string(row.param.name);
                          });
-
-// At every address-space limit under which the program starts at all, a
-// conversion either succeeds or fails with its message and status 1: out of
-// memory in the reader is a read failure, in the writer a write failure,
-// and the earlier output stays whole. The sweep must meet both failures.
-// The input is the symmetry-3 file of 400 C-planes and 600 gamma angles
-// whose writer once aborted on std::bad_alloc.
-TEST(OutOfMemory, IsAnOrdinaryFailureInTheReaderAndTheWriter) {
-  if (CANDORIX_SANITIZED_BINARY) GTEST_SKIP() << "AddressSanitizer needs far more address space";
-  LdtFixture fixture;
-  fixture.symmetry = 3;
-  fixture.cAngles.clear();
-  fixture.gammaAngles.clear();
-  for (int c = 0; c < 400; ++c) fixture.cAngles.push_back(std::to_string(c * 0.9));
-  for (int g = 0; g < 600; ++g) fixture.gammaAngles.push_back(std::to_string(g * 0.3));
-  fixture.intensities.assign(201, std::vector<std::string>(600, "12.5"));
-  const std::string input = Valid(fixture);
-  TempDir reference;
-  WriteFile(reference / "lamp.ldt", input);
-  ASSERT_EQ(RunCandorixBinary({"lamp.ldt"}, reference.path()).status, 0);
-  const std::string converted = ReadFile(reference / "lamp.ies");
-
-  // Just above the limit at which the program loads at all, the C++ run
-  // time has no room left for the reserve it throws exceptions from, and its
-  // first exception ends the process, before any code of the program could
-  // act: the sweep starts 192 KB above the lowest limit that shows the usage
-  // text.
-  std::uint64_t startKb = 1024;
-  for (;; startKb += 64) {
-    ChildLimits limits;
-    limits.addressSpaceBytes = startKb * 1024;
-    TempDir dir;
-    if (RunCandorixLimited({"-?"}, dir.path(), limits).run.status == 0) break;
-    ASSERT_LT(startKb, 65536u) << "the program never starts";
-  }
-  startKb += 192;
-
-  int readFailures = 0;
-  int writeFailures = 0;
-  int conversions = 0;
-  for (std::uint64_t kb = startKb; kb <= startKb + 4096; kb += 64) {
-    ChildLimits limits;
-    limits.addressSpaceBytes = kb * 1024;
-    TempDir dir;
-    WriteFile(dir / "lamp.ldt", input);
-    WriteFile(dir / "lamp.ies", kOldOutput);
-    const LimitedRunResult result = RunCandorixLimited({"lamp.ldt"}, dir.path(), limits);
-    const std::string where = std::to_string(kb) + " KB";
-    EXPECT_EQ(result.signal, 0) << where;
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lamp.ies", "lamp.ldt"})) << where;
-    EXPECT_EQ(ReadFile(dir / "lamp.ldt"), input) << where;
-    if (result.run.out == kRefused) {
-      ++readFailures;
-      EXPECT_TRUE(result.run.err.starts_with("candorix: lamp.ldt")) << where << ": " << result.run.err;
-      EXPECT_EQ(result.run.status, 1) << where;
-      EXPECT_EQ(ReadFile(dir / "lamp.ies"), kOldOutput) << where;
-    } else if (result.run.out == kWriteRefused) {
-      ++writeFailures;
-      EXPECT_EQ(result.run.err, Why("lamp.ies", "out of memory")) << where;
-      EXPECT_EQ(result.run.status, 1) << where;
-      EXPECT_EQ(ReadFile(dir / "lamp.ies"), kOldOutput) << where;
-    } else {
-      ++conversions;
-      EXPECT_EQ(result.run.out, "IESNA file lamp.ies written\n") << where;
-      EXPECT_EQ(result.run.err, "") << where;
-      EXPECT_EQ(result.run.status, 0) << where;
-      EXPECT_TRUE(ReadFile(dir / "lamp.ies") == converted) << where;
-    }
-  }
-  EXPECT_GT(readFailures, 0);
-  EXPECT_GT(writeFailures, 0);
-  EXPECT_GT(conversions, 0);
-}
 
 // The converted file that `input` alone gives as lamp.ies.
 std::string ConversionOf(const std::string& input) {

@@ -90,6 +90,9 @@ struct ChildLimits {
   ChildStdout standardOutput = ChildStdout::kCaptured;
   std::string stdoutFile;
   bool unnamedFilesRefused = false;     // as on a file system without O_TMPFILE
+  // A command that starts the binary with its arguments (POSIX: setpriv and
+  // its options, to run as another user), or none.
+  std::vector<std::string> startedBy;
 };
 
 struct LimitedRunResult {
@@ -123,11 +126,12 @@ class CandorixProcess {
 // the filter is in place.
 bool RefuseUnnamedFiles();
 
-// The size of a regular file in `dir` that process `pid` holds open, other
-// than those named in `except`: the output being written, whether under a
-// temporary name or (Linux) under none. -1 when there is none.
+#ifdef _WIN32
+// The size of the regular file in `dir` other than those named in `except`:
+// the output being written under its temporary name. -1 when there is none.
 std::int64_t SizeOfFileBeingWritten(int pid, const std::filesystem::path& dir,
                                     const std::vector<std::string>& except);
+#endif
 
 // Binds a Unix socket at `path` and closes it: its name stays in the
 // directory (POSIX only).

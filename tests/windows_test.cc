@@ -245,10 +245,10 @@ TEST(Windows, FileLayerIdentityAndDevices) {
   WriteFile(dir / "lamp.ldt", "lamp");
   WriteFile(dir / "other.ldt", "lamp");
   fs::create_hard_link(dir.path() / "lamp.ldt", dir.path() / "second.ies");
-  app::InputFile input;
+  platform::InputFile input;
   std::string reason;
   ASSERT_TRUE(input.Open(dir / "lamp.ldt", reason)) << reason;
-  EXPECT_NE(input.Identity(), app::FileIdentity{});
+  EXPECT_NE(input.Identity(), platform::FileIdentity{});
   EXPECT_EQ(input.Size(), 4u);
 
   struct Case {
@@ -266,7 +266,7 @@ TEST(Windows, FileLayerIdentityAndDevices) {
       {Utf8String(dir.path()), "not a regular file"},
   };
   for (const Case& c : cases) {
-    app::OutputFile output;
+    platform::OutputFile output;
     std::string why;
     const bool created = output.Create(c.name, input.Identity(), why);
     EXPECT_EQ(created, c.reason.empty()) << c.name;
@@ -285,7 +285,7 @@ TEST(Windows, FileLayerReplacesWholeOrNotAtAll) {
   TempDir dir;
   WriteFile(dir / "lamp.ies", "old");
   {
-    app::OutputFile output;
+    platform::OutputFile output;
     std::string reason;
     ASSERT_TRUE(output.Create(dir / "lamp.ies", {}, reason)) << reason;
     ASSERT_TRUE(output.Write("new", 3));
@@ -295,7 +295,7 @@ TEST(Windows, FileLayerReplacesWholeOrNotAtAll) {
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"lamp.ies"});
   EXPECT_EQ(ReadFile(dir / "lamp.ies"), "old");
 
-  app::OutputFile output;
+  platform::OutputFile output;
   std::string reason;
   ASSERT_TRUE(output.Create(dir / "lamp.ies", {}, reason)) << reason;
   const std::string big(3 << 20, 'x');

@@ -257,14 +257,15 @@ TEST(WriteIes, LongLinesOfNumbersWrap) {
   EXPECT_EQ(Written(Read(fixture)), Ies(expected));
 }
 
-// Text fields and the source path are written as they are: a CR stays in
-// front of the CR LF, an LF becomes CR LF, and a long word is cut hard.
+// Text fields are written as they are: a CR stays in front of the CR LF, an
+// LF becomes CR LF, and a long word is cut hard. A control character in the
+// source path is written as its escape, so that it starts no line.
 TEST(WriteIes, TextAsStored) {
   LuminaireData record = Read(LdtFixture{});
   record.luminaireName = "Linea\r";
   record.dateUser = "\r";
   record.intensities = {FLT_MAX, -0.0f, -0.04f};
-  std::vector<std::string> expected = Header("LED 10W", "in\r\nlamp.ldt");
+  std::vector<std::string> expected = Header("LED 10W", "in\\nlamp.ldt");
   expected[4] = "[LUMINAIRE]\tLinea\r";
   expected[6] = "[DATE]\t\t\r";
   expected = Concat(expected, {"TILT=NONE", "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0",
@@ -338,7 +339,7 @@ TEST(WriteIes, FailedWritesAreReported) {
 
 // The file may grow only to a limit (RLIMIT_FSIZE in a child process, with
 // SIGXFSZ ignored, so writes beyond it fail with EFBIG, also as root).
-// Wherever the limit cuts, WriteIes returns false and leaves what was written.
+// Wherever the limit cuts, WriteIes returns false and leaves no file.
 TEST(WriteIes, FileSizeLimit) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs fork and RLIMIT_FSIZE, which Windows lacks";
@@ -364,7 +365,12 @@ TEST(WriteIes, FileSizeLimit) {
     ASSERT_TRUE(WIFEXITED(status)) << "limit " << limit;
     const bool complete = limit >= full.size();
     EXPECT_EQ(WEXITSTATUS(status), complete ? 0 : 1) << "limit " << limit;
-    EXPECT_EQ(ReadFile(path), full.substr(0, limit)) << "limit " << limit;
+    EXPECT_EQ(dir.Entries(), complete ? std::vector<std::string>{"lamp.ies"}
+                                      : std::vector<std::string>{})
+        << "limit " << limit;
+    if (complete) {
+      EXPECT_EQ(ReadFile(path), full);
+    }
   }
 #endif
 }

@@ -159,7 +159,8 @@ class CANDORIX_API LuminaireData {
    * @param path The file's name, as the system takes it (UTF-8 on Windows).
    * @return As ParseEulumdat(); ReadError::kSystem (with
    *   ReadResult::systemError) when the file cannot be opened or read,
-   *   ReadError::kNotRegularFile for anything but a regular file.
+   *   ReadError::kNotRegularFile for anything but a regular file. Not in
+   *   the WebAssembly build, which has no file system.
    */
   ReadResult ReadEulumdat(const std::string& path) noexcept;
 
@@ -189,12 +190,21 @@ class CANDORIX_API LuminaireData {
                  std::int32_t lampSetIndex) const noexcept;
 
   /**
-   * @brief Writes what FormatIes() gives as the file `outputPath`.
+   * @brief Writes what FormatIes() gives as the file `outputPath`, with the
+   * command line's guarantees.
+   *
+   * The bytes go to a new file beside the target, which replaces it only
+   * once complete, so the name holds its old contents or all of the new ones
+   * and no temporary file is left. A symbolic link is followed to its final
+   * target; refused, leaving everything as it was, are a link to a missing
+   * file, a name that is no regular file, a file this user may not write
+   * and, in a sticky directory everyone may write, a link or file of neither
+   * this user nor the directory's owner. Not in the WebAssembly build, which
+   * has no file system.
    * @param outputPath The file to create or replace.
    * @param sourcePath The input's name, quoted in the `[OTHER]` line.
    * @param lampSetIndex The lamp set, 0 to lampSetCount - 1.
-   * @return True only when every byte reached the file and it was closed
-   *   without error.
+   * @return True only when every byte reached the file and it took the name.
    */
   bool WriteIes(const std::string& outputPath, std::string_view sourcePath,
                 std::int32_t lampSetIndex) const;
