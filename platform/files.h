@@ -11,9 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace candorix {
-class LuminaireData;
-}
+#include "candorix/luminaire_data.h"
 
 namespace candorix::platform {
 
