@@ -20,8 +20,11 @@ namespace {
 // A stream is read in windows of this size.
 constexpr std::size_t kWindowSize = std::size_t{64} << 10;
 
-// Values of unknown-size streams are reserved this many at a time.
-constexpr std::size_t kUnknownSizeStep = std::size_t{1} << 16;
+// Arrays are reserved for at most this many entries before their values
+// are read, and grow geometrically beyond it as values arrive: memory follows
+// what the file holds, never what a count claims. A table of 65,536
+// intensities fits without moving.
+constexpr std::size_t kFirstReserve = std::size_t{1} << 16;
 
 // Reads the values of one file line by line. Every getter returns false when
 // the input ends (or fails) before the line it needs, after noting what was
@@ -75,17 +78,13 @@ class ValueReader {
     }
     return true;
   }
-  // `count` values into `values`, reserved as far as the input can hold
-  // them and grown as they arrive when its size is unknown.
+  // `count` values into `values`, grown as they arrive.
   bool RealArray(std::vector<float>& values, std::size_t count, Missing what) {
     values.clear();
-    values.reserve(lines_.SizeKnown() ? count : std::min(count, kUnknownSizeStep));
+    values.reserve(std::min(count, kFirstReserve));
     while (values.size() < count) {
-      if (values.size() == values.capacity()) {
-        values.reserve(std::min(count, values.capacity() + kUnknownSizeStep));
-      }
       const std::size_t start = values.size();
-      values.resize(values.capacity());
+      values.resize(std::min(count, std::max(values.capacity(), 2 * start)));
       Missing next = what;
       next.index += static_cast<std::int64_t>(start);
       if (!Reals(values.data() + start, values.size() - start, next)) return false;
@@ -181,10 +180,10 @@ ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
 
   // Six lines for each lamp set.
   if (!checkCount(r.lampSetCount, 6, Field::kLampSetCount, 26, failure)) return failure;
-  r.lampSets.resize(static_cast<std::size_t>(r.lampSetCount));
-  std::int64_t number = 0;
-  for (LampSet& lamps : r.lampSets) {
-    ++number;
+  const auto lampSetCount = static_cast<std::size_t>(r.lampSetCount);
+  r.lampSets.reserve(std::min(lampSetCount, kFirstReserve / 64));
+  for (std::int64_t number = 1; r.lampSets.size() < lampSetCount; ++number) {
+    LampSet& lamps = r.lampSets.emplace_back();
     if (!(in.Integer(lamps.lampCount, {Field::kLampCount, number}) &&
           in.LampType(lamps.lampType, {Field::kLampType, number}) &&
           in.Real(lamps.totalFlux, {Field::kTotalFlux, number}) &&
@@ -235,9 +234,7 @@ ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
   // Row by row, so that a missing value is named by its plane.
   const auto gammas = static_cast<std::size_t>(r.gammaCount);
   r.intensities.clear();
-  r.intensities.reserve(lines.SizeKnown() ? static_cast<std::size_t>(values)
-                                          : std::min(static_cast<std::size_t>(values),
-                                                     kUnknownSizeStep));
+  r.intensities.reserve(std::min(static_cast<std::size_t>(values), kFirstReserve));
   for (std::int32_t plane = 0; plane < r.storedPlaneCount; ++plane) {
     const std::size_t start = r.intensities.size();
     r.intensities.resize(start + gammas);
