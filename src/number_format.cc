@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "real_chars.h"
@@ -13,14 +14,14 @@ namespace candorix {
 namespace {
 
 // A double has at most 309 integer digits, and one more may come from a
-// carry; with a sign, the full stop and three decimals.
-constexpr std::size_t kMaxFixedLength = 1 + 310 + 1 + 3;
+// carry; with a sign, the full stop and the decimals.
+constexpr std::size_t kMaxFixedLength = 1 + 310 + 1 + kMaxFixedDecimals;
 
 // AppendFixed's text at `out`, which has room for it; returns its end.
 char* WriteFixed(char* out, double value, int decimals) {
   if (std::isnan(value)) return std::copy_n("nan", 3, out);
   if (std::isinf(value)) {
-    return value < 0 ? std::copy_n("-inf", 4, out) : std::copy_n("inf", 3, out);
+    value = std::copysign(static_cast<double>(std::numeric_limits<float>::max()), value);
   }
   if (value < 0) *out++ = '-';  // false for negative zero
 

@@ -15,11 +15,18 @@ namespace candorix {
 // integer digits, with a minus sign, the full stop and one decimal.
 inline constexpr std::size_t kMaxOneDecimalLength = 42;
 
-// Appends `value` with `decimals` decimals (0 to 3): the value is rounded to
-// 17 significant digits, then that digit string is rounded at the last
-// decimal, a 5 in the first dropped digit raising the magnitude. A negative
-// value keeps its minus sign even when it rounds to zero; negative zero has
-// none. Non-finite values are spelt inf, -inf and nan.
+// The most decimals AppendFixed writes: enough to show five significant
+// digits of the smallest double.
+inline constexpr int kMaxFixedDecimals = 340;
+
+// Appends `value` with `decimals` decimals (0 to kMaxFixedDecimals): the
+// value is rounded to 17 significant digits, then that digit string is
+// rounded at the last decimal, a 5 in the first dropped digit raising the
+// magnitude. A negative value keeps its minus sign even when it rounds to
+// zero; negative zero has none. An infinity, which a float holds for a
+// magnitude beyond its range, is written as the largest float of its sign,
+// since LM-63 files have no infinities; NaN is spelt nan (the writer refuses
+// records that hold one).
 void AppendFixed(std::string& out, double value, int decimals);
 
 // "00" to "99": two digits at a time.
@@ -33,7 +40,7 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
 }();
 
 // WriteOneDecimal for the values it doesn't take inline: magnitudes from
-// 9999.95 on, and the non-finite values.
+// 9999.95 on, and the non-finite values (spelt as AppendFixed spells them).
 char* WriteLargeOneDecimal(char* out, float value);
 
 // Writes AppendFixed's text for (value, 1) at `out`, which has room for

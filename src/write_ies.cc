@@ -1,8 +1,11 @@
 // LuminaireData::FormatIes: one lamp set as an LM-63-1995 file.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -79,12 +82,46 @@ std::size_t SymmetryThreeRow(std::size_t plane, std::size_t planes) {
   return rowOf((planes / 2 + planes - plane) % planes);
 }
 
+// A float as the file states it: an infinity, a magnitude beyond the float
+// range, as the largest float of its sign (AppendFixed spells it so too).
+double Stated(float value) {
+  if (!std::isinf(value)) return value;
+  return std::copysign(static_cast<double>(std::numeric_limits<float>::max()), value);
+}
+
+// The text of `value` with `decimals` decimals is within `share` of it.
+bool Within(const std::string& line, std::size_t start, double value, double share) {
+  double written = 0.0;
+  std::from_chars(line.data() + start, line.data() + line.size(), written);
+  return std::fabs(written - value) <= share * std::fabs(value);
+}
+
+// Appends the candela multiplier: with three decimals where they are within
+// 0.05 % of it (every published file), else with the fewest decimals that
+// are within 0.005 %, so that a small flux is neither written as 0.000 nor
+// misstated (0.4 lm gives 0.0004, 12.3 lm 0.0123, not 0.012). Enough
+// decimals always come: five significant digits are within 0.005 %.
+void AppendMultiplier(std::string& line, double multiplier) {
+  const std::size_t start = line.size();
+  AppendFixed(line, multiplier, 3);
+  if (Within(line, start, multiplier, 5e-4)) return;
+  for (int decimals = 4; decimals < kMaxFixedDecimals; ++decimals) {
+    line.resize(start);
+    AppendFixed(line, multiplier, decimals);
+    if (Within(line, start, multiplier, 5e-5)) return;
+  }
+}
+
 // The LM-63-1995 file of lamp set `lampSetIndex` of a consistent record.
 void Format(const LuminaireData& r, TextOutput& file, std::string_view sourcePath,
             std::int32_t lampSetIndex) {
   const LampSet& lamps = r.lampSets[static_cast<std::size_t>(lampSetIndex)];
-  const double lumensPerLamp =
-      static_cast<double>(lamps.totalFlux) / static_cast<double>(lamps.lampCount);
+  // A lamp set without lamps is written as one lamp that gives the set's
+  // whole flux: the counts line stays finite, and the multiplier still turns
+  // the relative intensities into candela.
+  const std::int32_t lampCount = lamps.lampCount == 0 ? 1 : lamps.lampCount;
+  const double totalFlux = Stated(lamps.totalFlux);
+  const double lumensPerLamp = totalFlux / static_cast<double>(lampCount);
 
   std::string line;
   const auto keyword = [&](std::string_view name, std::string_view value) {
@@ -115,14 +152,14 @@ void Format(const LuminaireData& r, TextOutput& file, std::string_view sourcePat
   const auto gammas = static_cast<std::size_t>(r.gammaCount);
 
   // Line 11, with the multiplier in exactly this grouping.
-  const double multiplier = static_cast<double>(r.intensityFactor) *
-                            static_cast<double>(lamps.lampCount) * lumensPerLamp * 0.001;
+  const double multiplier =
+      Stated(r.intensityFactor) * static_cast<double>(lampCount) * lumensPerLamp * 0.001;
   line.clear();
-  AppendInteger(line, lamps.lampCount);
+  AppendInteger(line, lampCount);
   line += ' ';
   AppendFixed(line, lumensPerLamp, 1);
   line += ' ';
-  AppendFixed(line, multiplier, 3);
+  AppendMultiplier(line, multiplier);
   line += ' ';
   AppendInteger(line, r.gammaCount);
   line += ' ';
@@ -160,6 +197,13 @@ std::size_t EstimatedSize(const LuminaireData& r) {
                                 rows * r.intensities.size());
 }
 
+// Whether any of `values` is NaN, in one pass that needs no branch per value.
+bool AnyNaN(const std::vector<float>& values) {
+  bool found = false;
+  for (const float value : values) found |= value != value;
+  return found;
+}
+
 }  // namespace
 
 bool ConsistentRecord(const LuminaireData& r) {
@@ -171,11 +215,19 @@ bool ConsistentRecord(const LuminaireData& r) {
   if (r.storedPlaneCount != stored || r.cPlaneCount < stored) return false;
   if (r.symmetry == 0 && r.cPlaneCount == 0) return false;
   if (r.symmetry == 3 && (r.cPlaneCount == 0 || r.cPlaneCount % 4 != 0)) return false;
-  return r.lampSets.size() == static_cast<std::size_t>(r.lampSetCount) &&
-         r.cAngles.size() == static_cast<std::size_t>(r.cPlaneCount) &&
-         r.gammaAngles.size() == static_cast<std::size_t>(r.gammaCount) &&
-         r.intensities.size() ==
-             static_cast<std::uint64_t>(stored) * static_cast<std::uint64_t>(r.gammaCount);
+  if (r.lampSets.size() != static_cast<std::size_t>(r.lampSetCount) ||
+      r.cAngles.size() != static_cast<std::size_t>(r.cPlaneCount) ||
+      r.gammaAngles.size() != static_cast<std::size_t>(r.gammaCount) ||
+      r.intensities.size() !=
+          static_cast<std::uint64_t>(stored) * static_cast<std::uint64_t>(r.gammaCount)) {
+    return false;
+  }
+  // NaN, which no EULUMDAT text reads as, has no LM-63 form.
+  for (const LampSet& lamps : r.lampSets) {
+    if (std::isnan(lamps.totalFlux) || std::isnan(lamps.wattage)) return false;
+  }
+  return !std::isnan(r.intensityFactor) && !AnyNaN(r.cAngles) && !AnyNaN(r.gammaAngles) &&
+         !AnyNaN(r.intensities);
 }
 
 bool LuminaireData::FormatIes(std::string& out, std::string_view sourcePath,

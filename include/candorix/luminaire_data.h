@@ -67,8 +67,13 @@ class CANDORIX_API LuminaireData {
 
   // Appends to `out` the LM-63-1995 file of lamp set `lampSetIndex`, quoting
   // `sourcePath`. Returns false, leaving `out` as it was, for an index
-  // outside the record, a record whose arrays don't match its counts, or
-  // when memory runs out. Never throws.
+  // outside the record, a record whose arrays don't match its counts or
+  // that holds a NaN, or when memory runs out. Never throws. No output holds
+  // inf or nan: a lamp set of 0 lamps is written as 1 lamp giving the set's
+  // whole flux, and an infinite value (beyond the float range) as the
+  // largest float of its sign. The candela multiplier has three decimals
+  // where they are within 0.05 % of it, else the fewest within 0.005 %
+  // (docs/lm63-numbers.md).
   bool FormatIes(std::string& out, std::string_view sourcePath, std::int32_t lampSetIndex) const;
 
   // FormatIes handing the text to `sink` in pieces of about a megabyte as it
