@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -43,36 +44,58 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
 // 9999.95 on, and the non-finite values (spelt as AppendFixed spells them).
 char* WriteLargeOneDecimal(char* out, float value);
 
+// The one-decimal texts of the tenths 0 to 9999 (0.0 to 999.9): the text in
+// the first bytes of the word as they lie in memory, its length (3 to 5) in
+// the top byte. 80 KB, which the fixed-point writer reads as a table.
+inline constexpr std::size_t kTenthsInTable = 10000;
+inline constexpr std::array<std::uint64_t, kTenthsInTable> kOneDecimalTexts = [] {
+  std::array<std::uint64_t, kTenthsInTable> texts{};
+  for (std::size_t tenths = 0; tenths < kTenthsInTable; ++tenths) {
+    char text[8] = {};
+    std::size_t length = 0;
+    const std::size_t whole = tenths / 10;
+    if (whole >= 100) text[length++] = static_cast<char>('0' + whole / 100);
+    if (whole >= 10) text[length++] = static_cast<char>('0' + whole / 10 % 10);
+    text[length++] = static_cast<char>('0' + whole % 10);
+    text[length++] = '.';
+    text[length++] = static_cast<char>('0' + tenths % 10);
+    std::uint64_t word = std::uint64_t{length} << 56;
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+      word |= std::uint64_t{static_cast<unsigned char>(text[i])} << shift;
+    }
+    texts[tenths] = word;
+  }
+  return texts;
+}();
+
 // Writes AppendFixed's text for (value, 1) at `out`, which has room for
 // kMaxOneDecimalLength characters, and returns the end of the text. Computed
-// faster: ten times a float is exact in a double, so one rounding gives the
-// same text below 10^15. Inline for the common values, up to four integer
-// digits.
+// faster, inline for magnitudes below 9999.95: ten times a float is exact in
+// a double, and so is that plus one half while it is below 10^5 (ten times a
+// float of at least 2^-9 has no bit below 2^-36; a smaller one rounds to 0
+// either way), so truncating it rounds the tenths as AppendFixed does. Below
+// 999.95 the text comes from kOneDecimalTexts, stored as one 8-byte word
+// (the top byte, the length, is overwritten by what follows or lies beyond
+// the text), so up to 9 bytes are written however short the text.
 inline char* WriteOneDecimal(char* out, float value) {
   const double x = value;
   const double tenfold = std::fabs(x) * 10.0;  // exact
   if (!(tenfold < 99999.5)) return WriteLargeOneDecimal(out, value);
-  if (x < 0) *out++ = '-';
-  auto tenths = static_cast<std::size_t>(tenfold);  // the whole part
-  if (tenfold - static_cast<double>(tenths) >= 0.5) ++tenths;
-  const std::size_t whole = tenths / 10;
-  if (whole < 10) {
-    *out++ = static_cast<char>('0' + whole);
-  } else if (whole < 100) {
-    std::memcpy(out, &kDigitPairs[whole * 2], 2);
-    out += 2;
-  } else if (whole < 1000) {
-    *out = static_cast<char>('0' + whole / 100);
-    std::memcpy(out + 1, &kDigitPairs[(whole % 100) * 2], 2);
-    out += 3;
-  } else {
-    std::memcpy(out, &kDigitPairs[(whole / 100) * 2], 2);
-    std::memcpy(out + 2, &kDigitPairs[(whole % 100) * 2], 2);
-    out += 4;
+  *out = '-';
+  out += x < 0 ? 1 : 0;  // not for negative zero
+  const auto tenths = static_cast<std::uint32_t>(tenfold + 0.5);
+  if (tenths < kTenthsInTable) {
+    const std::uint64_t word = kOneDecimalTexts[tenths];
+    std::memcpy(out, &word, sizeof word);
+    return out + (word >> 56);
   }
-  out[0] = '.';
-  out[1] = static_cast<char>('0' + (tenths - whole * 10));
-  return out + 2;
+  const std::uint32_t whole = tenths / 10;  // 1000 to 9999
+  std::memcpy(out, &kDigitPairs[(whole / 100) * 2], 2);
+  std::memcpy(out + 2, &kDigitPairs[(whole % 100) * 2], 2);
+  out[4] = '.';
+  out[5] = static_cast<char>('0' + (tenths - whole * 10));
+  return out + 6;
 }
 
 // AppendFixed(out, value, 1) for a float, through WriteOneDecimal.

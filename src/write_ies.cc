@@ -1,5 +1,6 @@
 // LuminaireData::FormatIes: one lamp set as an LM-63-1995 file.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -22,6 +23,9 @@ namespace candorix {
 namespace {
 
 constexpr int kKeywordWidth = 82;
+// The largest piece handed to a sink (but for one logical line longer than
+// that, such as a path of more than 64 KiB).
+constexpr std::size_t kSinkPiece = std::size_t{64} << 10;
 constexpr int kNumberWidth = 132;
 constexpr std::size_t kNumberLineLimit = kNumberWidth - 2;  // longest physical line of numbers
 
@@ -197,11 +201,15 @@ std::size_t EstimatedSize(const LuminaireData& r) {
                                 rows * r.intensities.size());
 }
 
-// Whether any of `values` is NaN, in one pass that needs no branch per value.
+// Whether any of `values` is NaN, in one pass without a branch per value: a
+// NaN's magnitude bits exceed the infinity's, which sets the sign bit of the
+// difference, and the differences are ORed (which vectorises).
 bool AnyNaN(const std::vector<float>& values) {
-  bool found = false;
-  for (const float value : values) found |= value != value;
-  return found;
+  std::uint32_t over = 0;
+  for (const float value : values) {
+    over |= 0x7F800000u - (std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu);
+  }
+  return (over >> 31) != 0;
 }
 
 }  // namespace
@@ -256,8 +264,10 @@ bool LuminaireData::FormatIes(const ByteSink& sink, std::string_view sourcePath,
     return false;
   }
   try {
-    // A buffer of about the file's size, at most a megabyte.
-    TextOutput file(sink, std::min(EstimatedSize(*this), std::size_t{1} << 20));
+    // A buffer of about the file's size, at most 64 KiB: it stays in the
+    // cache, and a big file costs a few more writes rather than a page fault
+    // for every 4 KiB of the buffer.
+    TextOutput file(sink, std::min(EstimatedSize(*this), kSinkPiece));
     Format(*this, file, sourcePath, lampSetIndex);
     file.Finish();
     return !file.failed();

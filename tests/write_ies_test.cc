@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <climits>
@@ -47,12 +48,14 @@ LuminaireData Read(const LdtFixture& fixture) {
 struct Collected {
   std::string bytes;
   std::size_t pieces = 0;
+  std::size_t largest = 0;
   std::size_t limit = SIZE_MAX;
   static bool Write(void* context, const char* data, std::size_t size) {
     auto& self = *static_cast<Collected*>(context);
     if (size == 0 || size > self.limit - self.bytes.size()) return false;
     self.bytes.append(data, size);
     ++self.pieces;
+    self.largest = std::max(self.largest, size);
     return true;
   }
   ByteSink Sink() { return ByteSink{Write, this}; }
@@ -351,15 +354,19 @@ TEST(WriteIes, ReplacesAnExistingFile) {
   return record;
 }
 
-// A large file reaches a sink in pieces of at most a megabyte; a sink that
-// refuses a piece ends the formatting with false.
+// A large file reaches a sink in pieces of at most 64 KiB, and not many more
+// of them than that needs; a sink that refuses a piece ends the formatting
+// with false.
 TEST(FormatIes, SinkInPieces) {
   const LuminaireData record = BigRecord();
   const std::string whole = Written(record);
   Collected collected;
   ASSERT_TRUE(record.FormatIes(collected.Sink(), "lamp.ldt", 0));
   EXPECT_EQ(collected.bytes, whole);
-  EXPECT_EQ(collected.pieces, (whole.size() + (std::size_t{1} << 20) - 1) >> 20);
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
+  EXPECT_LE(collected.largest, kPiece);
+  EXPECT_GE(collected.pieces, (whole.size() + kPiece - 1) / kPiece);
+  EXPECT_LE(collected.pieces, whole.size() / (kPiece * 3 / 4) + 1);
   for (const std::size_t limit : {std::size_t{0}, std::size_t{1} << 20, whole.size() - 1}) {
     Collected refusing;
     refusing.limit = limit;

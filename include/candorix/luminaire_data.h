@@ -76,8 +76,9 @@ class CANDORIX_API LuminaireData {
   // (docs/lm63-numbers.md).
   bool FormatIes(std::string& out, std::string_view sourcePath, std::int32_t lampSetIndex) const;
 
-  // FormatIes handing the text to `sink` in pieces of about a megabyte as it
-  // is made, so that memory stays bounded however large the file. Returns
+  // FormatIes handing the text to `sink` in pieces of at most 64 KiB (one
+  // longer text line aside) as it is made, so that memory stays bounded
+  // however large the file. Returns
   // false for the records the other form refuses (before any byte reaches
   // the sink), when the sink refuses a piece, or when memory runs out.
   bool FormatIes(const ByteSink& sink, std::string_view sourcePath,
