@@ -82,8 +82,9 @@ inline char* WriteOneDecimal(char* out, float value) {
   const double x = value;
   const double tenfold = std::fabs(x) * 10.0;  // exact
   if (!(tenfold < 99999.5)) return WriteLargeOneDecimal(out, value);
-  *out = '-';
-  out += x < 0 ? 1 : 0;  // not for negative zero
+  if (std::signbit(value)) [[unlikely]] {
+    if (x < 0) *out++ = '-';  // not for negative zero
+  }
   const auto tenths = static_cast<std::uint32_t>(tenfold + 0.5);
   if (tenths < kTenthsInTable) {
     const std::uint64_t word = kOneDecimalTexts[tenths];

@@ -44,33 +44,41 @@ void WriteNumberLine(TextOutput& file, const float* values, std::size_t count,
                      std::string_view closing = {}) {
   constexpr std::size_t kBlock = 256;
   constexpr std::size_t kMaxPiece = 2 + 1 + kMaxOneDecimalLength;  // line end, blank, number
-  std::size_t lineLength = 0;  // of the physical line so far, with the latest piece
-  // Moves the piece [start, end) to a new physical line when it overflows the
-  // current one; returns the piece's new end.
-  const auto wrap = [&lineLength](char* start, char* end) {
-    const auto length = static_cast<std::size_t>(end - start);
-    lineLength += length;
-    if (lineLength > kNumberLineLimit && lineLength != length) {
-      std::memmove(start + 2, start, length);
+  // A piece that ends beyond `limit` (kNumberLineLimit characters after the
+  // start of its physical line) moves to a new line, which then starts with
+  // its blank. A piece is shorter than a line, so the first on a line never
+  // moves.
+  const auto wrap = [](char* start, char* end, char*& limit) {
+    if (end > limit) {
+      std::memmove(start + 2, start, static_cast<std::size_t>(end - start));
       start[0] = '\r';
       start[1] = '\n';
       end += 2;
-      lineLength = length;
+      limit = start + 2 + kNumberLineLimit;
     }
     return end;
   };
+  // Each block is reserved with room up to `limit` too, so that the pointer
+  // lies within the text.
+  std::size_t lineLength = 0;  // of the physical line so far
   for (std::size_t i = 0; i < count;) {
     const std::size_t blockEnd = std::min(count, i + kBlock);
-    char* out = file.Reserve((blockEnd - i) * kMaxPiece);
+    char* out = file.Reserve((blockEnd - i) * kMaxPiece + kNumberLineLimit);
+    char* limit = out + (kNumberLineLimit - lineLength);
+    if (i == 0) out = WriteOneDecimal(out, values[i++]);
     for (; i < blockEnd; ++i) {
       char* const start = out;
-      if (i != 0) *out++ = ' ';
-      out = wrap(start, WriteOneDecimal(out, values[i]));
+      *out = ' ';
+      out = wrap(start, WriteOneDecimal(out + 1, values[i]), limit);
     }
+    lineLength = kNumberLineLimit - static_cast<std::size_t>(limit - out);
     file.Commit(out);
   }
-  char* out = file.Reserve(closing.size() + 4);
-  if (!closing.empty()) out = wrap(out, std::copy(closing.begin(), closing.end(), out));
+  char* out = file.Reserve(closing.size() + 4 + kNumberLineLimit);
+  if (!closing.empty()) {
+    char* limit = out + (kNumberLineLimit - lineLength);
+    out = wrap(out, std::copy(closing.begin(), closing.end(), out), limit);
+  }
   out[0] = '\r';
   out[1] = '\n';
   file.Commit(out + 2);
