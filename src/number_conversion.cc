@@ -1,6 +1,8 @@
 #include "number_conversion.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -129,36 +131,55 @@ PlainNumber ScanPlainNumber(const char* p, const char* end) {
   return number;
 }
 
+// CR LF as two bytes read from memory into one 16-bit number.
+constexpr std::uint16_t kCrLf =
+    std::endian::native == std::endian::little ? '\r' | '\n' << 8 : '\r' << 8 | '\n';
+
+// The float of each number of tenths below 10000 (0.0 to 999.9), as the
+// division gives it: the double nearest to tenths / 10, then the nearest
+// float. A table of 40 KB saves the division, the slowest step.
+constexpr std::array<float, 10000> kTenthsValues = [] {
+  std::array<float, 10000> values{};
+  for (std::size_t tenths = 0; tenths < values.size(); ++tenths) {
+    values[tenths] = static_cast<float>(static_cast<double>(tenths) / 10.0);
+  }
+  return values;
+}();
+
 // ParseShortPlainLine for the commonest lines, "d.d" to "dddd.d" then CR LF
 // or LF: the end of the line, or nullptr for any other line (a blank, a
 // sign, more digits, no full stop), which the general scan then takes.
 // Unrolled and without end checks: it reads at most 8 bytes. The value is
 // the same as the general scan's: the tenths, an exact integer, divided by
-// 10 in one correctly rounded division.
+// 10 in one correctly rounded division (from kTenthsValues below 1000).
 [[gnu::always_inline]] inline const char* ParseOneDecimalLine(const char* p, float& value) {
+  constexpr unsigned kFullStop = unsigned{'.'} - unsigned{'0'};
   unsigned digit = static_cast<unsigned char>(p[0]) - unsigned{'0'};
   if (digit > 9) return nullptr;
   std::uint32_t tenths = digit;
-  ++p;
-  for (int more = 0; more < 3; ++more) {  // up to three more integer digits
-    digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+  std::size_t length = 1;  // of the integer digits
+  for (; length < 5; ++length) {  // up to three more integer digits, then the full stop
+    digit = static_cast<unsigned char>(p[length]) - unsigned{'0'};
     if (digit > 9) break;
     tenths = tenths * 10 + digit;
-    ++p;
   }
-  if (*p != '.') return nullptr;
+  if (digit != kFullStop) return nullptr;  // also after a fifth digit
+  p += length;
   digit = static_cast<unsigned char>(p[1]) - unsigned{'0'};
   if (digit > 9) return nullptr;
   tenths = tenths * 10 + digit;
   p += 2;
-  if (p[0] == '\r' && p[1] == '\n') {
+  std::uint16_t lineEnd;
+  std::memcpy(&lineEnd, p, sizeof lineEnd);
+  if (lineEnd == kCrLf) [[likely]] {
     p += 2;
   } else if (*p == '\n') {
     ++p;
   } else {
     return nullptr;
   }
-  value = static_cast<float>(static_cast<double>(tenths) / 10.0);
+  value = tenths < kTenthsValues.size() ? kTenthsValues[tenths]
+                                        : static_cast<float>(static_cast<double>(tenths) / 10.0);
   return p;
 }
 

@@ -92,6 +92,10 @@ void AppendFixed(std::string& out, double value, int decimals) {
 }
 
 char* WriteLargeOneDecimal(char* out, float value) {
+  if (value < 0 && static_cast<double>(value) * 10.0 > -99999.5) {
+    *out++ = '-';
+    return WriteOneDecimal(out, -value);  // now positive, so inline
+  }
   const double x = value;
   const double magnitude = std::fabs(x);
   if (!(magnitude < 1e15)) return WriteFixed(out, x, 1);  // also the non-finite values

@@ -40,8 +40,9 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// WriteOneDecimal for the values it doesn't take inline: magnitudes from
-// 9999.95 on, and the non-finite values (spelt as AppendFixed spells them).
+// WriteOneDecimal for the values it doesn't take inline: negative values
+// and negative zero, magnitudes from 9999.95 on, and the non-finite values
+// (spelt as AppendFixed spells them).
 char* WriteLargeOneDecimal(char* out, float value);
 
 // The one-decimal texts of the tenths 0 to 9999 (0.0 to 999.9): the text in
@@ -71,7 +72,8 @@ inline constexpr std::array<std::uint64_t, kTenthsInTable> kOneDecimalTexts = []
 
 // Writes AppendFixed's text for (value, 1) at `out`, which has room for
 // kMaxOneDecimalLength characters, and returns the end of the text. Computed
-// faster, inline for magnitudes below 9999.95: ten times a float is exact in
+// faster, inline for values from 0 to below 9999.95 (a negative one gets its
+// minus sign, then its magnitude goes the same way): ten times a float is exact in
 // a double, and so is that plus one half while it is below 10^5 (ten times a
 // float of at least 2^-9 has no bit below 2^-36; a smaller one rounds to 0
 // either way), so truncating it rounds the tenths as AppendFixed does. Below
@@ -79,11 +81,11 @@ inline constexpr std::array<std::uint64_t, kTenthsInTable> kOneDecimalTexts = []
 // (the top byte, the length, is overwritten by what follows or lies beyond
 // the text), so up to 9 bytes are written however short the text.
 inline char* WriteOneDecimal(char* out, float value) {
-  const double x = value;
-  const double tenfold = std::fabs(x) * 10.0;  // exact
-  if (!(tenfold < 99999.5)) return WriteLargeOneDecimal(out, value);
-  if (std::signbit(value)) [[unlikely]] {
-    if (x < 0) *out++ = '-';  // not for negative zero
+  const double tenfold = static_cast<double>(value) * 10.0;  // exact
+  // From 0 to below 99999.5 in one unsigned comparison of the bits: every
+  // negative double (negative zero too) and NaN compare above.
+  if (std::bit_cast<std::uint64_t>(tenfold) >= std::bit_cast<std::uint64_t>(99999.5)) {
+    return WriteLargeOneDecimal(out, value);
   }
   const auto tenths = static_cast<std::uint32_t>(tenfold + 0.5);
   if (tenths < kTenthsInTable) {

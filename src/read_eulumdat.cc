@@ -25,6 +25,21 @@ constexpr std::size_t kWindowSize = std::size_t{64} << 10;
 // what the file holds, never what a count claims. A table of 65,536
 // intensities fits without moving.
 constexpr std::size_t kFirstReserve = std::size_t{1} << 16;
+// Values are read into an array this many at a time.
+constexpr std::size_t kPiece = 512;
+
+// The value `offset` places after the one `first` names: in a row of
+// `rowWidth` values, or in one run when that is 0.
+Missing Nth(Missing first, std::size_t offset, std::size_t rowWidth) {
+  if (rowWidth == 0) {
+    first.index += static_cast<std::int64_t>(offset);
+  } else {
+    const std::size_t column = static_cast<std::size_t>(first.index - 1) + offset % rowWidth;
+    first.plane += static_cast<std::int64_t>(offset / rowWidth + column / rowWidth);
+    first.index = static_cast<std::int64_t>(column % rowWidth) + 1;
+  }
+  return first;
+}
 
 // Reads the values of one file line by line. Every getter returns false when
 // the input ends (or fails) before the line it needs, after noting what was
@@ -61,9 +76,10 @@ class ValueReader {
     field = ParseReal(text);
     return true;
   }
-  // `count` values into `values`; `what` names the first, and its index
-  // counts on through them.
-  bool Reals(float* values, std::size_t count, Missing what) {
+  // `count` values into `values`; `what` names the first. Its index counts
+  // on through them, or, with a `rowWidth`, its index within each row of
+  // that many values and its plane from row to row.
+  bool Reals(float* values, std::size_t count, Missing what, std::size_t rowWidth = 0) {
     std::size_t i = 0;
     while (i < count) {
       // The plain lines in one go, then one line the general way.
@@ -72,22 +88,26 @@ class ValueReader {
       lines_.Skip(used, taken);
       i += taken;
       if (i == count) break;
-      Missing next = what;
-      next.index += static_cast<std::int64_t>(i);
-      if (!Real(values[i++], next)) return false;
+      if (!Real(values[i], Nth(what, i, rowWidth))) return false;
+      ++i;
     }
     return true;
   }
-  // `count` values into `values`, grown as they arrive.
-  bool RealArray(std::vector<float>& values, std::size_t count, Missing what) {
+  // `count` values into `values`, grown as they arrive; numbered as Reals
+  // numbers them.
+  bool RealArray(std::vector<float>& values, std::size_t count, Missing what,
+                 std::size_t rowWidth = 0) {
     values.clear();
     values.reserve(std::min(count, kFirstReserve));
     while (values.size() < count) {
       const std::size_t start = values.size();
-      values.resize(std::min(count, std::max(values.capacity(), 2 * start)));
-      Missing next = what;
-      next.index += static_cast<std::int64_t>(start);
-      if (!Reals(values.data() + start, values.size() - start, next)) return false;
+      if (start == values.capacity()) values.reserve(2 * start);
+      // Cleared a few at a time, each piece just before it is filled.
+      values.resize(std::min(std::min(count, values.capacity()), start + kPiece));
+      if (!Reals(values.data() + start, values.size() - start, Nth(what, start, rowWidth),
+                 rowWidth)) {
+        return false;
+      }
     }
     return true;
   }
@@ -231,17 +251,10 @@ ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
 
   const std::int64_t values = std::int64_t{r.storedPlaneCount} * r.gammaCount;
   if (!checkCount(values, 1, Field::kIntensities, 6, failure)) return failure;
-  // Row by row, so that a missing value is named by its plane.
-  const auto gammas = static_cast<std::size_t>(r.gammaCount);
-  r.intensities.clear();
-  r.intensities.reserve(std::min(static_cast<std::size_t>(values), kFirstReserve));
-  for (std::int32_t plane = 0; plane < r.storedPlaneCount; ++plane) {
-    const std::size_t start = r.intensities.size();
-    r.intensities.resize(start + gammas);
-    if (!in.Reals(r.intensities.data() + start, gammas,
-                  {Field::kIntensity, 1, std::int64_t{plane} + 1})) {
-      return ended();
-    }
+  // One run of values, a missing one named by its plane.
+  if (!in.RealArray(r.intensities, static_cast<std::size_t>(values), {Field::kIntensity, 1, 1},
+                    static_cast<std::size_t>(r.gammaCount))) {
+    return ended();
   }
   return {};
 }

@@ -210,12 +210,12 @@ std::size_t EstimatedSize(const LuminaireData& r) {
 }
 
 // Whether any of `values` is NaN, in one pass without a branch per value: a
-// NaN's magnitude bits exceed the infinity's, which sets the sign bit of the
-// difference, and the differences are ORed (which vectorises).
+// NaN's magnitude bits exceed the infinity's, 0x7F800000, so adding 0x7FFFFF
+// to them sets bit 31, and the sums are ORed (which vectorises).
 bool AnyNaN(const std::vector<float>& values) {
   std::uint32_t over = 0;
   for (const float value : values) {
-    over |= 0x7F800000u - (std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu);
+    over |= (std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu) + 0x007FFFFFu;
   }
   return (over >> 31) != 0;
 }

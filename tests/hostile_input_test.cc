@@ -355,8 +355,11 @@ TEST_P(HostileInput, IsConvertedOrRefused) {
     EXPECT_TRUE(SameBytes(before.path() / name, dir.path() / name)) << name << " changed";
   }
   if (c.maxResidentMb != 0) {
-    // A sanitized binary needs room for its shadow memory and quarantine.
-    const std::uint64_t bound = c.maxResidentMb * kMiB + (CANDORIX_SANITIZED_BINARY ? 64 * kMiB : 0);
+    // A sanitized binary needs room for its shadow memory and quarantine,
+    // which keeps the earlier blocks of an array that grew.
+    const std::uint64_t bound =
+        c.maxResidentMb * kMiB * (CANDORIX_SANITIZED_BINARY ? 2 : 1) +
+        (CANDORIX_SANITIZED_BINARY ? 64 * kMiB : 0);
     EXPECT_LE(static_cast<std::uint64_t>(result.maxResidentKb) * 1024, bound);
   }
 }
