@@ -72,8 +72,8 @@ inline constexpr std::array<std::uint64_t, kTenthsInTable> kOneDecimalTexts = []
 
 // Writes AppendFixed's text for (value, 1) at `out`, which has room for
 // kMaxOneDecimalLength characters, and returns the end of the text. Computed
-// faster, inline for values from 0 to below 9999.95 (a negative one gets its
-// minus sign, then its magnitude goes the same way): ten times a float is exact in
+// faster, inline from 0 to below 9999.95 (a negative value gets its minus
+// sign, then its magnitude goes the same way): ten times a float is exact in
 // a double, and so is that plus one half while it is below 10^5 (ten times a
 // float of at least 2^-9 has no bit below 2^-36; a smaller one rounds to 0
 // either way), so truncating it rounds the tenths as AppendFixed does. Below

@@ -1,7 +1,6 @@
 // LuminaireData::FormatIes: one lamp set as an LM-63-1995 file.
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +14,7 @@
 
 #include "candorix/luminaire_data.h"
 #include "number_format.h"
+#include "real_chars.h"
 #include "record_rules.h"
 #include "text_output.h"
 #include "wrapped_output.h"
@@ -101,10 +101,16 @@ double Stated(float value) {
   return std::copysign(static_cast<double>(std::numeric_limits<float>::max()), value);
 }
 
-// The text of `value` with `decimals` decimals is within `share` of it.
+// Whether the number written from `start` of `line` on is within `share` of
+// `value`. The text is a plain decimal (a minus sign aside), which
+// ParseDouble reads exactly.
 bool Within(const std::string& line, std::size_t start, double value, double share) {
+  std::string_view text(line.data() + start, line.size() - start);
+  const bool negative = text.starts_with('-');
+  if (negative) text.remove_prefix(1);
   double written = 0.0;
-  std::from_chars(line.data() + start, line.data() + line.size(), written);
+  if (!ParseDouble(text, written)) return false;  // never for a finite text
+  if (negative) written = -written;
   return std::fabs(written - value) <= share * std::fabs(value);
 }
 
