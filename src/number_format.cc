@@ -37,7 +37,8 @@ char* WriteFixed(char* out, double value, int decimals) {
 
   // Printed positions run from weight 10^top down to 10^-decimals.
   const int top = exponent > 0 ? exponent : 0;
-  std::array<char, kMaxFixedLength> printed{};
+  // Not cleared: every position up to `count` is written before it is read.
+  std::array<char, kMaxFixedLength> printed;
   std::size_t count = 0;
   printed[count++] = '0';  // room for a carry out of the top digit
   for (int weight = top; weight >= -decimals; --weight) {

@@ -83,10 +83,12 @@ inline constexpr std::array<std::uint64_t, kTenthsInTable> kOneDecimalTexts = []
 inline char* WriteOneDecimal(char* out, float value) {
   const double tenfold = static_cast<double>(value) * 10.0;  // exact
   // From 0 to below 99999.5 in one unsigned comparison of the bits: every
-  // negative double (negative zero too) and NaN compare above.
-  if (std::bit_cast<std::uint64_t>(tenfold) >= std::bit_cast<std::uint64_t>(99999.5)) {
-    return WriteLargeOneDecimal(out, value);
-  }
+  // negative double (negative zero too) and NaN compare above. (memcpy, as
+  // not every standard library has std::bit_cast.)
+  constexpr std::uint64_t kLimitBits = 0x40F869F800000000u;  // 99999.5
+  std::uint64_t bits;
+  std::memcpy(&bits, &tenfold, sizeof bits);
+  if (bits >= kLimitBits) return WriteLargeOneDecimal(out, value);
   const auto tenths = static_cast<std::uint32_t>(tenfold + 0.5);
   if (tenths < kTenthsInTable) {
     const std::uint64_t word = kOneDecimalTexts[tenths];

@@ -1,6 +1,5 @@
 // LuminaireData::FormatIes: one lamp set as an LM-63-1995 file.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -221,7 +220,9 @@ std::size_t EstimatedSize(const LuminaireData& r) {
 bool AnyNaN(const std::vector<float>& values) {
   std::uint32_t over = 0;
   for (const float value : values) {
-    over |= (std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu) + 0x007FFFFFu;
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    over |= (bits & 0x7FFFFFFFu) + 0x007FFFFFu;
   }
   return (over >> 31) != 0;
 }
