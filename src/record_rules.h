@@ -20,7 +20,8 @@ inline std::int32_t StoredPlanes(std::int32_t symmetry, std::int32_t cPlaneCount
 }
 
 // Whether the record's counts and array sizes agree as the reader leaves
-// them, so that every lamp set can be written.
+// them and no value to be written is NaN, so that every lamp set can be
+// written.
 bool ConsistentRecord(const LuminaireData& record);
 
 }  // namespace candorix

@@ -1,8 +1,8 @@
 // Every float through the one-decimal path. For each finite bit pattern
 // AppendOneDecimal(x) and AppendFixed(double(x), 1) must both give the text of
 // a slow reference that applies the rounding rule to the float's exact decimal
-// expansion, computed digit by digit; the non-finite patterns must be spelt
-// inf, -inf or nan. Takes minutes: registered only with CANDORIX_EXHAUSTIVE.
+// expansion, computed digit by digit; an infinity must be written as the
+// largest float of its sign, and NaN spelt nan. Takes minutes: registered only with CANDORIX_EXHAUSTIVE.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,8 +196,10 @@ TEST(ExhaustiveOneDecimal, EveryFloat) {
           negative = magnitude == 0 ? positive : "-" + positive;
           check(magnitude, positive, negative, fast, general);
         } else {
-          check(magnitude, magnitude == kInfBits ? "inf" : "nan",
-                magnitude == kInfBits ? "-inf" : "nan", fast, general);
+          // An infinity is written as the largest float of its sign.
+          const std::string largest = Reference(powers, kInfBits - 1, scratch);
+          check(magnitude, magnitude == kInfBits ? largest : "nan",
+                magnitude == kInfBits ? "-" + largest : "nan", fast, general);
         }
       }
     }

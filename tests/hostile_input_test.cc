@@ -3,12 +3,14 @@
 // once and in bounded memory, and never changes the input.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -179,6 +181,8 @@ const HostileCase kCases[] = {
      "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}, 256, 16},
     // 20 million C-planes with no gamma angles: 20 million empty rows of
     // intensities cost nothing, and the 120 MB output goes out as it is made.
+    // The 80 MB of C-angles grow as they are read: 64 MB and 80 MB are held
+    // while the last growth moves them.
     {"TwentyMillionEmptyPlanes",
      [](const TempDir& dir) {
        LdtFixture fixture;
@@ -190,7 +194,7 @@ const HostileCase kCases[] = {
        lines[3] = "20000000";
        WriteLarge(dir / "lamp.ldt", JoinLines(lines), '\n', 20000000, "");
      },
-     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt"}, 1024, 120},
+     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt"}, 1024, 160},
     {"NegativeLampSets", File("lamp.ldt", WithLine(26, "-1")), "lamp.ldt", kRefused,
      Why("lamp.ldt:26", "number of lamp sets -1 is negative"), 1, {"lamp.ldt"}},
     {"NegativeCPlanes", File("lamp.ldt", WithLine(4, "-1")), "lamp.ldt", kRefused,
@@ -274,8 +278,11 @@ TEST_P(HostileInput, IsConvertedOrRefused) {
     EXPECT_TRUE(SameBytes(before.path() / name, dir.path() / name)) << name << " changed";
   }
   if (c.maxResidentMb != 0) {
-    // A sanitized binary needs room for its shadow memory and quarantine.
-    const std::uint64_t bound = c.maxResidentMb * kMiB + (CANDORIX_SANITIZED_BINARY ? 64 * kMiB : 0);
+    // A sanitized binary needs room for its shadow memory and quarantine,
+    // which keeps the earlier blocks of an array that grew.
+    const std::uint64_t bound =
+        c.maxResidentMb * kMiB * (CANDORIX_SANITIZED_BINARY ? 2 : 1) +
+        (CANDORIX_SANITIZED_BINARY ? 64 * kMiB : 0);
     EXPECT_LE(static_cast<std::uint64_t>(result.maxResidentKb) * 1024, bound);
   }
 }
@@ -337,6 +344,33 @@ TEST(LargeInput, SparseEightGigabyteFile) {
   ExpectSmallConversion(result, dir, valid);
   EXPECT_EQ(std::filesystem::file_size(dir / "lamp.ldt"), kSize);
   EXPECT_EQ(Head(dir / "lamp.ldt", valid.size() + 4096), valid + std::string(4096, '\0'));
+}
+
+// Counts that claim 2^28 C-planes in a 3 GiB sparse file: the count fits the
+// file's size, but the hole after the direct ratios is a single line, so only
+// one C-angle is there. Memory follows the values read, not the count.
+TEST(LargeInput, SparseFileWhoseCountClaimsTwoTo28CPlanes) {
+  std::vector<std::string> lines = LdtLines({});
+  lines[3] = "268435456";
+  lines.resize(42);  // up to the direct ratios
+  TempDir dir;
+  WriteFile(dir / "lamp.ldt", JoinLines(lines));
+  constexpr off_t kSize = off_t{3} << 30;
+  const int fd = ::open((dir / "lamp.ldt").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, kSize), 0);
+  ::close(fd);
+  ChildLimits limits;
+  limits.alarmSeconds = 60;
+  const LimitedRunResult result = RunCandorixLimited({"lamp.ldt"}, dir.path(), limits);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.run.out, kRefused);
+  EXPECT_EQ(result.run.err, Why("lamp.ldt:44", "the file ends before C-plane angle 2"));
+  EXPECT_EQ(result.run.status, 1);
+  const std::uint64_t bound = 20 * kMiB + (CANDORIX_SANITIZED_BINARY ? 64 * kMiB : 0);
+  EXPECT_LE(static_cast<std::uint64_t>(result.maxResidentKb) * 1024, bound);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"lamp.ldt"});
+  EXPECT_EQ(std::filesystem::file_size(dir / "lamp.ldt"), static_cast<std::uintmax_t>(kSize));
 }
 
 // A valid file that keeps growing while it is read (as under "yes 1 >> f"):

@@ -101,12 +101,19 @@ TEST(AppendFixed, Table) {
       {0.4, 0, "0"},
       {-0.4, 0, "-0"},
       {1e30, 0, PowerOfTen(30)},
-      // Non-finite values, with no padding.
-      {kInf, 1, "inf"},
-      {-kInf, 3, "-inf"},
+      // More than three decimals, as small multipliers need.
+      {0.0123, 4, "0.0123"},
+      {0.00004, 5, "0.00004"},
+      {1e-30, 34, "0.0000000000000000000000000000010000"},
+      {-0x1p-1074, kMaxFixedDecimals,
+       "-0." + std::string(323, '0') + "49406564584124654"},
+      // An infinity is written as the largest float of its sign; NaN is
+      // spelt out.
+      {kInf, 1, "340282346638528860000000000000000000000.0"},
+      {-kInf, 3, "-340282346638528860000000000000000000000.000"},
       {kNan, 2, "nan"},
       {-kNan, 1, "nan"},
-      {0.0 * kInf, 3, "nan"},  // the NaN a lamp set without lamps produces
+      {0.0 * kInf, 3, "nan"},
   };
   for (const FixedCase& c : cases) {
     std::string out;
@@ -162,8 +169,8 @@ TEST(AppendOneDecimal, AgreesWithAppendFixed) {
       {0x1p60f, "1152921504606847000.0"},
       {FLT_MAX, "340282346638528860000000000000000000000.0"},
       {-FLT_MAX, "-340282346638528860000000000000000000000.0"},
-      {kInfF, "inf"},
-      {-kInfF, "-inf"},
+      {kInfF, "340282346638528860000000000000000000000.0"},
+      {-kInfF, "-340282346638528860000000000000000000000.0"},
       {std::numeric_limits<float>::quiet_NaN(), "nan"},
   };
   for (const FloatCase& c : cases) {

@@ -9,7 +9,9 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -46,12 +48,14 @@ LuminaireData Read(const LdtFixture& fixture) {
 struct Collected {
   std::string bytes;
   std::size_t pieces = 0;
+  std::size_t largest = 0;
   std::size_t limit = SIZE_MAX;
   static bool Write(void* context, const char* data, std::size_t size) {
     auto& self = *static_cast<Collected*>(context);
     if (size == 0 || size > self.limit - self.bytes.size()) return false;
     self.bytes.append(data, size);
     ++self.pieces;
+    self.largest = std::max(self.largest, size);
     return true;
   }
   ByteSink Sink() { return ByteSink{Write, this}; }
@@ -200,8 +204,9 @@ TEST(WriteIes, NumericHeaderLines) {
     std::string line11, line12;
   } cases[] = {
       {2, 900, 1, 10, 100, 0, "2 450.0 0.900 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
-      // (1 * 7) * (118.5 / 7) * 0.001 lies just below 0.1185.
-      {7, 118.5f, 1, 10, 100, 0, "7 16.9 0.118 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      // (1 * 7) * (118.5 / 7) * 0.001 lies just below 0.1185: 0.118 would be
+      // 0.4 % low, so it takes four decimals.
+      {7, 118.5f, 1, 10, 100, 0, "7 16.9 0.1185 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
       {8, 1450, 1, 10, 100, 0, "8 181.3 1.450 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
       {1, 1000, 1.5f, 10, 100, 0, "1 1000.0 1.500 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
       {1, 1000, 1, 58, 600, 150, "1 1000.0 1.000 3 1 1 2 0.60 0.15 0.00", "1.0 1 58.0"},
@@ -210,10 +215,22 @@ TEST(WriteIes, NumericHeaderLines) {
        "1 1000.0 1.000 3 1 1 2 2147483.65 -2147483.65 0.00", "1.0 1 -0.0"},
       // Absolute photometry: a negative lamp count.
       {-1, 1000, 1, 10, 100, 0, "-1 -1000.0 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
-      // No lamps: the file is still written, with the non-finite values spelt out.
-      {0, 1000, 1, 10, 100, 0, "0 inf nan 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
-      {0, -1000, 1, 10, 100, 0, "0 -inf nan 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
-      {0, 0, 1, 10, 100, 0, "0 nan nan 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      // No lamps: written as one lamp that gives the set's whole flux.
+      {0, 1000, 1, 10, 100, 0, "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {0, -1000, 1, 10, 100, 0, "1 -1000.0 -1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {0, 1500, 0.8f, 10, 100, 0, "1 1500.0 1.200 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {0, 0, 1, 10, 100, 0, "1 0.0 0.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      // The multiplier keeps three decimals within 0.05 % (1.000 for 1.0004),
+      // else takes the fewest within 0.005 %: 0.9995 (1.000 is 0.05003 % off),
+      // 0.0004 rather than 0.000, 0.0123 rather than 0.012, 0.01234.
+      {1, 1000.4f, 1, 10, 100, 0, "1 1000.4 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {1, 999.5f, 1, 10, 100, 0, "1 999.5 0.9995 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {1, 0.4f, 1, 10, 100, 0, "1 0.4 0.0004 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {1, 12.3f, 1, 10, 100, 0, "1 12.3 0.0123 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {1, 12.34f, 1, 10, 100, 0, "1 12.3 0.01234 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {-2, 12.3f, -1, 10, 100, 0, "-2 -6.2 -0.0123 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {0, 1e-30f, 1, 10, 100, 0,
+       "1 0.0 0.000000000000000000000000000000001 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
       // Huge values are written completely; line 11 is then cut before the
       // last blank within 130 characters, like the lines of numbers.
       {1, FLT_MAX, FLT_MAX, FLT_MAX, 100, 0,
@@ -235,6 +252,33 @@ TEST(WriteIes, NumericHeaderLines) {
                                     "100.0 50.0 0.0"})))
         << c.line11;
   }
+}
+
+// Values beyond the float range, which the reader holds as infinities, are
+// written as the largest float of their sign; so is what they make of the
+// counts line, whether or not the lamp set has lamps.
+TEST(WriteIes, ValuesBeyondTheFloatRange) {
+  const std::string largest = "340282346638528860000000000000000000000.0";
+  const std::string line11 =
+      "1 " + largest + " 115792075433823900000000000000000000000000000000000000000000000000000000000.000"
+      " 3 1 1\r\n 2 0.10 0.00 0.00";
+  for (const char* lamps : {"1", "0"}) {
+    LdtFixture fixture;
+    fixture.lampSets = {{lamps, "LED", "1e39", "0", "0", "1e40"}};
+    fixture.intensityFactor = "1e39";
+    fixture.intensities = {{"1e39", "-1d39", "0"}};
+    EXPECT_EQ(Written(Read(fixture)),
+              Ies(Concat(Header("LED"), {"TILT=NONE", line11, "1.0 1 " + largest, "0.0 45.0 90.0",
+                                         "0.0", largest + " -" + largest + " 0.0"})))
+        << lamps << " lamps";
+  }
+  // No lamps, an infinite flux and a factor of 0: a multiplier of 0.
+  LdtFixture fixture;
+  fixture.lampSets = {{"0", "LED", "-1e39", "0", "0", "10"}};
+  fixture.intensityFactor = "0";
+  EXPECT_EQ(Written(Read(fixture)),
+            Ies(Concat(Header("LED"), {"TILT=NONE", "1 -" + largest + " 0.000 3 1 1 2 0.10 0.00 0.00",
+                                       "1.0 1 10.0", "0.0 45.0 90.0", "0.0", "100.0 50.0 0.0"})));
 }
 
 // 181 gamma angles, 0 to 180: lines of numbers are cut before the last blank
@@ -311,15 +355,19 @@ TEST(WriteIes, ReplacesAnExistingFile) {
   return record;
 }
 
-// A large file reaches a sink in pieces of at most a megabyte; a sink that
-// refuses a piece ends the formatting with false.
+// A large file reaches a sink in pieces of at most 64 KiB, and not many more
+// of them than that needs; a sink that refuses a piece ends the formatting
+// with false.
 TEST(FormatIes, SinkInPieces) {
   const LuminaireData record = BigRecord();
   const std::string whole = Written(record);
   Collected collected;
   ASSERT_TRUE(record.FormatIes(collected.Sink(), "lamp.ldt", 0));
   EXPECT_EQ(collected.bytes, whole);
-  EXPECT_EQ(collected.pieces, (whole.size() + (std::size_t{1} << 20) - 1) >> 20);
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
+  EXPECT_LE(collected.largest, kPiece);
+  EXPECT_GE(collected.pieces, (whole.size() + kPiece - 1) / kPiece);
+  EXPECT_LE(collected.pieces, whole.size() / (kPiece * 3 / 4) + 1);
   for (const std::size_t limit : {std::size_t{0}, std::size_t{1} << 20, whole.size() - 1}) {
     Collected refusing;
     refusing.limit = limit;
@@ -437,6 +485,15 @@ TEST(FormatIes, MalformedRecords) {
          r.storedPlaneCount = 4;
          r.intensities.assign(12, 1.0f);
        }},
+      // NaN has no LM-63 form; the reader never gives one.
+      {"a NaN intensity",
+       [](LuminaireData& r, std::int32_t&) { r.intensities[1] = std::nanf(""); }},
+      {"a NaN gamma angle",
+       [](LuminaireData& r, std::int32_t&) { r.gammaAngles[2] = std::nanf(""); }},
+      {"a NaN C-angle", [](LuminaireData& r, std::int32_t&) { r.cAngles[0] = std::nanf(""); }},
+      {"a NaN factor", [](LuminaireData& r, std::int32_t&) { r.intensityFactor = std::nanf(""); }},
+      {"a NaN flux", [](LuminaireData& r, std::int32_t&) { r.lampSets[0].totalFlux = std::nanf(""); }},
+      {"a NaN wattage", [](LuminaireData& r, std::int32_t&) { r.lampSets[0].wattage = -std::nanf(""); }},
       {"symmetry 4 with 4 C-planes but 1 stored",
        [](LuminaireData& r, std::int32_t&) {
          r.symmetry = 4;

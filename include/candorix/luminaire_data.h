@@ -166,19 +166,26 @@ class CANDORIX_API LuminaireData {
 
   /**
    * @brief Appends to `out` the LM-63-1995 file of one lamp set.
+   *
+   * No output holds inf or nan: a lamp set of 0 lamps is written as 1 lamp
+   * giving the set's whole flux, and an infinite value (beyond the float
+   * range) as the largest float of its sign. The candela multiplier has
+   * three decimals where they are within 0.05 % of it, else the fewest
+   * within 0.005 % (docs/lm63-numbers.md).
    * @param out Where the file's bytes are appended.
    * @param sourcePath The input's name, quoted in the `[OTHER]` line.
    * @param lampSetIndex The lamp set, 0 to lampSetCount - 1.
    * @return False, leaving `out` as it was, for an index outside the record,
-   *   a record whose arrays don't match its counts, or when memory runs out.
+   *   a record whose arrays don't match its counts or that holds a NaN, or
+   *   when memory runs out.
    */
   bool FormatIes(std::string& out, std::string_view sourcePath,
                  std::int32_t lampSetIndex) const noexcept;
 
   /**
-   * @brief FormatIes() handing the text to `sink` in pieces of about a
-   * megabyte as it is made, so that memory stays bounded however large the
-   * file.
+   * @brief FormatIes() handing the text to `sink` in pieces of at most
+   * 64 KiB (one longer text line aside) as it is made, so that memory stays
+   * bounded however large the file.
    * @param sink Where the pieces go.
    * @param sourcePath The input's name, quoted in the `[OTHER]` line.
    * @param lampSetIndex The lamp set, 0 to lampSetCount - 1.
