@@ -1,0 +1,56 @@
+# Shared by the ci/*.sh scripts (sourced, never run): installing Debian
+# packages, the corpus beside the repository, timing a step. Every script
+# sources it after `cd "$(dirname "$0")/.."`, so paths are relative to the
+# repository's top.
+
+# Parallel jobs for builds and ctest: CI_JOBS, else the cores this process
+# may use (`taskset -c 0,1 ci/x.sh` gives 2).
+ci_jobs=${CI_JOBS:-$(nproc)}
+
+# ensure_packages [--no-install-recommends] PACKAGE...: installs those not
+# installed yet, updating the package lists once per run at most.
+ensure_packages() {
+  local p options=() wanted=()
+  if [[ ${1-} == --no-install-recommends ]]; then
+    options+=("$1")
+    shift
+  fi
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
+  done
+  ((${#wanted[@]})) || return 0
+  echo "+ apt-get install ${wanted[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  if [[ -z ${ci_apt_updated-} ]]; then
+    apt-get update -qq
+    ci_apt_updated=1
+  fi
+  apt-get install -y -qq "${options[@]}" "${wanted[@]}" >/dev/null
+}
+
+# The published EULUMDAT corpus: CANDORIX_CORPUS_DIR (the directory holding
+# ldt/), else ../shared/corpus when it is there, else none. Sets corpus_dir
+# (empty when there is none) and corpus_ldt.
+corpus_dir=${CANDORIX_CORPUS_DIR-}
+if [[ -z $corpus_dir && -d ../shared/corpus ]]; then
+  corpus_dir=$(cd ../shared/corpus && pwd)
+fi
+corpus_ldt=${corpus_dir:+$corpus_dir/ldt}
+# What to pass to cmake so that the build uses the same corpus.
+corpus_cmake=(-DCANDORIX_CORPUS_DIR="$corpus_dir")
+
+# step NAME COMMAND...: runs the command, then prints one line with its time.
+step() {
+  local name=$1 start rc=0
+  shift
+  start=$(date +%s)
+  "$@" || rc=$?
+  printf '%s: %ss, status %s\n' "$name" $(($(date +%s) - start)) "$rc"
+  return "$rc"
+}
+
+# run COMMAND...: prints the command, then runs it.
+run() {
+  echo "+ $*"
+  "$@"
+}
