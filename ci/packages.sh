@@ -63,7 +63,7 @@ build=$work/build
 new_root "$build"
 git bundle create -q "$build/root/candorix.bundle" HEAD
 in_root "$build" 'apt-get update -qq && apt-get install -y -qq --no-install-recommends cmake g++ make git >/dev/null
-  git clone -q /root/candorix.bundle /src/a'
+  git -c advice.detachedHead=false clone -q /root/candorix.bundle /src/a'
 # configure_fails ROOT EXPECTED MISSING: configuring the deb preset fails
 # with a message naming what is missing (and only that).
 configure_fails() {
@@ -72,7 +72,8 @@ configure_fails() {
     echo "packages: the deb preset configured without $2" >&2
     exit 1
   fi
-  grep -q "needs $2, not found" "$log" || { cat "$log"; echo "packages: no clear message for $2" >&2; exit 1; }
+  # CMake wraps its messages: the words are compared with the lines joined.
+  tr -s ' \n' '  ' <"$log" | grep -q "needs $2, not found" || { cat "$log"; echo "packages: no clear message for $2" >&2; exit 1; }
   echo "packages: without $2, configuring the deb preset fails saying so"
 }
 configure_fails "$build" "file, dpkg-shlibdeps, dpkg-buildflags"
@@ -80,7 +81,7 @@ in_root "$build" 'apt-get install -y -qq --no-install-recommends file >/dev/null
 configure_fails "$build" "dpkg-shlibdeps, dpkg-buildflags"
 in_root "$build" "$build_line -y -qq >/dev/null"
 # Two clones of the commit in two directories, each built as the docs say.
-in_root "$build" "git clone -q /root/candorix.bundle /src/second-clone
+in_root "$build" "git -c advice.detachedHead=false clone -q /root/candorix.bundle /src/second-clone
   for src in /src/a /src/second-clone; do
     cd \$src && cmake --preset deb >/dev/null && cmake --build --preset deb -j$ci_jobs >/dev/null &&
       cpack --preset deb >/dev/null
