@@ -116,7 +116,7 @@ user=$work/user
 new_root "$user"
 mkdir "$user/check"
 cp "${debs[@]}" tests/consumer/cpp_consumer.cc tests/consumer/c_consumer.c examples/linea1200.ldt "$user/check/"
-cp "$work/expected/linea1200.ies" "$user/check/expected.ies"
+cp "$work/expected/linea1200.ies" "$user/check/" # what the consumers compare with
 # Every file and its size, but for what changes by itself (package lists,
 # caches, logs, dpkg's own records) and what the check itself writes.
 snapshot='find / -xdev \( -path /proc -o -path /dev -o -path /tmp -o -path /run -o -path /check \
@@ -126,11 +126,11 @@ in_root "$user" "apt-get update -qq && apt-get install -y -qq --no-install-recom
   { $snapshot; } >/tmp/before
   cd /check && apt-get install -y -qq ./candorix_*.deb ./candorix-dbgsym_*.deb >/dev/null
   mkdir run && cp linea1200.ldt run/ && (cd run && candorix linea1200.ldt) | grep -qx 'IESNA file linea1200.ies written'
-  cmp run/linea1200.ies expected.ies
+  cmp run/linea1200.ies linea1200.ies
   man -w candorix && man candorix 2>/dev/null | grep -q EULUMDAT
   c++ -std=c++20 -o cpp_consumer cpp_consumer.cc \$(pkg-config --cflags --libs candorix)
   cc -o c_consumer c_consumer.c \$(pkg-config --cflags --libs candorix)
-  ./cpp_consumer linea1200.ldt linea1200.ldt expected.ies && ./c_consumer linea1200.ldt linea1200.ldt expected.ies
+  ./cpp_consumer linea1200.ldt linea1200.ldt linea1200.ies && ./c_consumer linea1200.ldt linea1200.ldt linea1200.ies
   id=\$(readelf -n /usr/bin/candorix | sed -n 's/.*Build ID: //p')
   test -s /usr/lib/debug/.build-id/\$(echo \$id | cut -c1-2)/\$(echo \$id | cut -c3-).debug
   apt-get purge -y -qq candorix candorix-dbgsym >/dev/null

@@ -19,6 +19,7 @@ enum class Field : std::uint8_t {
   kDirectRatio, kCAngle, kGammaAngle,  // number `index`
   kIntensity,                          // number `index` of C-plane `plane`
   kIntensities,                        // all of them, as a count
+  kCount,                              // the number of fields, not one of them
 };
 
 // The value a read was about to take when the input ended; numbers from 1.
