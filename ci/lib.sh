@@ -39,13 +39,16 @@ corpus_ldt=${corpus_dir:+$corpus_dir/ldt}
 # What to pass to cmake so that the build uses the same corpus.
 corpus_cmake=(-DCANDORIX_CORPUS_DIR="$corpus_dir")
 
-# step NAME COMMAND...: runs the command, then prints one line with its time.
-step() {
+# timed NAME COMMAND...: runs the command and adds one line to ci_summary
+# with the name, the time it took and how it ended; returns its status.
+ci_summary=()
+timed() {
   local name=$1 start rc=0
   shift
   start=$(date +%s)
   "$@" || rc=$?
-  printf '%s: %ss, status %s\n' "$name" $(($(date +%s) - start)) "$rc"
+  ci_summary+=("$(printf '%-9s %5ss  %s' "$name" $(($(date +%s) - start)) \
+    "$(if ((rc == 0)); then echo ok; else echo "FAILED (status $rc)"; fi)")")
   return "$rc"
 }
 
