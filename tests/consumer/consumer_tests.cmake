@@ -45,7 +45,7 @@ foreach(kind static shared)
   endforeach()
 endforeach()
 
-# The Python example of the README, through the installed shared library.
+# The Python example the documentation shows, through the installed shared library.
 if(Python3_Interpreter_FOUND)
   add_test(NAME Consumer.shared.ctypes
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DWORK=${consumer_work}/shared
