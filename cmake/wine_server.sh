@@ -27,8 +27,8 @@ prefix_processes() {
   for p in /proc/[0-9]*; do
     [ "$p" = "/proc/$$" ] && continue
     if [ "$(readlink "$p/cwd" 2>/dev/null)" = "$server_dir" ] ||
-      tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
-      echo "${p#/proc/} $(tr '\0' ' ' <"$p/cmdline" 2>/dev/null)"
+      tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      printf '%s %s\n' "${p#/proc/}" "$(tr '\0' ' ' 2>/dev/null <"$p/cmdline")"
     fi
   done
 }
