@@ -1,6 +1,6 @@
 # Run by cpack once the files are installed in its staging directory and
-# before it packs them (CPACK_PRE_BUILD_SCRIPTS, the deb preset only), as
-# Debian's dh_strip does: the debug information of every ELF file goes into
+# before it packs them (CPACK_PRE_BUILD_SCRIPTS, the deb preset only): the
+# directories' modes fixed, then, as Debian's dh_strip does, the debug information of every ELF file goes into
 # /usr/lib/debug/.build-id/xx/yyyy.debug of the package
 # candorix-dbgsym_<version>_<arch>.deb beside the main one, and the file
 # itself is stripped, keeping a link to its symbols. Every file of that
@@ -9,6 +9,10 @@
 set(staging "${CPACK_TEMPORARY_DIRECTORY}")
 set(dbgsym_root "${CPACK_TOPLEVEL_DIRECTORY}/dbgsym")
 file(REMOVE_RECURSE "${dbgsym_root}")
+
+# cpack makes the staging directories with the umask of the shell it runs
+# in: the package's directories get 0755 whatever that is.
+execute_process(COMMAND find "${staging}" -type d -exec chmod 0755 {} + COMMAND_ERROR_IS_FATAL ANY)
 
 file(GLOB_RECURSE staged LIST_DIRECTORIES false "${staging}/*")
 list(SORT staged)
@@ -82,7 +86,10 @@ Build-Ids: ${build_ids_text}
 ")
 file(WRITE "${dbgsym_root}/DEBIAN/md5sums" "${md5sums}")
 
+# The same modes and times whatever the umask and the clock.
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+execute_process(COMMAND find "${dbgsym_root}" -type d -exec chmod 0755 {} + COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND find "${dbgsym_root}" -type f -exec chmod 0644 {} + COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND find "${dbgsym_root}" -exec touch --no-dereference -d "@${epoch}" {} +
   COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
