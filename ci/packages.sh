@@ -3,7 +3,7 @@
 # made with debootstrap (bookworm, minbase, from the Debian archive):
 #  1. a build root with only cmake, g++, make and git: configuring the deb
 #     preset must fail naming file and dpkg-shlibdeps; with file, naming
-#     dpkg-shlibdeps only; with dpkg-dev (the packages/README's apt-get
+#     dpkg-shlibdeps only; with dpkg-dev (docs/packaging.md's apt-get
 #     line) it builds the package and its -dbgsym package, twice, from two
 #     clones of the commit in different directories: the .debs must be the
 #     same bytes;
@@ -23,7 +23,7 @@ suite=bookworm
 cache=build/debootstrap
 ensure_packages debootstrap cmake g++ make git lintian libgtest-dev libgmock-dev pkg-config
 
-# The README's line for building the package, exactly as written there.
+# docs/packaging.md's line for building the package, exactly as written there.
 build_line=$(grep -m1 -o 'apt-get install [^`]*dpkg-dev[^`]*' docs/packaging.md) ||
   { echo "packages: docs/packaging.md shows no apt-get line for building the package" >&2; exit 1; }
 
