@@ -13,7 +13,8 @@
 #     `man candorix` shows the page, a C and a C++ program built with
 #     pkg-config convert through the installed library, the debug symbols
 #     are found by build ID, and `apt-get purge` leaves no file behind.
-# The base root is cached in build/debootstrap/ (delete it to start over).
+# The base root and the downloaded packages are cached in build/debootstrap/
+# (delete it to start over).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source ci/lib.sh
@@ -51,11 +52,15 @@ new_root() {
 }
 # in_root DIR SCRIPT: runs the shell script as root in DIR, with /proc and
 # /dev mounted in a mount namespace of its own (gone when it ends), and an
-# environment of its own.
+# environment of its own. The roots share one cache of downloaded packages,
+# kept in build/debootstrap/archives/ for the next run.
+mkdir -p "$cache/archives/partial"
+archives=$(cd "$cache/archives" && pwd)
 in_root() {
   unshare --mount --fork sh -ec 'mount -t proc proc "$1/proc"; mount --rbind /dev "$1/dev"
+    mount --bind "$3" "$1/var/cache/apt/archives"
     exec chroot "$1" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
-      DEBIAN_FRONTEND=noninteractive sh -ec "$2"' sh "$1" "$2"
+      DEBIAN_FRONTEND=noninteractive sh -ec "$2"' sh "$1" "$2" "$archives"
 }
 
 start=$(date +%s)
