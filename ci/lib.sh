@@ -25,7 +25,8 @@ ensure_packages() {
     apt-get update -qq
     ci_apt_updated=1
   fi
-  apt-get install -y -qq "${options[@]}" "${wanted[@]}" >/dev/null
+  # Another apt run holding the lock is waited for, not a failure.
+  apt-get install -y -qq -o DPkg::Lock::Timeout=300 "${options[@]}" "${wanted[@]}" >/dev/null
 }
 
 # The published EULUMDAT corpus: CANDORIX_CORPUS_DIR (the directory holding
