@@ -20,13 +20,15 @@ WINEDLLOVERRIDES=mscoree,mshtml=d
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
 # The prefix's processes: the server runs in its directory
-# /tmp/.wine-<uid>/server-<device>-<inode> (of the prefix), the others
-# carry WINEPREFIX in their environment.
+# server-<device>-<inode> (of the prefix) under /tmp (/tmp/.wine-<uid>/ or
+# /tmp/wine-XXXXXX/, by Wine's version), and every process started for the
+# prefix carries WINEPREFIX in its environment.
 prefix_processes() {
-  server_dir=$(printf '/tmp/.wine-%s/server-%x-%x' "$(id -u)" $(stat -c '%d %i' "$WINEPREFIX"))
+  server_dir=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
   for p in /proc/[0-9]*; do
     [ "$p" = "/proc/$$" ] && continue
-    if [ "$(readlink "$p/cwd" 2>/dev/null)" = "$server_dir" ] ||
+    cwd=$(readlink "$p/cwd" 2>/dev/null) || cwd=
+    if case $cwd in /tmp/*/"$server_dir") true ;; *) false ;; esac ||
       tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
       printf '%s %s\n' "${p#/proc/}" "$(tr '\0' ' ' 2>/dev/null <"$p/cmdline")"
     fi
