@@ -138,8 +138,14 @@ constexpr std::uint16_t kCrLf =
 // The float of each number of tenths below 10000 (0.0 to 999.9), as the
 // division gives it: the double nearest to tenths / 10, then the nearest
 // float. A table of 40 KB saves the division, the slowest step.
-constexpr std::array<float, 10000> kTenthsValues = [] {
-  std::array<float, 10000> values{};
+// The WebAssembly module goes out with the web page, so it divides instead.
+#ifdef __EMSCRIPTEN__
+constexpr std::size_t kTenthsInValueTable = 0;
+#else
+constexpr std::size_t kTenthsInValueTable = 10000;
+#endif
+constexpr std::array<float, kTenthsInValueTable> kTenthsValues = [] {
+  std::array<float, kTenthsInValueTable> values{};
   for (std::size_t tenths = 0; tenths < values.size(); ++tenths) {
     values[tenths] = static_cast<float>(static_cast<double>(tenths) / 10.0);
   }

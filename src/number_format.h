@@ -48,7 +48,13 @@ char* WriteLargeOneDecimal(char* out, float value);
 // The one-decimal texts of the tenths 0 to 9999 (0.0 to 999.9): the text in
 // the first bytes of the word as they lie in memory, its length (3 to 5) in
 // the top byte. 80 KB, which the fixed-point writer reads as a table.
+// The WebAssembly module goes out with the web page: there the texts are
+// made from kDigitPairs instead.
+#ifdef __EMSCRIPTEN__
+inline constexpr std::size_t kTenthsInTable = 0;
+#else
 inline constexpr std::size_t kTenthsInTable = 10000;
+#endif
 inline constexpr std::array<std::uint64_t, kTenthsInTable> kOneDecimalTexts = [] {
   std::array<std::uint64_t, kTenthsInTable> texts{};
   for (std::size_t tenths = 0; tenths < kTenthsInTable; ++tenths) {
@@ -94,6 +100,22 @@ inline char* WriteOneDecimal(char* out, float value) {
     const std::uint64_t word = kOneDecimalTexts[tenths];
     std::memcpy(out, &word, sizeof word);
     return out + (word >> 56);
+  }
+  if (kTenthsInTable == 0 && tenths < 10000) {
+    const std::uint32_t whole = tenths / 10;  // 0 to 999
+    if (whole >= 100) {
+      *out++ = static_cast<char>('0' + whole / 100);
+      std::memcpy(out, &kDigitPairs[(whole % 100) * 2], 2);
+      out += 2;
+    } else if (whole >= 10) {
+      std::memcpy(out, &kDigitPairs[whole * 2], 2);
+      out += 2;
+    } else {
+      *out++ = static_cast<char>('0' + whole);
+    }
+    out[0] = '.';
+    out[1] = static_cast<char>('0' + (tenths - whole * 10));
+    return out + 2;
   }
   const std::uint32_t whole = tenths / 10;  // 1000 to 9999
   std::memcpy(out, &kDigitPairs[(whole / 100) * 2], 2);
