@@ -7,13 +7,14 @@ set(CANDORIX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Candorix)
 set(CANDORIX_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 target_sources(candorix_core PUBLIC FILE_SET HEADERS
-  BASE_DIRS ${PROJECT_SOURCE_DIR}/include
+  BASE_DIRS ${PROJECT_SOURCE_DIR}/include ${CANDORIX_GENERATED_INCLUDE}
   FILES
     ${PROJECT_SOURCE_DIR}/include/candorix/candorix.h
     ${PROJECT_SOURCE_DIR}/include/candorix/export.h
     ${PROJECT_SOURCE_DIR}/include/candorix/luminaire_data.h
     ${PROJECT_SOURCE_DIR}/include/candorix/output_path.h
-    ${PROJECT_SOURCE_DIR}/include/candorix/read_result.h)
+    ${PROJECT_SOURCE_DIR}/include/candorix/read_result.h
+    ${CANDORIX_GENERATED_INCLUDE}/candorix/version.h)
 
 install(TARGETS candorix_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CANDORIX_INSTALLED_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -12,8 +12,13 @@
 
 #include "candorix/export.h"
 #include "candorix/read_result.h"
+#include "candorix/version.h"
 
 namespace candorix {
+
+// The library's own version, such as "1.1.0"; CANDORIX_VERSION_STRING is
+// the version of the headers a program was compiled with.
+CANDORIX_API std::string_view Version() noexcept;
 
 // One lamp-set entry of an EULUMDAT file.
 struct LampSet {

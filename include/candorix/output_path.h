@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "candorix/export.h"
+#include "candorix/version.h"
 
 namespace candorix {
 

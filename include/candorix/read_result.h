@@ -5,6 +5,7 @@
 #include <string>
 
 #include "candorix/export.h"
+#include "candorix/version.h"
 
 namespace candorix {
 

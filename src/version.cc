@@ -1,0 +1,10 @@
+// The library's own version, which a program may run with in place of the
+// one its headers name.
+#include "candorix/luminaire_data.h"
+#include "candorix/version.h"
+
+namespace candorix {
+
+std::string_view Version() noexcept { return CANDORIX_VERSION_STRING; }
+
+}  // namespace candorix
