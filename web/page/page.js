@@ -113,8 +113,8 @@ function table(className, headings, rows, caption) {
       (i === 0 && headings.length > 2 ? node("th", { scope: "row" }, c) : node("td", {}, c))))))));
 }
 
-function facts(pairs) {
-  const list = node("dl", { class: "facts" });
+function facts(pairs, className = "facts") {
+  const list = node("dl", { class: className });
   for (const [term, value] of pairs) list.append(node("dt", {}, term), node("dd", {}, value));
   return list;
 }
@@ -230,7 +230,7 @@ function resultItem(item, index) {
     ["Symmetry", `${record.symmetry}: ${symmetryNames[record.symmetry] ?? "unknown"}`],
     ["Lamp sets", String(record.lampSetCount)],
     ["Imax", max ? `${number(max.value)} cd/klm at C${number(max.c)}, gamma ${number(max.gamma)}°` : "none"],
-  ]));
+  ], "facts read"));
   if (result.outputs.length === 0) {
     details.append(node("p", { class: "note" }, "The file has no lamp set: there is nothing to write."));
   } else {
@@ -341,8 +341,7 @@ dropZone.addEventListener("drop", (event) => {
   event.preventDefault();
   const started = performance.now();
   dropZone.classList.remove("over");
-  const gathered = droppedFiles(event.dataTransfer);
-  queue = queue.then(() => gathered).then((collection) => convertAll(collection, started), (error) => {
+  droppedFiles(event.dataTransfer).then((collection) => convertAll(collection, started), (error) => {
     status.textContent = `The dropped items could not be read: ${error.message}`;
   });
 });

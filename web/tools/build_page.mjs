@@ -36,6 +36,9 @@ const worker = await build({
   ...common,
   entryPoints: [path.join(pageDir, "worker.js")],
   format: "iife",
+  // The worker gets the module's bytes inline and fetches nothing: the URL
+  // the glue and the browser entry resolve names against is never loaded.
+  define: { "import.meta.url": JSON.stringify("file:///candorix-worker/") },
   alias: { candorix: path.resolve(npmDir, "browser.js") },
   loader: { ".wasm": "binary" },
   plugins: [{
