@@ -25,6 +25,16 @@ export function niceCeiling(value) {
 
 const format = (n) => Math.round(n * 100) / 100;
 const path = (points) => points.map(([x, y], i) => `${i === 0 ? "M" : "L"}${format(x)},${format(y)}`).join("");
+// The gamma indices drawn: all of them up to 361, else every n-th and the
+// last, as many as a diagram's width can show.
+function drawnIndices(count) {
+  const step = Math.max(1, Math.ceil(count / 361));
+  const indices = [];
+  for (let i = 0; i < count; i += step) indices.push(i);
+  if (indices[indices.length - 1] !== count - 1 && count > 0) indices.push(count - 1);
+  return indices;
+}
+
 const largest = (arrays) => arrays.reduce((m, a) => a.reduce((n, v) => (v > n ? v : n), m), 0);
 
 // The curves of `pairs`: for each pair its right (C) and left (C + 180) plane.
@@ -68,9 +78,10 @@ export function polarDiagram(record, pairs, title) {
   }
   svg.append(grid);
   const gammas = record.gammaAngles;
+  const drawn = drawnIndices(gammas.length);
   for (const curve of shown) {
-    const left = [...gammas].map((g, i) => point(g, curve.left[i], -1)).reverse();
-    const right = [...gammas].map((g, i) => point(g, curve.right[i], 1));
+    const left = drawn.map((i) => point(gammas[i], curve.left[i], -1)).reverse();
+    const right = drawn.map((i) => point(gammas[i], curve.right[i], 1));
     svg.append(element("path", { d: path([...left, ...right]), class: curve.className,
       "data-planes": curve.pair.name }));
   }
@@ -121,9 +132,10 @@ export function cartesianDiagram(record, pairs, title) {
   grid.append(element("text", { x: box.right, y: height - 4, class: "end" }, "gamma"));
   grid.append(element("text", { x: 4, y: 10 }, "cd/klm"));
   svg.append(grid);
+  const drawn = drawnIndices(gammas.length);
   shown.forEach((curve) => {
     for (const [side, values, angle] of [["right", curve.right, curve.pair.right], ["left", curve.left, curve.pair.left]]) {
-      const points = [...gammas].map((g, i) => [x(g), y(values[i])]);
+      const points = drawn.map((i) => [x(gammas[i]), y(values[i])]);
       svg.append(element("path", { d: path(points), class: `${curve.className} ${side}`,
         "data-plane": `C${format(angle)}` }));
     }

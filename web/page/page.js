@@ -133,9 +133,19 @@ function diagrams(record, title, id) {
     box.append(node("p", { class: "note" }, "No diagram: the file holds no intensities."));
     return box;
   }
+  // Each list holds the shown pair first and every other pair once it is
+  // focused or pressed: files with thousands of C-planes open fast.
   const selects = chosen.map((pair, i) => {
+    const shownIndex = pairs.indexOf(pair);
     const select = node("select", { id: `${id}-pair${i}`, class: `pair-select pair${i}` },
-      ...pairs.map((p, n) => node("option", { value: String(n), selected: p === pair }, p.name)));
+      node("option", { value: String(shownIndex) }, pair.name));
+    const fill = () => {
+      const current = select.value;
+      select.replaceChildren(...pairs.map((p, n) => node("option", { value: String(n) }, p.name)));
+      select.value = current;
+      for (const type of ["focus", "pointerdown"]) select.removeEventListener(type, fill);
+    };
+    for (const type of ["focus", "pointerdown"]) select.addEventListener(type, fill);
     return select;
   });
   const controls = node("div", { class: "pair-controls" }, ...selects.map((select, i) =>
@@ -236,12 +246,11 @@ function resultItem(item, index) {
   } else {
     details.append(table("data outputs", ["Output", "Size", "Lamps", "Lamp type"],
       result.outputs.map((output, i) => {
-        const blob = new Blob([output.bytes], { type: "application/octet-stream" });
-        const url = URL.createObjectURL(blob);
-        outputs.push({ path: output.path, blob, url });
+        const url = URL.createObjectURL(output.blob);
+        outputs.push({ path: output.path, blob: output.blob, url });
         const lamp = record.lampSets[i] ?? { count: 0, type: "" };
         return [node("a", { href: url, download: baseName(output.path) }, baseName(output.path)),
-          byteCount(output.bytes.length), lampCount(lamp), lamp.type];
+          byteCount(output.size), lampCount(lamp), lamp.type];
       })));
   }
   details.append(diagrams(record, path, id), ...dataTables(record));

@@ -68,17 +68,26 @@ function mix(from, to, weight) {
 
 const planeName = (c) => `C${Number(c.toFixed(2))}`;
 
+// A pair of opposite planes; its name is made only when asked for.
+function pair(right) {
+  return {
+    right,
+    left: right + 180,
+    get name() { return `${planeName(right)}-${planeName(right + 180)}`; },
+  };
+}
+
 // The plane pairs to choose from: every C angle of the file below 180 with
 // its opposite (only C0-C180 for a rotationally symmetric distribution).
 export function planePairs(record) {
-  if (record.symmetry === 1) return [{ right: 0, left: 180, name: "C0-C180" }];
+  if (record.symmetry === 1) return [pair(0)];
   const seen = new Set();
   const pairs = [];
   for (const c of record.cAngles) {
     const a = turn(c);
     if (!(a < 180) || seen.has(a)) continue;
     seen.add(a);
-    pairs.push({ right: a, left: a + 180, name: `${planeName(a)}-${planeName(a + 180)}` });
+    pairs.push(pair(a));
   }
   return pairs.sort((x, y) => x.right - y.right);
 }

@@ -14,11 +14,13 @@ const isLdt = (name) => /\.ldt$/i.test(name);
 function converted(candorix, bytes, path, transfer) {
   const result = candorix.convert(bytes, path);
   if (!result.ok) return { path, result };
-  for (const output of result.outputs) transfer.push(output.bytes.buffer);
+  // Each output as a Blob made here: the page links to it without copying its bytes.
+  const outputs = result.outputs.map(({ path: name, bytes: data }) =>
+    ({ path: name, size: data.length, blob: new Blob([data], { type: "application/octet-stream" }) }));
   const { record } = result;
   transfer.push(record.cAngles.buffer, record.gammaAngles.buffer, record.intensities.buffer,
     record.directRatios.buffer);
-  return { path, result, maximum: maximum(record), warnings: warnings(record, bytes) };
+  return { path, result: { ...result, outputs }, maximum: maximum(record), warnings: warnings(record, bytes) };
 }
 
 // A refusal the converter did not give: the file or the archive could not be read.

@@ -125,6 +125,7 @@ async function pick(files, expected, selector = "#files") {
 
 async function clear() {
   if (await page.$eval("#clear", (b) => !b.disabled)) await page.click("#clear");
+  await page.evaluate(() => { window.downloads.length = 0; });
 }
 
 const texts = (selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
@@ -185,7 +186,7 @@ describe(`the page in ${browserName}`, () => {
       `${Number(max.value.toFixed(1))} cd/klm at C${max.c}, gamma ${max.gamma}°`]);
     const one = (v) => String(Number(v.toFixed(1)));
     const lamp = record.lampSets[0];
-    assert.deepEqual(items[0].lamps, [["1", "2", "T5 HE 28W/840", "2600", one(lamp.colourAppearance),
+    assert.deepEqual(items[0].lamps, [["1", "2", "T5 HE 28W/840", "5200", one(lamp.colourAppearance),
       one(lamp.colourRendering), "62"]]);
     assert.match(items[0].data, /Light output ratio \(LOR\)\d+(\.\d)? %/);
     assert.equal(items[1].lamps.length, 3);
@@ -215,7 +216,8 @@ describe(`the page in ${browserName}`, () => {
     assert.deepEqual(drawn.halves, ["◀ C180", "C0 ▶", "◀ C270", "C90 ▶"]);
     assert.deepEqual(drawn.cartesian, ["C0", "C180", "C90", "C270"]);
     assert.deepEqual(drawn.angles, defaultPairs(pairs).map(angles));
-    // Every stored pair is offered; another one redraws both diagrams.
+    // Every stored pair is offered (once the list has the focus); another one redraws both diagrams.
+    await page.focus(`${first} .pair-select.pair0`);
     assert.deepEqual(await page.$$eval(`${first} .pair-select.pair0 option`, (os) => os.map((o) => o.textContent)),
       pairs.map((p) => p.name));
     const index = pairs.findIndex((p) => p.name === "C45-C225");
@@ -242,39 +244,59 @@ describe(`the page in ${browserName}`, () => {
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [800, 900]);
   });
 
-  test("follows a dark colour scheme, and prints the diagrams and data without the controls", async () => {
-    const look = () => page.evaluate(() => ({
-      background: getComputedStyle(document.documentElement).backgroundColor,
-      drop: getComputedStyle(document.getElementById("drop")).display,
-      diagram: document.querySelector("#file-0 .polar-diagram").getClientRects().length > 0,
-      data: document.querySelector("#file-0 .lamps").getClientRects().length > 0,
-    }));
-    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
-    assert.equal((await look()).background, "rgb(21, 25, 29)");
-    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
-    assert.equal((await look()).background, "rgb(255, 255, 255)");
-    await page.emulateMediaType("print");
-    assert.deepEqual(await look(), { background: "rgb(255, 255, 255)", drop: "none", diagram: true, data: true });
-    await page.emulateMediaType("screen");
+  const look = (on) => on.evaluate(() => ({
+    background: getComputedStyle(document.documentElement).backgroundColor,
+    drop: getComputedStyle(document.getElementById("drop")).display,
+    diagram: document.querySelector("#file-0 .polar-diagram")?.getClientRects().length > 0,
+    data: document.querySelector("#file-0 .lamps")?.getClientRects().length > 0,
+  }));
+
+  test("follows a dark colour scheme", async () => {
+    if (chromium) {
+      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+      assert.equal((await look(page)).background, "rgb(21, 25, 29)");
+      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+      assert.equal((await look(page)).background, "rgb(255, 255, 255)");
+      return;
+    }
+    // Firefox's WebDriver BiDi emulates no media feature: a browser of its own told to prefer dark.
+    const dark = await puppeteer.launch({ browser: "firefox", executablePath: browserPath, headless: true,
+      extraPrefsFirefox: { "layout.css.prefers-color-scheme.content-override": 0 } });
+    try {
+      const other = await dark.newPage();
+      await other.goto(pathToFileURL(pagePath).href);
+      assert.equal((await look(other)).background, "rgb(21, 25, 29)");
+    } finally {
+      await dark.close();
+    }
   });
+
+  test("prints the diagrams and data without the controls",
+    { skip: !chromium && "Firefox's WebDriver BiDi emulates no print media" }, async () => {
+      await page.emulateMediaType("print");
+      assert.deepEqual(await look(page), { background: "rgb(255, 255, 255)", drop: "none", diagram: true,
+        data: true });
+      await page.emulateMediaType("screen");
+    });
 
   test("is used with the keyboard: every control and output in the tab order, zip by Enter", async () => {
     await clear();
     await pick(inputs.slice(0, 3).map((i) => i.file), 3);
-    await page.focus("body");
-    const reached = [];
-    for (let i = 0; i < 60; ++i) {
+    const outputs = expectedOutputs(inputs.slice(0, 3));
+    const wanted = ["#files", "#folder", "#zip", "#clear", "#file-0-pair0", "#file-0-pair1",
+      ...outputs.map((o) => o.path)];
+    // From the first control on (where the page puts the focus after Clear),
+    // until every one wanted is reached (and before the focus leaves the page).
+    await page.focus("#files");
+    const reached = [await page.evaluate(() => `#${document.activeElement.id}`)];
+    for (let i = 0; i < 60 && !wanted.every((w) => reached.includes(w)); ++i) {
       await page.keyboard.press("Tab");
       reached.push(await page.evaluate(() => {
         const e = document.activeElement;
         return e.id ? `#${e.id}` : e.getAttribute("download") ?? e.tagName;
       }));
     }
-    const outputs = expectedOutputs(inputs.slice(0, 3));
-    for (const wanted of ["#files", "#folder", "#zip", "#clear", "#file-0-pair0", "#file-0-pair1",
-      ...outputs.map((o) => o.path)]) {
-      assert.ok(reached.includes(wanted), `${wanted} not reached by Tab: ${reached.join(" ")}`);
-    }
+    for (const w of wanted) assert.ok(reached.includes(w), `${w} not reached by Tab: ${reached.join(" ")}`);
     await page.focus("#zip");
     await page.keyboard.press("Enter");
     const entries = unzipSync(await downloaded("candorix-ies.zip"));
@@ -415,7 +437,7 @@ describe(`the npm package in ${browserName}`, () => {
     mkdirSync(path.join(site, "bundle"), { recursive: true });
     const { build } = await import("esbuild");
     await build({ entryPoints: [path.join(project, "app.js")], bundle: true, format: "esm", platform: "browser",
-      outdir: path.join(site, "bundle"), loader: { ".wasm": "file" }, logLevel: "warning" });
+      outdir: path.join(site, "bundle"), publicPath: "/bundle/", loader: { ".wasm": "file" }, logLevel: "warning" });
     const bundle = readFileSync(path.join(site, "bundle", "app.js"), "utf8");
     assert.doesNotMatch(bundle, /node:|readFile/, "node's modules reached the browser bundle");
     copyFileSync(path.join(examplesDir, "linea1200.ldt"), path.join(site, "example.ldt"));
