@@ -134,7 +134,8 @@ function diagrams(record, title, id) {
     return box;
   }
   // Each list holds the shown pair first and every other pair once it is
-  // focused or pressed: files with thousands of C-planes open fast.
+  // focused or pressed, or in a task of its own soon after: files with
+  // thousands of C-planes open fast.
   const selects = chosen.map((pair, i) => {
     const shownIndex = pairs.indexOf(pair);
     const select = node("select", { id: `${id}-pair${i}`, class: `pair-select pair${i}` },
@@ -144,8 +145,10 @@ function diagrams(record, title, id) {
       select.replaceChildren(...pairs.map((p, n) => node("option", { value: String(n) }, p.name)));
       select.value = current;
       for (const type of ["focus", "pointerdown"]) select.removeEventListener(type, fill);
+      clearTimeout(later);
     };
     for (const type of ["focus", "pointerdown"]) select.addEventListener(type, fill);
+    const later = setTimeout(fill, 100 + 50 * i);
     return select;
   });
   const controls = node("div", { class: "pair-controls" }, ...selects.map((select, i) =>

@@ -69,13 +69,16 @@ function launch() {
   });
 }
 
-// Every download the page starts, by name: its link is clicked, and its URL stays valid for a minute.
+// Every download the page starts, by name: its link is clicked, and its URL
+// stays valid for a minute. The test fetches the bytes itself.
 async function watchDownloads() {
   await page.evaluate(() => {
     window.downloads = [];
     document.addEventListener("click", (event) => {
       const link = event.target.closest?.("a[download]");
-      if (link) window.downloads.push([link.download, link.href]);
+      if (!link) return;
+      window.downloads.push([link.download, link.href]);
+      event.preventDefault();  // no browser download: its panel would take the focus from the page
     }, true);
   });
 }
@@ -216,8 +219,9 @@ describe(`the page in ${browserName}`, () => {
     assert.deepEqual(drawn.halves, ["◀ C180", "C0 ▶", "◀ C270", "C90 ▶"]);
     assert.deepEqual(drawn.cartesian, ["C0", "C180", "C90", "C270"]);
     assert.deepEqual(drawn.angles, defaultPairs(pairs).map(angles));
-    // Every stored pair is offered (once the list has the focus); another one redraws both diagrams.
-    await page.focus(`${first} .pair-select.pair0`);
+    // Every stored pair is offered (once the list is filled); another one redraws both diagrams.
+    await page.waitForFunction((selector, n) => document.querySelector(selector).options.length === n, {},
+      `${first} .pair-select.pair0`, pairs.length);
     assert.deepEqual(await page.$$eval(`${first} .pair-select.pair0 option`, (os) => os.map((o) => o.textContent)),
       pairs.map((p) => p.name));
     const index = pairs.findIndex((p) => p.name === "C45-C225");
@@ -250,26 +254,6 @@ describe(`the page in ${browserName}`, () => {
     diagram: document.querySelector("#file-0 .polar-diagram")?.getClientRects().length > 0,
     data: document.querySelector("#file-0 .lamps")?.getClientRects().length > 0,
   }));
-
-  test("follows a dark colour scheme", async () => {
-    if (chromium) {
-      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
-      assert.equal((await look(page)).background, "rgb(21, 25, 29)");
-      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
-      assert.equal((await look(page)).background, "rgb(255, 255, 255)");
-      return;
-    }
-    // Firefox's WebDriver BiDi emulates no media feature: a browser of its own told to prefer dark.
-    const dark = await puppeteer.launch({ browser: "firefox", executablePath: browserPath, headless: true,
-      extraPrefsFirefox: { "layout.css.prefers-color-scheme.content-override": 0 } });
-    try {
-      const other = await dark.newPage();
-      await other.goto(pathToFileURL(pagePath).href);
-      assert.equal((await look(other)).background, "rgb(21, 25, 29)");
-    } finally {
-      await dark.close();
-    }
-  });
 
   test("prints the diagrams and data without the controls",
     { skip: !chromium && "Firefox's WebDriver BiDi emulates no print media" }, async () => {
@@ -402,6 +386,27 @@ describe(`the page in ${browserName}`, () => {
     assert.deepEqual(await texts(".message"), ["IESNA file dropped.ies written",
       "IESNA file dropped.gldf/ldc/linea1200.ies written", "IESNA file dropped.gldf/ldc/utf8.ies written"]);
     assert.deepEqual(await texts("#skipped li"), ["readme.md: not an EULUMDAT (.ldt) or GLDF (.gldf) file"]);
+  });
+
+  // Last: in Firefox it starts a browser of its own.
+  test("follows a dark colour scheme", async () => {
+    if (chromium) {
+      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+      assert.equal((await look(page)).background, "rgb(21, 25, 29)");
+      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+      assert.equal((await look(page)).background, "rgb(255, 255, 255)");
+      return;
+    }
+    // Firefox's WebDriver BiDi emulates no media feature: a browser of its own told to prefer dark.
+    const dark = await puppeteer.launch({ browser: "firefox", executablePath: browserPath, headless: true,
+      extraPrefsFirefox: { "layout.css.prefers-color-scheme.content-override": 0 } });
+    try {
+      const other = await dark.newPage();
+      await other.goto(pathToFileURL(pagePath).href);
+      assert.equal((await look(other)).background, "rgb(21, 25, 29)");
+    } finally {
+      await dark.close();
+    }
   });
 
   test("asks for nothing beyond the page", () => {
