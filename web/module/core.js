@@ -13,21 +13,16 @@ const kNoMemory = "not enough memory for the conversion";
 const kOutOfMemory = 10;  // candorix_error's number for it
 const kDefaultPath = "lamp.ldt";
 
-// The text fields, the integer, real and lamp fields in the C interface's
-// numbering.
+// The names of the text, integer, real and lamp fields, in the C
+// interface's numbering.
 const textFields = ["companyId", "reportNumber", "luminaireName", "luminaireNumber", "fileName",
   "dateUser"];
-const integer = {
-  typeIndicator: 0, symmetry: 1, cPlaneCount: 2, gammaCount: 3, luminaireLength: 4,
-  luminaireWidth: 5, luminaireHeight: 6, areaLength: 7, areaWidth: 8, areaHeightC0: 9,
-  areaHeightC90: 10, areaHeightC180: 11, areaHeightC270: 12, lampSetCount: 13,
-  storedPlaneCount: 14,
-};
-const real = {
-  cPlaneStep: 0, gammaStep: 1, downwardFluxFraction: 2, lightOutputRatio: 3,
-  intensityFactor: 4, tilt: 5,
-};
-const lampReal = { totalFlux: 0, colourAppearance: 1, colourRendering: 2, wattage: 3 };
+const integerNames = ["typeIndicator", "symmetry", "cPlaneCount", "gammaCount", "luminaireLength",
+  "luminaireWidth", "luminaireHeight", "areaLength", "areaWidth", "areaHeightC0", "areaHeightC90",
+  "areaHeightC180", "areaHeightC270", "lampSetCount", "storedPlaneCount"];
+const realNames = ["cPlaneStep", "gammaStep", "downwardFluxFraction", "lightOutputRatio", "intensityFactor",
+  "tilt"];
+const lampRealNames = ["totalFlux", "colourAppearance", "colourRendering", "wattage"];
 
 function refusal(reason, line = 0, error = kOutOfMemory) {
   return { ok: false, reason, line, error, outputs: [] };
@@ -56,10 +51,24 @@ function converter(wasm) {
     const pointer = get(...args, sizeSlot);
     return pointer === 0 ? new Uint8Array(0) : wasm.HEAPU8.slice(pointer, pointer + size());
   }
-  const text = (get, ...args) => utf8.decode(sized(get, ...args));
+  // The text at the pointer `get` returns: short ASCII (most fields) read
+  // directly, anything else through the UTF-8 decoder.
+  function text(get, conversion, index) {
+    const pointer = get(conversion, index, sizeSlot);
+    const length = size();
+    if (pointer === 0 || length === 0) return "";
+    const heap = wasm.HEAPU8;
+    if (length <= 256) {
+      let ascii = true;
+      for (let i = pointer; i < pointer + length; ++i) if (heap[i] >= 0x80) { ascii = false; break; }
+      if (ascii) return String.fromCharCode.apply(null, heap.subarray(pointer, pointer + length));
+    }
+    return utf8.decode(heap.slice(pointer, pointer + length));
+  }
   // `count` floats at `pointer`, copied out.
+  // (The core's float arrays are aligned to 4 bytes.)
   const floats = (pointer, count) => (pointer === 0 || count === 0 ? new Float32Array(0)
-    : new Float32Array(wasm.HEAPU8.buffer.slice(pointer, pointer + 4 * count)));
+    : wasm.HEAPF32.slice(pointer >>> 2, (pointer >>> 2) + count));
   function floatArray(get, conversion) {
     const pointer = get(conversion, sizeSlot);
     return floats(pointer, size());
@@ -67,9 +76,15 @@ function converter(wasm) {
 
   function record(conversion) {
     const r = {};
-    textFields.forEach((name, field) => { r[name] = text(wasm._candorix_text_utf8, conversion, field); });
-    for (const [name, field] of Object.entries(integer)) r[name] = wasm._candorix_integer(conversion, field);
-    for (const [name, field] of Object.entries(real)) r[name] = wasm._candorix_real(conversion, field);
+    for (let field = 0; field < textFields.length; ++field) {
+      r[textFields[field]] = text(wasm._candorix_text_utf8, conversion, field);
+    }
+    for (let field = 0; field < integerNames.length; ++field) {
+      r[integerNames[field]] = wasm._candorix_integer(conversion, field);
+    }
+    for (let field = 0; field < realNames.length; ++field) {
+      r[realNames[field]] = wasm._candorix_real(conversion, field);
+    }
     r.directRatios = floats(wasm._candorix_direct_ratios(conversion), 10);
     r.cAngles = floatArray(wasm._candorix_c_angles, conversion);
     r.gammaAngles = floatArray(wasm._candorix_gamma_angles, conversion);
@@ -80,8 +95,8 @@ function converter(wasm) {
         count: wasm._candorix_lamp_count(conversion, i),
         type: text(wasm._candorix_lamp_type_utf8, conversion, i),
       };
-      for (const [name, field] of Object.entries(lampReal)) {
-        lamp[name] = wasm._candorix_lamp_real(conversion, i, field);
+      for (let field = 0; field < lampRealNames.length; ++field) {
+        lamp[lampRealNames[field]] = wasm._candorix_lamp_real(conversion, i, field);
       }
       r.lampSets.push(lamp);
     }
@@ -97,7 +112,7 @@ function converter(wasm) {
     const count = wasm._candorix_output_count(conversion);
     for (let i = 0; i < count; ++i) {
       // Each output's bytes are valid only until the next one is asked for.
-      const path = text(wasm._candorix_output_path, conversion, i);
+      const path = utf8.decode(sized(wasm._candorix_output_path, conversion, i));
       outputs.push({ path, bytes: sized(wasm._candorix_output_bytes, conversion, i) });
     }
     const read = record(conversion);
