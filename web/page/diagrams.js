@@ -108,7 +108,7 @@ export function polarDiagram(record, pairs, title) {
 export function cartesianDiagram(record, pairs, title) {
   const width = 480;
   const height = 300;
-  const box = { left: 52, right: width - 14, top: 14, bottom: height - 40 };
+  const box = { left: 52, right: width - 14, top: 26, bottom: height - 40 };
   const shown = curves(record, pairs);
   const scale = niceCeiling(largest(shown.flatMap((c) => [c.right, c.left])));
   const gammas = record.gammaAngles;
@@ -130,7 +130,7 @@ export function cartesianDiagram(record, pairs, title) {
     grid.append(element("text", { x: format(x(g)), y: box.bottom + 16, class: "angle-label" }, `${g}°`));
   }
   grid.append(element("text", { x: box.right, y: height - 4, class: "end" }, "gamma"));
-  grid.append(element("text", { x: 4, y: 10 }, "cd/klm"));
+  grid.append(element("text", { x: 4, y: 12 }, "cd/klm"));
   svg.append(grid);
   const drawn = drawnIndices(gammas.length);
   shown.forEach((curve) => {

@@ -168,7 +168,7 @@ function diagrams(record, title, id) {
         button("SVG", () => download(svgFile(svg), `${name}.svg`), `${caption} as SVG`),
         button("PNG", async () => download(await pngFile(svg), `${name}.png`), `${caption} as PNG`)));
     }
-    angles.replaceChildren(table("angle-table", ["Planes", "Beam angle (50 %)", "Field angle (10 %)"],
+    angles.replaceChildren(table("data angle-table", ["Planes", "Beam angle (50 %)", "Field angle (10 %)"],
       shown.map((pair) => [pair.name, degrees(spread(record, pair, 0.5)), degrees(spread(record, pair, 0.1))]),
       "Angles of each shown pair where the intensity falls to 50 % and 10 % of the pair's maximum"));
   };
