@@ -134,6 +134,24 @@ async function clear() {
 const texts = (selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
 const expectedOutputs = (list) => list.flatMap((i) => i.native.outputs);
 
+// A folder of .ldt files at two depths, a GLDF archive and a file of another kind.
+const folder = path.join(work, "lamps");
+mkdirSync(path.join(folder, "sub"), { recursive: true });
+copyFileSync(inputs[0].file, path.join(folder, "linea1200.ldt"));
+copyFileSync(inputs[1].file, path.join(folder, "sub", "three_lamp_sets.LDT"));
+writeFileSync(path.join(folder, "notes.txt"), "not photometry");
+writeFileSync(path.join(folder, "product.gldf"), zipSync({
+  "product.xml": new TextEncoder().encode("<Root/>"),
+  "ldc/linea1200.ldt": new Uint8Array(example),
+  "ldc/utf8.ldt": new Uint8Array(inputs[3].bytes),
+}));
+const folderNative = [
+  runNative(inputs[0].bytes, "lamps/linea1200.ldt"),
+  runNative(example, "lamps/product.gldf/ldc/linea1200.ldt"),
+  runNative(inputs[3].bytes, "lamps/product.gldf/ldc/utf8.ldt"),
+  runNative(inputs[1].bytes, "lamps/sub/three_lamp_sets.LDT"),
+];
+
 describe(`the page in ${browserName}`, () => {
   test("shows the command line's messages and offers its exact outputs", async () => {
     await pick(inputs.map((i) => i.file), inputs.length);
@@ -317,24 +335,6 @@ describe(`the page in ${browserName}`, () => {
     assert.deepEqual((await texts(".message")).slice(2), inputs[0].native.messages);
   });
 
-  // A folder of .ldt files at two depths, a GLDF archive and a file of another kind.
-  const folder = path.join(work, "lamps");
-  mkdirSync(path.join(folder, "sub"), { recursive: true });
-  copyFileSync(inputs[0].file, path.join(folder, "linea1200.ldt"));
-  copyFileSync(inputs[1].file, path.join(folder, "sub", "three_lamp_sets.LDT"));
-  writeFileSync(path.join(folder, "notes.txt"), "not photometry");
-  writeFileSync(path.join(folder, "product.gldf"), zipSync({
-    "product.xml": new TextEncoder().encode("<Root/>"),
-    "ldc/linea1200.ldt": new Uint8Array(example),
-    "ldc/utf8.ldt": new Uint8Array(inputs[3].bytes),
-  }));
-  const folderNative = [
-    runNative(inputs[0].bytes, "lamps/linea1200.ldt"),
-    runNative(example, "lamps/product.gldf/ldc/linea1200.ldt"),
-    runNative(inputs[3].bytes, "lamps/product.gldf/ldc/utf8.ldt"),
-    runNative(inputs[1].bytes, "lamps/sub/three_lamp_sets.LDT"),
-  ];
-
   async function assertFolderShown() {
     assert.deepEqual((await texts(".message")).sort(), folderNative.flatMap((e) => e.messages).sort());
     const links = await page.$$eval(".outputs a[download]", (as) => as.map((a) => a.download));
@@ -471,6 +471,28 @@ describe(`the npm package in ${browserName}`, () => {
     assert.deepEqual(outputs.map(([name]) => name), ["lamp.ies"]);
     assert.equal(firstDifference(new Uint8Array(outputs[0][1]), native.outputs[0].bytes), null);
   }
+
+  test("the page served over HTTP takes a real folder dropped from disk",
+    { skip: !chromium && "a real drop needs Chromium's Input.dispatchDragEvent" }, async () => {
+      copyFileSync(pagePath, path.join(site, "candorix.html"));
+      const other = await browser.newPage();
+      try {
+        await other.goto(`${origin}/candorix.html`);
+        await other.waitForSelector("body[data-ready=true]", { timeout: 30_000 });
+        const box = await (await other.$("#drop")).boundingBox();
+        const cdp = await other.createCDPSession();
+        const data = { items: [], files: [folder], dragOperationsMask: 1 };
+        for (const type of ["dragEnter", "dragOver", "drop"]) {
+          await cdp.send("Input.dispatchDragEvent", { type, x: box.x + 20, y: box.y + 20, data });
+        }
+        await other.waitForFunction(() => /IES files ready/.test(document.getElementById("status").textContent),
+          { timeout: 60_000 });
+        const messages = await other.$$eval(".message", (ps) => ps.map((p) => p.textContent));
+        assert.deepEqual(messages.sort(), folderNative.flatMap((e) => e.messages).sort());
+      } finally {
+        await other.close();
+      }
+    });
 
   test("bundled by esbuild with no externals", async () => {
     const other = await browser.newPage();
