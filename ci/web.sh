@@ -26,7 +26,10 @@ if ! declare -F ensure_packages >/dev/null; then
 fi
 jobs=${ci_jobs:-${CI_JOBS:-$(nproc)}}
 
-ensure_packages cmake g++ make pkg-config emscripten nodejs npm chromium firefox-esr libfast-float-dev libfmt-dev
+ensure_packages cmake g++ make pkg-config emscripten chromium firefox-esr libfast-float-dev libfmt-dev
+# node and npm from Debian unless a node of another origin (with its own npm) is there.
+command -v node >/dev/null || ensure_packages nodejs
+command -v npm >/dev/null || ensure_packages npm
 (cd web && npm ci --no-audit --no-fund)
 
 cmake --preset wasm
