@@ -274,7 +274,7 @@ describe(`the page in ${browserName}`, () => {
   }));
 
   test("prints the diagrams and data without the controls",
-    { skip: !chromium && "Firefox's WebDriver BiDi emulates no print media" }, async () => {
+    { skip: !chromium && "puppeteer emulates print media only over CDP, not in Firefox" }, async () => {
       await page.emulateMediaType("print");
       assert.deepEqual(await look(page), { background: "rgb(255, 255, 255)", drop: "none", diagram: true,
         data: true });
@@ -351,7 +351,7 @@ describe(`the page in ${browserName}`, () => {
   }
 
   test("takes a chosen folder's .ldt and .gldf files at any depth, and lists what it skipped",
-    { skip: !chromium && "Firefox's WebDriver BiDi sets no folder on an input" }, async () => {
+    { skip: !chromium && "Firefox's WebDriver BiDi input.setFiles refuses a directory" }, async () => {
       await clear();
       await pick([folder], 4, "#folder");
       await assertFolderShown();
@@ -397,7 +397,7 @@ describe(`the page in ${browserName}`, () => {
       assert.equal((await look(page)).background, "rgb(255, 255, 255)");
       return;
     }
-    // Firefox's WebDriver BiDi emulates no media feature: a browser of its own told to prefer dark.
+    // puppeteer emulates media features in Firefox only over CDP: a browser of its own told to prefer dark.
     const dark = await puppeteer.launch({ browser: "firefox", executablePath: browserPath, headless: true,
       extraPrefsFirefox: { "layout.css.prefers-color-scheme.content-override": 0 } });
     try {
