@@ -11,6 +11,7 @@
 
 #include "candorix/luminaire_data.h"
 #include "candorix/output_path.h"
+#include "candorix/version.h"
 #include "files.h"
 
 namespace candorix {
@@ -133,7 +134,7 @@ int Convert(const char* argument) {
 
 }  // namespace
 
-void PrintUsage() {
+void PrintUsage(std::FILE* stream) {
   static const char* const kUsage[20] = {
       "CANDORIX - Photometric Data File Conversion Utility",
       "",
@@ -157,14 +158,26 @@ void PrintUsage() {
       "Example:   \"CANDORIX abc123.ldt\" produces the LM-63 file \"abc123.ies\".",
   };
   for (const char* line : kUsage) {
-    (void)std::fputs(line, stderr);
-    (void)std::fputc('\n', stderr);
+    (void)std::fputs(line, stream);
+    (void)std::fputc('\n', stream);
   }
 }
 
 int RunCandorix(int argc, const char* const* argv) {
   if (argc != 2 || std::strcmp(argv[1], "-?") == 0) {
     PrintUsage();
+    return 0;
+  }
+  // GNU's two requests, on standard output: no file was ever named so.
+  if (std::strcmp(argv[1], "--help") == 0) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    (void)std::fputs("candorix " CANDORIX_VERSION_STRING "\n"
+                     "Copyright (c) 2026 The Candorix developers. MIT License: free to use,"
+                     " change and pass on, with no warranty.\n",
+                     stdout);
     return 0;
   }
   return Convert(argv[1]);

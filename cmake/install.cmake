@@ -16,8 +16,10 @@ target_sources(candorix_core PUBLIC FILE_SET HEADERS
     ${PROJECT_SOURCE_DIR}/include/candorix/read_result.h
     ${CANDORIX_GENERATED_INCLUDE}/candorix/version.h)
 
-install(TARGETS candorix_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CANDORIX_INSTALLED_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(CANDORIX_PROGRAM)
+  install(TARGETS candorix_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CANDORIX_INSTALLED_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 install(TARGETS candorix_core EXPORT CandorixTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -41,9 +43,12 @@ if(BUILD_SHARED_LIBS)
   set(CANDORIX_PC_CFLAGS " -DCANDORIX_SHARED")
   set(CANDORIX_PC_LIBS_PRIVATE "")
 else()
-  # A static library leaves the C++ runtime to the program that links it.
+  # A static library leaves the C++ runtime to the program that links it:
+  # `pkg-config --static --libs` names it.
   set(CANDORIX_PC_CFLAGS "")
-  set(CANDORIX_PC_LIBS_PRIVATE "Libs.private: -lstdc++ -lm")
+  list(TRANSFORM CANDORIX_CXX_RUNTIME PREPEND -l OUTPUT_VARIABLE runtime_flags)
+  list(JOIN runtime_flags " " runtime_flags)
+  set(CANDORIX_PC_LIBS_PRIVATE "Libs.private: ${runtime_flags}")
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/candorix.pc.in ${PROJECT_BINARY_DIR}/candorix.pc.in @ONLY)
 install(CODE "

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,7 +130,7 @@ const candorix::LampSet* LampSetAt(const candorix_conversion* conversion, size_t
 extern "C" {
 
 candorix_conversion* candorix_convert(const void* bytes, size_t size, const char* source_path,
-                                      size_t source_path_size) {
+                                      size_t source_path_size) noexcept {
   auto* conversion = new (std::nothrow) candorix_conversion;
   if (conversion == nullptr) return nullptr;
   try {
@@ -137,34 +138,37 @@ candorix_conversion* candorix_convert(const void* bytes, size_t size, const char
   } catch (const std::bad_alloc&) {
     delete conversion;
     return nullptr;
+  } catch (const std::length_error&) {
+    delete conversion;
+    return nullptr;
   }
   return conversion;
 }
 
-void candorix_free(candorix_conversion* conversion) { delete conversion; }
+void candorix_free(candorix_conversion* conversion) noexcept { delete conversion; }
 
-int candorix_ok(const candorix_conversion* conversion) { return Ok(conversion) ? 1 : 0; }
+int candorix_ok(const candorix_conversion* conversion) noexcept { return Ok(conversion) ? 1 : 0; }
 
-const char* candorix_reason(const candorix_conversion* conversion) {
+const char* candorix_reason(const candorix_conversion* conversion) noexcept {
   return conversion == nullptr ? "" : conversion->reason.c_str();
 }
 
-int64_t candorix_line(const candorix_conversion* conversion) {
+int64_t candorix_line(const candorix_conversion* conversion) noexcept {
   return conversion == nullptr ? 0 : conversion->line;
 }
 
-int32_t candorix_error(const candorix_conversion* conversion) {
+int32_t candorix_error(const candorix_conversion* conversion) noexcept {
   // candorix_convert gives no conversion only when memory ran out.
   if (conversion == nullptr) return CANDORIX_ERROR_OUT_OF_MEMORY;
   return static_cast<int32_t>(conversion->error);
 }
 
-size_t candorix_output_count(const candorix_conversion* conversion) {
+size_t candorix_output_count(const candorix_conversion* conversion) noexcept {
   return conversion == nullptr ? 0 : conversion->paths.size();
 }
 
 const char* candorix_output_path(const candorix_conversion* conversion, size_t index,
-                                 size_t* size) {
+                                 size_t* size) noexcept {
   if (conversion == nullptr || index >= conversion->paths.size()) {
     if (size != nullptr) *size = 0;
     return nullptr;
@@ -173,7 +177,7 @@ const char* candorix_output_path(const candorix_conversion* conversion, size_t i
 }
 
 const unsigned char* candorix_output_bytes(const candorix_conversion* conversion, size_t index,
-                                           size_t* size) {
+                                           size_t* size) noexcept {
   if (size != nullptr) *size = 0;
   if (conversion == nullptr || index >= conversion->paths.size()) return nullptr;
   if (conversion->outputIndex != index) {
@@ -193,27 +197,27 @@ const unsigned char* candorix_output_bytes(const candorix_conversion* conversion
   return reinterpret_cast<const unsigned char*>(conversion->output.data());
 }
 
-const char* candorix_luminaire_name(const candorix_conversion* conversion) {
+const char* candorix_luminaire_name(const candorix_conversion* conversion) noexcept {
   return TextAt(conversion, CANDORIX_LUMINAIRE_NAME, false, nullptr);
 }
 
-int32_t candorix_symmetry(const candorix_conversion* conversion) {
+int32_t candorix_symmetry(const candorix_conversion* conversion) noexcept {
   return candorix_integer(conversion, CANDORIX_SYMMETRY);
 }
 
 const char* candorix_text(const candorix_conversion* conversion, candorix_text_field field,
-                          size_t* size) {
+                          size_t* size) noexcept {
   if (field < CANDORIX_COMPANY_ID || field > CANDORIX_DATE_USER) return Empty(size);
   return TextAt(conversion, static_cast<std::size_t>(field), false, size);
 }
 
 const char* candorix_text_utf8(const candorix_conversion* conversion, candorix_text_field field,
-                               size_t* size) {
+                               size_t* size) noexcept {
   if (field < CANDORIX_COMPANY_ID || field > CANDORIX_DATE_USER) return Empty(size);
   return TextAt(conversion, static_cast<std::size_t>(field), true, size);
 }
 
-int32_t candorix_integer(const candorix_conversion* conversion, candorix_integer_field field) {
+int32_t candorix_integer(const candorix_conversion* conversion, candorix_integer_field field) noexcept {
   if (!Ok(conversion)) return field == CANDORIX_SYMMETRY ? -1 : 0;
   const candorix::LuminaireData& r = conversion->record;
   switch (field) {
@@ -236,7 +240,7 @@ int32_t candorix_integer(const candorix_conversion* conversion, candorix_integer
   return 0;
 }
 
-float candorix_real(const candorix_conversion* conversion, candorix_real_field field) {
+float candorix_real(const candorix_conversion* conversion, candorix_real_field field) noexcept {
   if (!Ok(conversion)) return 0.0f;
   const candorix::LuminaireData& r = conversion->record;
   switch (field) {
@@ -250,41 +254,41 @@ float candorix_real(const candorix_conversion* conversion, candorix_real_field f
   return 0.0f;
 }
 
-const float* candorix_direct_ratios(const candorix_conversion* conversion) {
+const float* candorix_direct_ratios(const candorix_conversion* conversion) noexcept {
   return Ok(conversion) ? conversion->record.directRatios.data() : nullptr;
 }
 
-const float* candorix_c_angles(const candorix_conversion* conversion, size_t* count) {
+const float* candorix_c_angles(const candorix_conversion* conversion, size_t* count) noexcept {
   return Ok(conversion) ? Array(conversion->record.cAngles, count) : NoArray(count);
 }
 
-const float* candorix_gamma_angles(const candorix_conversion* conversion, size_t* count) {
+const float* candorix_gamma_angles(const candorix_conversion* conversion, size_t* count) noexcept {
   return Ok(conversion) ? Array(conversion->record.gammaAngles, count) : NoArray(count);
 }
 
-const float* candorix_intensities(const candorix_conversion* conversion, size_t* count) {
+const float* candorix_intensities(const candorix_conversion* conversion, size_t* count) noexcept {
   return Ok(conversion) ? Array(conversion->record.intensities, count) : NoArray(count);
 }
 
-int32_t candorix_lamp_count(const candorix_conversion* conversion, size_t index) {
+int32_t candorix_lamp_count(const candorix_conversion* conversion, size_t index) noexcept {
   const candorix::LampSet* lampSet = LampSetAt(conversion, index);
   return lampSet == nullptr ? 0 : lampSet->lampCount;
 }
 
 const char* candorix_lamp_type(const candorix_conversion* conversion, size_t index,
-                               size_t* size) {
+                               size_t* size) noexcept {
   if (LampSetAt(conversion, index) == nullptr) return Empty(size);
   return TextAt(conversion, 6 + index, false, size);
 }
 
 const char* candorix_lamp_type_utf8(const candorix_conversion* conversion, size_t index,
-                                    size_t* size) {
+                                    size_t* size) noexcept {
   if (LampSetAt(conversion, index) == nullptr) return Empty(size);
   return TextAt(conversion, 6 + index, true, size);
 }
 
 float candorix_lamp_real(const candorix_conversion* conversion, size_t index,
-                         candorix_lamp_field field) {
+                         candorix_lamp_field field) noexcept {
   const candorix::LampSet* lampSet = LampSetAt(conversion, index);
   if (lampSet == nullptr) return 0.0f;
   switch (field) {
@@ -296,8 +300,8 @@ float candorix_lamp_real(const candorix_conversion* conversion, size_t index,
   return 0.0f;
 }
 
-int candorix_version_number(void) { return CANDORIX_VERSION_NUMBER; }
+int candorix_version_number(void) noexcept { return CANDORIX_VERSION_NUMBER; }
 
-const char* candorix_version_string(void) { return CANDORIX_VERSION_STRING; }
+const char* candorix_version_string(void) noexcept { return CANDORIX_VERSION_STRING; }
 
 }  // extern "C"

@@ -68,7 +68,7 @@ ReadResult OpenFailure(ReadError error, int systemError) {
 
 }  // namespace
 
-ReadResult LuminaireData::ReadEulumdat(const std::string& path) try {
+ReadResult LuminaireData::ReadEulumdat(const std::string& path) noexcept try {
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type
   // check below then refuses it. It has no effect on regular files.
   Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));

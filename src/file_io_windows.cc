@@ -59,7 +59,7 @@ ReadResult OpenFailure(ReadError error, DWORD systemError) {
 
 }  // namespace
 
-ReadResult LuminaireData::ReadEulumdat(const std::string& path) try {
+ReadResult LuminaireData::ReadEulumdat(const std::string& path) noexcept try {
   std::wstring name;
   if (!detail::WindowsPath(path, name)) return OpenFailure(ReadError::kSystem, ::GetLastError());
   // Opening never blocks: a device (NUL, CON), a pipe or a console opens,

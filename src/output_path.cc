@@ -49,10 +49,12 @@ std::string OutputPath(const PathParts& input, std::int32_t index, std::int32_t 
 }  // namespace candorix
 
 namespace candorix {
+inline namespace v1 {
 
 std::string OutputPath(std::string_view inputPath, std::int32_t lampSetIndex,
                        std::int32_t lampSetCount) {
   return OutputPath(SplitPath(inputPath), lampSetIndex, lampSetCount);
 }
 
+}  // inline namespace v1
 }  // namespace candorix

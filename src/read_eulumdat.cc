@@ -259,12 +259,12 @@ ReadResult Read(LuminaireData& record, LineReader& lines) {
 
 }  // namespace
 
-ReadResult LuminaireData::ParseEulumdat(std::string_view bytes) {
+ReadResult LuminaireData::ParseEulumdat(std::string_view bytes) noexcept {
   LineReader lines(bytes);
   return Read(*this, lines);
 }
 
-ReadResult LuminaireData::ReadEulumdat(const ByteSource& source) {
+ReadResult LuminaireData::ReadEulumdat(const ByteSource& source) noexcept {
   if (source.read == nullptr) return ParseEulumdat({});
   std::unique_ptr<char[]> window;
   try {

@@ -4,7 +4,9 @@
 #include "candorix/version.h"
 
 namespace candorix {
+inline namespace v1 {
 
 std::string_view Version() noexcept { return CANDORIX_VERSION_STRING; }
 
+}  // inline namespace v1
 }  // namespace candorix

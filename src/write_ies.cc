@@ -179,7 +179,7 @@ bool ConsistentRecord(const LuminaireData& r) {
 }
 
 bool LuminaireData::FormatIes(std::string& out, std::string_view sourcePath,
-                              std::int32_t lampSetIndex) const {
+                              std::int32_t lampSetIndex) const noexcept {
   if (lampSetIndex < 0 || lampSetIndex >= lampSetCount || !ConsistentRecord(*this)) return false;
   const std::size_t start = out.size();
   try {
@@ -198,7 +198,7 @@ bool LuminaireData::FormatIes(std::string& out, std::string_view sourcePath,
 }
 
 bool LuminaireData::FormatIes(const ByteSink& sink, std::string_view sourcePath,
-                              std::int32_t lampSetIndex) const {
+                              std::int32_t lampSetIndex) const noexcept {
   if (sink.write == nullptr || lampSetIndex < 0 || lampSetIndex >= lampSetCount ||
       !ConsistentRecord(*this)) {
     return false;

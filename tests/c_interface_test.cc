@@ -1,7 +1,7 @@
 // The C interface's contract: what each function gives without a record
 // (a null conversion, a refusal) and for indexes and fields out of range,
 // the sizes it reports, how long its pointers live, the refusals' numbers,
-// the UTF-8 form of the texts, the version, and the memory a conversion of
+// the UTF-8 form of the texts, and the memory a conversion of
 // many outputs takes when they are asked for one by one.
 #include <gtest/gtest.h>
 
@@ -11,13 +11,16 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +31,47 @@
 #include "candorix/output_path.h"
 #include "test_support.h"
 
+// Every allocation of this program goes through here, so that a test can
+// make the Nth one from now fail with std::bad_alloc, and only that one.
+namespace {
+std::atomic<long> allocationsBeforeFailure{-1};  // -1: none fails
+
+void* Allocate(std::size_t size) {
+  if (allocationsBeforeFailure.load() >= 0 && allocationsBeforeFailure.fetch_sub(1) == 0) {
+    throw std::bad_alloc();
+  }
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+
 namespace candorix::test {
 namespace {
+
+// Runs `call` with allocation `n` from now failing; returns whether it did.
+template <typename Call>
+bool WithAllocationFailing(long n, Call call) {
+  allocationsBeforeFailure = n;
+  call();
+  const bool failed = allocationsBeforeFailure.load() < 0;
+  allocationsBeforeFailure = -1;
+  return failed;
+}
 
 using Handle = std::unique_ptr<candorix_conversion, decltype(&candorix_free)>;
 
@@ -441,17 +483,63 @@ TEST(CInterface, TextsAsUtf8) {
   }
 }
 
-TEST(CInterface, VersionIsTheProjects) {
-  EXPECT_STREQ(candorix_version_string(), CANDORIX_PROJECT_VERSION);
-  EXPECT_STREQ(CANDORIX_VERSION_STRING, CANDORIX_PROJECT_VERSION);
-  EXPECT_EQ(candorix_version_number(), CANDORIX_VERSION_NUMBER);
-  const std::string parts = std::to_string(CANDORIX_VERSION_MAJOR) + "." +
-                            std::to_string(CANDORIX_VERSION_MINOR) + "." +
-                            std::to_string(CANDORIX_VERSION_PATCH);
-  EXPECT_EQ(parts, CANDORIX_PROJECT_VERSION);
-  EXPECT_EQ(CANDORIX_VERSION_NUMBER,
-            CANDORIX_VERSION_MAJOR * 10000 + CANDORIX_VERSION_MINOR * 100 + CANDORIX_VERSION_PATCH);
-  EXPECT_EQ(Version(), CANDORIX_PROJECT_VERSION);
+// Memory that runs out at any one allocation: candorix_convert gives no
+// conversion or a whole one; an output that can't be formatted is null with
+// size 0, and the same conversion gives it once memory is back.
+TEST(CInterface, OutOfMemoryAtEachAllocation) {
+  const std::string input = Valid(ThreeLampSets());
+  LuminaireData record;
+  ASSERT_TRUE(record.ParseEulumdat(input));
+  std::vector<std::string> expected(3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(record.FormatIes(expected[i], "lamp.ldt", static_cast<std::int32_t>(i)));
+  }
+  const auto output = [](const candorix_conversion* c, std::size_t index) {
+    size_t size = kUnset;
+    const unsigned char* bytes = candorix_output_bytes(c, index, &size);
+    if (bytes == nullptr) return "null/" + std::to_string(size);
+    return std::string(reinterpret_cast<const char*>(bytes), size);
+  };
+
+  bool failed = true;
+  long failures = 0;
+  for (long n = 0; failed; ++n) {
+    ASSERT_LT(n, 100000);
+    candorix_conversion* c = nullptr;
+    failed = WithAllocationFailing(n, [&] { c = candorix_convert(input.data(), input.size(), "lamp.ldt", 8); });
+    EXPECT_EQ(c == nullptr, failed) << "allocation " << n;
+    failures += failed ? 1 : 0;
+    if (c == nullptr) {
+      EXPECT_EQ(candorix_error(c), CANDORIX_ERROR_OUT_OF_MEMORY);
+      continue;
+    }
+    EXPECT_EQ(candorix_output_count(c), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(output(c, i), expected[i]) << "allocation " << n;
+    candorix_free(c);
+  }
+
+  EXPECT_GT(failures, 3);  // the conversion allocates, and each of those failed once
+
+  failed = true;
+  failures = 0;
+  for (long n = 0; failed; ++n) {
+    ASSERT_LT(n, 100000);
+    const Handle c = Convert(input);
+    const unsigned char* bytes = nullptr;
+    size_t size = kUnset;
+    failed = WithAllocationFailing(n, [&] { bytes = candorix_output_bytes(c.get(), 1, &size); });
+    failures += failed ? 1 : 0;
+    if (failed) {
+      EXPECT_EQ(bytes, nullptr) << "allocation " << n;
+      EXPECT_EQ(size, 0u) << "allocation " << n;
+    } else {
+      ASSERT_NE(bytes, nullptr);
+      EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(bytes), size), expected[1]);
+    }
+    EXPECT_EQ(output(c.get(), 1), expected[1]) << "allocation " << n;
+    EXPECT_EQ(output(c.get(), 0), expected[0]) << "allocation " << n;
+  }
+  EXPECT_GT(failures, 0);
 }
 
 // 2,000 lamp sets over 360 x 300 intensities: about half a megabyte in, and

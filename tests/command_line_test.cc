@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "candorix/version.h"
 #include "test_support.h"
 
 namespace candorix::test {
@@ -31,6 +32,11 @@ constexpr char kUsage[] =
     "\n"
     "Example:   \"CANDORIX abc123.ldt\" produces the LM-63 file \"abc123.ies\".\n";
 
+constexpr char kVersion[] =
+    "candorix " CANDORIX_VERSION_STRING "\n"
+    "Copyright (c) 2026 The Candorix developers. MIT License: free to use, change and pass on,"
+    " with no warranty.\n";
+
 // Each row runs in a fresh directory holding a readable lamp.ldt, its first
 // half (short.ldt), a file that isn't EULUMDAT (bad.ldt) and an empty folder;
 // nothing may be added. A refusal says why on standard error, with the line
@@ -48,6 +54,12 @@ TEST(CommandLine, UsageAndReadFailures) {
       {{"-?"}, "", kUsage, 0},
       {{"-?", "lamp.ldt"}, "", kUsage, 0},
       {{"lamp.ldt", "-?"}, "", kUsage, 0},
+      {{"--help"}, kUsage, "", 0},
+      {{"--version"}, kVersion, "", 0},
+      {{"--help", "lamp.ldt"}, "", kUsage, 0},
+      {{"--version", "--help"}, "", kUsage, 0},
+      {{"--Version"}, "Could not read file --Version\n", "candorix: --Version: No such file or directory\n", 1},
+      {{"--help="}, "Could not read file --help=\n", "candorix: --help=: No such file or directory\n", 1},
       {{"-?x"}, "Could not read file -?x\n", "candorix: -?x: No such file or directory\n", 1},
       {{"/?"}, "Could not read file /?\n", "candorix: /?: No such file or directory\n", 1},
       {{"-"}, "Could not read file -\n", "candorix: -: No such file or directory\n", 1},

@@ -55,13 +55,13 @@ typedef struct candorix_conversion candorix_conversion;
  */
 CANDORIX_API candorix_conversion* candorix_convert(const void* bytes, size_t size,
                                                    const char* source_path,
-                                                   size_t source_path_size);
+                                                   size_t source_path_size) CANDORIX_NOEXCEPT;
 
 /**
  * @brief Frees a conversion and everything it gave.
  * @param conversion The conversion, or null, which is ignored.
  */
-CANDORIX_API void candorix_free(candorix_conversion* conversion);
+CANDORIX_API void candorix_free(candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
 /**
  * @brief Whether the input was read.
@@ -69,7 +69,7 @@ CANDORIX_API void candorix_free(candorix_conversion* conversion);
  * @return 1 when the input was read, so that each of its outputs can be
  *   formatted; 0 after a refusal or for null.
  */
-CANDORIX_API int candorix_ok(const candorix_conversion* conversion);
+CANDORIX_API int candorix_ok(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
 /**
  * @brief Why the input was refused.
@@ -77,7 +77,7 @@ CANDORIX_API int candorix_ok(const candorix_conversion* conversion);
  * @return A NUL-terminated English text such as "the file ends before
  *   intensity 3 of C-plane 7"; "" when it was read, and for null.
  */
-CANDORIX_API const char* candorix_reason(const candorix_conversion* conversion);
+CANDORIX_API const char* candorix_reason(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
 /**
  * @brief Where reading stopped.
@@ -85,14 +85,14 @@ CANDORIX_API const char* candorix_reason(const candorix_conversion* conversion);
  * @return The physical line (1-based) of the value concerned, or where the
  *   file ended; 0 when the input was read, and for null.
  */
-CANDORIX_API int64_t candorix_line(const candorix_conversion* conversion);
+CANDORIX_API int64_t candorix_line(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The number of outputs.
  * @param conversion The conversion, or null.
  * @return One per lamp set; 0 after a refusal and for null.
  */
-CANDORIX_API size_t candorix_output_count(const candorix_conversion* conversion);
+CANDORIX_API size_t candorix_output_count(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The name of an output, as the command line names it.
@@ -104,7 +104,7 @@ CANDORIX_API size_t candorix_output_count(const candorix_conversion* conversion)
  *   index out of range, after a refusal and for null.
  */
 CANDORIX_API const char* candorix_output_path(const candorix_conversion* conversion,
-                                              size_t index, size_t* size);
+                                              size_t index, size_t* size) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The LM-63-1995 file of an output.
@@ -122,7 +122,7 @@ CANDORIX_API const char* candorix_output_path(const candorix_conversion* convers
  *   memory runs out (the conversion stays usable: a later call may succeed).
  */
 CANDORIX_API const unsigned char* candorix_output_bytes(const candorix_conversion* conversion,
-                                                        size_t index, size_t* size);
+                                                        size_t index, size_t* size) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The luminaire name: candorix_text() of #CANDORIX_LUMINAIRE_NAME.
@@ -130,14 +130,14 @@ CANDORIX_API const unsigned char* candorix_output_bytes(const candorix_conversio
  * @return The NUL-terminated name as the file's bytes, valid until
  *   candorix_free(); "" after a refusal and for null.
  */
-CANDORIX_API const char* candorix_luminaire_name(const candorix_conversion* conversion);
+CANDORIX_API const char* candorix_luminaire_name(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The symmetry indicator: candorix_integer() of #CANDORIX_SYMMETRY.
  * @param conversion The conversion, or null.
  * @return 0 to 4; -1 after a refusal and for null.
  */
-CANDORIX_API int32_t candorix_symmetry(const candorix_conversion* conversion);
+CANDORIX_API int32_t candorix_symmetry(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
 /*
  * The record that was read. After a refusal, and for a null conversion,
@@ -174,7 +174,7 @@ typedef enum candorix_error_code {
  *   otherwise, and #CANDORIX_ERROR_OUT_OF_MEMORY for null (which is what
  *   candorix_convert() gives when memory runs out).
  */
-CANDORIX_API int32_t candorix_error(const candorix_conversion* conversion);
+CANDORIX_API int32_t candorix_error(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
 /** @brief The text lines of an EULUMDAT file. */
 typedef enum candorix_text_field {
@@ -195,7 +195,7 @@ typedef enum candorix_text_field {
  *   tells its length); "" for an unknown field.
  */
 CANDORIX_API const char* candorix_text(const candorix_conversion* conversion,
-                                       candorix_text_field field, size_t* size);
+                                       candorix_text_field field, size_t* size) CANDORIX_NOEXCEPT;
 
 /**
  * @brief A text line as UTF-8.
@@ -211,7 +211,7 @@ CANDORIX_API const char* candorix_text(const candorix_conversion* conversion,
  * @return The NUL-terminated UTF-8 text; "" for an unknown field.
  */
 CANDORIX_API const char* candorix_text_utf8(const candorix_conversion* conversion,
-                                            candorix_text_field field, size_t* size);
+                                            candorix_text_field field, size_t* size) CANDORIX_NOEXCEPT;
 
 /** @brief The integer lines of an EULUMDAT file, and the count of stored C-planes. */
 typedef enum candorix_integer_field {
@@ -239,7 +239,7 @@ typedef enum candorix_integer_field {
  * @return The value; 0 for an unknown field.
  */
 CANDORIX_API int32_t candorix_integer(const candorix_conversion* conversion,
-                                      candorix_integer_field field);
+                                      candorix_integer_field field) CANDORIX_NOEXCEPT;
 
 /** @brief The real lines of an EULUMDAT file. */
 typedef enum candorix_real_field {
@@ -258,7 +258,7 @@ typedef enum candorix_real_field {
  * @return The value; 0 for an unknown field.
  */
 CANDORIX_API float candorix_real(const candorix_conversion* conversion,
-                                 candorix_real_field field);
+                                 candorix_real_field field) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The direct ratios.
@@ -266,7 +266,7 @@ CANDORIX_API float candorix_real(const candorix_conversion* conversion,
  * @return The ten direct ratios, one per room index (0.60, 0.80, 1.00,
  *   1.25, 1.50, 2.00, 2.50, 3.00, 4.00, 5.00); null after a refusal.
  */
-CANDORIX_API const float* candorix_direct_ratios(const candorix_conversion* conversion);
+CANDORIX_API const float* candorix_direct_ratios(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The C-plane angles, degrees, in file order.
@@ -275,7 +275,7 @@ CANDORIX_API const float* candorix_direct_ratios(const candorix_conversion* conv
  * @return The first angle; null when there is none.
  */
 CANDORIX_API const float* candorix_c_angles(const candorix_conversion* conversion,
-                                            size_t* count);
+                                            size_t* count) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The gamma angles, degrees, in file order.
@@ -284,7 +284,7 @@ CANDORIX_API const float* candorix_c_angles(const candorix_conversion* conversio
  * @return The first angle; null when there is none.
  */
 CANDORIX_API const float* candorix_gamma_angles(const candorix_conversion* conversion,
-                                                size_t* count);
+                                                size_t* count) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The intensities, candela per 1000 lumen.
@@ -297,7 +297,7 @@ CANDORIX_API const float* candorix_gamma_angles(const candorix_conversion* conve
  * @return The first intensity; null when there is none.
  */
 CANDORIX_API const float* candorix_intensities(const candorix_conversion* conversion,
-                                               size_t* count);
+                                               size_t* count) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The number of lamps of a lamp set.
@@ -306,7 +306,7 @@ CANDORIX_API const float* candorix_intensities(const candorix_conversion* conver
  * @return The number, negative in files that give absolute photometry; 0
  *   for an index out of range.
  */
-CANDORIX_API int32_t candorix_lamp_count(const candorix_conversion* conversion, size_t index);
+CANDORIX_API int32_t candorix_lamp_count(const candorix_conversion* conversion, size_t index) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The lamp type of a lamp set as the file's bytes, leading blanks removed.
@@ -316,7 +316,7 @@ CANDORIX_API int32_t candorix_lamp_count(const candorix_conversion* conversion, 
  * @return The NUL-terminated text; "" for an index out of range.
  */
 CANDORIX_API const char* candorix_lamp_type(const candorix_conversion* conversion, size_t index,
-                                            size_t* size);
+                                            size_t* size) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The lamp type of a lamp set as UTF-8, as candorix_text_utf8() gives text lines.
@@ -326,7 +326,7 @@ CANDORIX_API const char* candorix_lamp_type(const candorix_conversion* conversio
  * @return The NUL-terminated UTF-8 text; "" for an index out of range.
  */
 CANDORIX_API const char* candorix_lamp_type_utf8(const candorix_conversion* conversion,
-                                                 size_t index, size_t* size);
+                                                 size_t index, size_t* size) CANDORIX_NOEXCEPT;
 
 /** @brief The real numbers of a lamp set. */
 typedef enum candorix_lamp_field {
@@ -344,21 +344,22 @@ typedef enum candorix_lamp_field {
  * @return The value; 0 for an index out of range or an unknown field.
  */
 CANDORIX_API float candorix_lamp_real(const candorix_conversion* conversion, size_t index,
-                                      candorix_lamp_field field);
+                                      candorix_lamp_field field) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The library's own version as a number, major * 10000 + minor * 100 + patch.
  *
  * It may differ from the header's #CANDORIX_VERSION_NUMBER when a program
  * runs with a newer shared library. Safe from any thread.
+ * @return The number, such as 10100 for 1.1.0.
  */
-CANDORIX_API int candorix_version_number(void);
+CANDORIX_API int candorix_version_number(void) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The library's own version as text, such as "1.1.0".
  * @return A static NUL-terminated string. Safe from any thread.
  */
-CANDORIX_API const char* candorix_version_string(void);
+CANDORIX_API const char* candorix_version_string(void) CANDORIX_NOEXCEPT;
 
 #ifdef __cplusplus
 }
