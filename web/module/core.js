@@ -46,9 +46,9 @@ function converter(wasm) {
   if (sizeSlot === 0) throw new Error("candorix: no memory for the module");
   const size = () => wasm.HEAPU32[sizeSlot >>> 2];
 
-  // The pointer returned by `get(...arguments, sizeSlot)` and its bytes, copied out.
-  function sized(get, ...args) {
-    const pointer = get(...args, sizeSlot);
+  // The pointer returned by `get(conversion, index, sizeSlot)` and its bytes, copied out.
+  function sized(get, conversion, index) {
+    const pointer = get(conversion, index, sizeSlot);
     return pointer === 0 ? new Uint8Array(0) : wasm.HEAPU8.slice(pointer, pointer + size());
   }
   // The text at the pointer `get` returns: short ASCII (most fields) read
@@ -112,7 +112,7 @@ function converter(wasm) {
     const count = wasm._candorix_output_count(conversion);
     for (let i = 0; i < count; ++i) {
       // Each output's bytes are valid only until the next one is asked for.
-      const path = utf8.decode(sized(wasm._candorix_output_path, conversion, i));
+      const path = text(wasm._candorix_output_path, conversion, i);
       outputs.push({ path, bytes: sized(wasm._candorix_output_bytes, conversion, i) });
     }
     const read = record(conversion);
