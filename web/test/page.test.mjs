@@ -111,7 +111,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  rmSync(work, { recursive: true, force: true });
+  rmSync(work, { recursive: true, force: true, maxRetries: 10 });  // the browser may still be closing its profile
 });
 
 // Waits until the page has shown `expected` files in all.
