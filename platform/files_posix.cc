@@ -84,7 +84,9 @@ void RecordTemporary(int directory, const std::string& name) {
   gTemporaryActive = 1;
 }
 
-void ForgetTemporary() { gTemporaryActive = 0; }
+void ForgetTemporary() {
+  if (gHandlersInstalled) gTemporaryActive = 0;
+}
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
