@@ -161,7 +161,8 @@ int RunCandorix(int argc, const char* const* argv) {
     return 0;
   }
   if (std::strcmp(argv[1], "--version") == 0) {
-    (void)std::fputs("candorix " CANDORIX_VERSION_STRING "\n"
+    (void)std::fputs("candorix " CANDORIX_VERSION_STRING
+                     "\n"
                      "Copyright (c) 2026 The Candorix developers. MIT License: free to use,"
                      " change and pass on, with no warranty.\n",
                      stdout);

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
   free(bytes); /* the conversion keeps the record, not the input */
   if (conversion == NULL) return Refuse(input, 0, "out of memory");
   if (candorix_error(conversion) != CANDORIX_OK) {
-    const int status = Refuse(input, (long long)candorix_line(conversion), candorix_reason(conversion));
+    const int status =
+        Refuse(input, (long long)candorix_line(conversion), candorix_reason(conversion));
     candorix_free(conversion);
     return status;
   }

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_support.h"
 #include "candorix/luminaire_data.h"
+#include "fuzz_support.h"
 
 namespace candorix::fuzz {
 namespace {
@@ -88,11 +88,13 @@ void CheckFile(const LuminaireData& record, std::int32_t index, std::string_view
   Check(!lines.empty() && lines[0] == "IESNA:LM-63-1995", "the first line is IESNA:LM-63-1995");
   const LampSet& lamps = record.lampSets[static_cast<std::size_t>(index)];
 
-  std::vector<std::string> keywords = {
-      "[TEST]\t\t" + record.reportNumber,   "[MANUFAC]\t" + record.companyId,
-      "[LUMCAT]\t" + record.luminaireNumber, "[LUMINAIRE]\t" + record.luminaireName,
-      "[LAMP]\t\t" + lamps.lampType,        "[DATE]\t\t" + record.dateUser,
-      "[OTHER]\t\tEULUMDAT file: " + std::string(source)};
+  std::vector<std::string> keywords = {"[TEST]\t\t" + record.reportNumber,
+                                       "[MANUFAC]\t" + record.companyId,
+                                       "[LUMCAT]\t" + record.luminaireNumber,
+                                       "[LUMINAIRE]\t" + record.luminaireName,
+                                       "[LAMP]\t\t" + lamps.lampType,
+                                       "[DATE]\t\t" + record.dateUser,
+                                       "[OTHER]\t\tEULUMDAT file: " + std::string(source)};
   if (record.lampSetCount > 1) keywords.push_back("[OTHER]\t\tLamp set #" + Decimal(index));
   std::size_t at = 1;
   for (const std::string& keyword : keywords) at = ExpectWrapped(lines, at, keyword, kKeywordLine);
@@ -120,7 +122,8 @@ void CheckFile(const LuminaireData& record, std::int32_t index, std::string_view
 
   for (const std::string& line : logical) {
     for (const std::string_view token : Fields(line)) {
-      Check(token.find("inf") == std::string_view::npos && token.find("nan") == std::string_view::npos,
+      Check(token.find("inf") == std::string_view::npos &&
+                token.find("nan") == std::string_view::npos,
             "no token of an output is inf or nan");
     }
   }

@@ -25,11 +25,11 @@ void CloseFile(std::intptr_t handle);
 
 // What an output name leads to once its links are followed.
 enum class Found {
-  kNothing,             // no file yet: it is created
-  kRegular,             // a regular file, to be replaced
-  kNotRegular,          // a directory, device, FIFO or socket
-  kMissingLinkTarget,   // a link whose final target does not exist
-  kForeignLink,         // a link of another user in a shared directory
+  kNothing,            // no file yet: it is created
+  kRegular,            // a regular file, to be replaced
+  kNotRegular,         // a directory, device, FIFO or socket
+  kMissingLinkTarget,  // a link whose final target does not exist
+  kForeignLink,        // a link of another user in a shared directory
 };
 
 struct Target {

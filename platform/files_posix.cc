@@ -261,7 +261,8 @@ int LinkUnnamed(int fd, int directory, const std::string& name) {
   // Without the capability AT_EMPTY_PATH asks for, the link goes through
   // the descriptor's name in /proc.
   const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, viaProc.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (::linkat(AT_FDCWD, viaProc.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return 0;
   return errno;
 #else
   (void)fd;

@@ -10,8 +10,8 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -92,10 +92,10 @@ DWORD FindTarget(const std::wstring& name, std::wstring& final, steps::Target& t
     // A link whose target is missing is still a name that exists: renaming
     // over it would turn the link into a file.
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    target.found = attributes != INVALID_FILE_ATTRIBUTES &&
-                           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
-                       ? steps::Found::kMissingLinkTarget
-                       : steps::Found::kNothing;
+    target.found =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+            ? steps::Found::kMissingLinkTarget
+            : steps::Found::kNothing;
     return ERROR_SUCCESS;
   }
   // A device (NUL, CON, COM1), a pipe or a console is left alone.
@@ -115,9 +115,9 @@ DWORD FindTarget(const std::wstring& name, std::wstring& final, steps::Target& t
   // The final name: the temporary goes beside it.
   std::wstring resolved(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = ::GetFinalPathNameByHandleW(
-        probe.get(), resolved.data(), static_cast<DWORD>(resolved.size()),
-        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD length = ::GetFinalPathNameByHandleW(probe.get(), resolved.data(),
+                                                     static_cast<DWORD>(resolved.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0) return ERROR_SUCCESS;  // none to be had: the name itself will do
     if (length < resolved.size()) {
       resolved.resize(length);
@@ -168,8 +168,8 @@ DWORD CreateTemporary(const std::wstring& target, DWORD keptAttributes, std::int
     const TemporaryLock lock;
     // Shared for deletion only: the console handler removes it while open.
     const HANDLE file =
-        ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
-                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL | keptAttributes, nullptr);
+        ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL | keptAttributes, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       FILE_DISPOSITION_INFO disposition{TRUE};
       if (!::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
@@ -326,8 +326,8 @@ int CheckWritable(std::intptr_t, const std::string& name) {
   return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? ERROR_ACCESS_DENIED : 0;
 }
 
-int CreateNew(std::intptr_t, const std::string& name, const Target& target,
-              std::intptr_t& handle, std::string& temporary) {
+int CreateNew(std::intptr_t, const std::string& name, const Target& target, std::intptr_t& handle,
+              std::string& temporary) {
   std::wstring wide;
   if (!detail::WideFromUtf8(name, wide)) return ERROR_NO_UNICODE_TRANSLATION;
   const DWORD kept = target.found == Found::kRegular ? target.mode & kKeptAttributes : 0;
@@ -352,8 +352,7 @@ int PutInPlace(std::intptr_t, const std::string& name, bool, std::intptr_t& hand
   // Complete: no longer to be deleted when closed.
   FILE_DISPOSITION_INFO disposition{FALSE};
   const HANDLE file = reinterpret_cast<HANDLE>(handle);
-  if (!::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
-                                    sizeof disposition)) {
+  if (!::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)) {
     return Code(::GetLastError());
   }
   const TemporaryLock lock;

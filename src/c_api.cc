@@ -217,25 +217,41 @@ const char* candorix_text_utf8(const candorix_conversion* conversion, candorix_t
   return TextAt(conversion, static_cast<std::size_t>(field), true, size);
 }
 
-int32_t candorix_integer(const candorix_conversion* conversion, candorix_integer_field field) noexcept {
+int32_t candorix_integer(const candorix_conversion* conversion,
+                         candorix_integer_field field) noexcept {
   if (!Ok(conversion)) return field == CANDORIX_SYMMETRY ? -1 : 0;
   const candorix::LuminaireData& r = conversion->record;
   switch (field) {
-    case CANDORIX_TYPE_INDICATOR: return r.typeIndicator;
-    case CANDORIX_SYMMETRY: return r.symmetry;
-    case CANDORIX_C_PLANE_COUNT: return r.cPlaneCount;
-    case CANDORIX_GAMMA_COUNT: return r.gammaCount;
-    case CANDORIX_LUMINAIRE_LENGTH: return r.luminaireLength;
-    case CANDORIX_LUMINAIRE_WIDTH: return r.luminaireWidth;
-    case CANDORIX_LUMINAIRE_HEIGHT: return r.luminaireHeight;
-    case CANDORIX_AREA_LENGTH: return r.areaLength;
-    case CANDORIX_AREA_WIDTH: return r.areaWidth;
-    case CANDORIX_AREA_HEIGHT_C0: return r.areaHeightC0;
-    case CANDORIX_AREA_HEIGHT_C90: return r.areaHeightC90;
-    case CANDORIX_AREA_HEIGHT_C180: return r.areaHeightC180;
-    case CANDORIX_AREA_HEIGHT_C270: return r.areaHeightC270;
-    case CANDORIX_LAMP_SET_COUNT: return r.lampSetCount;
-    case CANDORIX_STORED_PLANE_COUNT: return r.storedPlaneCount;
+    case CANDORIX_TYPE_INDICATOR:
+      return r.typeIndicator;
+    case CANDORIX_SYMMETRY:
+      return r.symmetry;
+    case CANDORIX_C_PLANE_COUNT:
+      return r.cPlaneCount;
+    case CANDORIX_GAMMA_COUNT:
+      return r.gammaCount;
+    case CANDORIX_LUMINAIRE_LENGTH:
+      return r.luminaireLength;
+    case CANDORIX_LUMINAIRE_WIDTH:
+      return r.luminaireWidth;
+    case CANDORIX_LUMINAIRE_HEIGHT:
+      return r.luminaireHeight;
+    case CANDORIX_AREA_LENGTH:
+      return r.areaLength;
+    case CANDORIX_AREA_WIDTH:
+      return r.areaWidth;
+    case CANDORIX_AREA_HEIGHT_C0:
+      return r.areaHeightC0;
+    case CANDORIX_AREA_HEIGHT_C90:
+      return r.areaHeightC90;
+    case CANDORIX_AREA_HEIGHT_C180:
+      return r.areaHeightC180;
+    case CANDORIX_AREA_HEIGHT_C270:
+      return r.areaHeightC270;
+    case CANDORIX_LAMP_SET_COUNT:
+      return r.lampSetCount;
+    case CANDORIX_STORED_PLANE_COUNT:
+      return r.storedPlaneCount;
   }
   return 0;
 }
@@ -244,12 +260,18 @@ float candorix_real(const candorix_conversion* conversion, candorix_real_field f
   if (!Ok(conversion)) return 0.0f;
   const candorix::LuminaireData& r = conversion->record;
   switch (field) {
-    case CANDORIX_C_PLANE_STEP: return r.cPlaneStep;
-    case CANDORIX_GAMMA_STEP: return r.gammaStep;
-    case CANDORIX_DOWNWARD_FLUX_FRACTION: return r.downwardFluxFraction;
-    case CANDORIX_LIGHT_OUTPUT_RATIO: return r.lightOutputRatio;
-    case CANDORIX_INTENSITY_FACTOR: return r.intensityFactor;
-    case CANDORIX_TILT: return r.tilt;
+    case CANDORIX_C_PLANE_STEP:
+      return r.cPlaneStep;
+    case CANDORIX_GAMMA_STEP:
+      return r.gammaStep;
+    case CANDORIX_DOWNWARD_FLUX_FRACTION:
+      return r.downwardFluxFraction;
+    case CANDORIX_LIGHT_OUTPUT_RATIO:
+      return r.lightOutputRatio;
+    case CANDORIX_INTENSITY_FACTOR:
+      return r.intensityFactor;
+    case CANDORIX_TILT:
+      return r.tilt;
   }
   return 0.0f;
 }
@@ -292,10 +314,14 @@ float candorix_lamp_real(const candorix_conversion* conversion, size_t index,
   const candorix::LampSet* lampSet = LampSetAt(conversion, index);
   if (lampSet == nullptr) return 0.0f;
   switch (field) {
-    case CANDORIX_LAMP_TOTAL_FLUX: return lampSet->totalFlux;
-    case CANDORIX_LAMP_COLOUR_APPEARANCE: return lampSet->colourAppearance;
-    case CANDORIX_LAMP_COLOUR_RENDERING: return lampSet->colourRendering;
-    case CANDORIX_LAMP_WATTAGE: return lampSet->wattage;
+    case CANDORIX_LAMP_TOTAL_FLUX:
+      return lampSet->totalFlux;
+    case CANDORIX_LAMP_COLOUR_APPEARANCE:
+      return lampSet->colourAppearance;
+    case CANDORIX_LAMP_COLOUR_RENDERING:
+      return lampSet->colourRendering;
+    case CANDORIX_LAMP_WATTAGE:
+      return lampSet->wattage;
   }
   return 0.0f;
 }

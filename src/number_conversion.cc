@@ -2,9 +2,9 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -163,7 +163,7 @@ constexpr std::array<float, kTenthsInValueTable> kTenthsValues = [] {
   unsigned digit = static_cast<unsigned char>(p[0]) - unsigned{'0'};
   if (digit > 9) return nullptr;
   std::uint32_t tenths = digit;
-  std::size_t length = 1;  // of the integer digits
+  std::size_t length = 1;         // of the integer digits
   for (; length < 5; ++length) {  // up to three more integer digits, then the full stop
     digit = static_cast<unsigned char>(p[length]) - unsigned{'0'};
     if (digit > 9) break;
@@ -278,7 +278,8 @@ float ParseReal(std::string_view text) {
         if (seenPoint) ++leadingFractionZeros;
         continue;
       }
-      if (significantDigits < 19) significand = significand * 10u + static_cast<std::uint64_t>(c - '0');
+      if (significantDigits < 19)
+        significand = significand * 10u + static_cast<std::uint64_t>(c - '0');
       ++significantDigits;
       if (!seenPoint) ++integerDigits;
     } else if (c == '.' && !seenPoint) {
@@ -310,11 +311,11 @@ float ParseReal(std::string_view text) {
   }
 
   double value = 0.0;
-  if (significantDigits != 0 && significantDigits <= 19 && significand <= (std::uint64_t{1} << 53)) {
+  if (significantDigits != 0 && significantDigits <= 19 &&
+      significand <= (std::uint64_t{1} << 53)) {
     // Exact significand: one correctly rounded operation with an exact power
     // of ten gives the nearest double, when that power is exact.
-    const std::int64_t scale =
-        exponent + integerDigits - significantDigits - leadingFractionZeros;
+    const std::int64_t scale = exponent + integerDigits - significantDigits - leadingFractionZeros;
     if (scale >= -22 && scale <= 22) {
       const auto m = static_cast<double>(significand);
       value = scale < 0 ? m / kExactPowersOfTen[static_cast<std::size_t>(-scale)]
@@ -347,7 +348,7 @@ std::size_t ParsePlainRealLine(std::string_view input, float& value) {
 }
 
 std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size_t count,
-                               std::size_t& used) {
+                                std::size_t& used) {
   const char* const begin = input.data();
   const char* const end = begin + input.size();
   const char* p = begin;

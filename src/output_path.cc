@@ -47,7 +47,8 @@ void AppendOutputPath(std::string& path, const PathParts& input, std::int32_t in
     path.append(".i");
     if (index >= 0 && index < 10) path += '0';
     std::array<char, 16> digits{};
-    path.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), index).ptr);
+    path.append(digits.data(),
+                std::to_chars(digits.data(), digits.data() + digits.size(), index).ptr);
   }
 }
 
@@ -61,5 +62,5 @@ std::string OutputPath(std::string_view inputPath, std::int32_t lampSetIndex,
   return OutputPath(SplitPath(inputPath), lampSetIndex, lampSetCount);
 }
 
-}  // inline namespace v1
+}  // namespace v1
 }  // namespace candorix

@@ -146,41 +146,40 @@ ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
   LuminaireData& r = record;
   const auto ended = [&] {
     if (lines.ReadError() != 0) {
-      ReadResult result = Failure(ReadError::kSystem, lines.LinesRead() + 1,
-                                  SystemErrorText(lines.ReadError()));
+      ReadResult result =
+          Failure(ReadError::kSystem, lines.LinesRead() + 1, SystemErrorText(lines.ReadError()));
       result.systemError = lines.ReadError();
       return result;
     }
     return Failure(ReadError::kEndsBefore, lines.LinesRead() + 1, EndsBeforeText(in.missing()));
   };
 
-  const bool header =
-      in.Text(r.companyId, {Field::kCompanyId}) &&               // line 1
-      in.Integer(r.typeIndicator, {Field::kTypeIndicator}) &&    // line 2
-      in.Integer(r.symmetry, {Field::kSymmetry}) &&              // line 3
-      in.Integer(r.cPlaneCount, {Field::kCPlaneCount}) &&        // line 4: Mc
-      in.Real(r.cPlaneStep, {Field::kCPlaneStep}) &&             // line 5
-      in.Integer(r.gammaCount, {Field::kGammaCount}) &&          // line 6: Ng
-      in.Real(r.gammaStep, {Field::kGammaStep}) &&               // line 7
-      in.Text(r.reportNumber, {Field::kReportNumber}) &&         // line 8
-      in.Text(r.luminaireName, {Field::kLuminaireName}) &&       // line 9
-      in.Text(r.luminaireNumber, {Field::kLuminaireNumber}) &&   // line 10
-      in.Text(r.fileName, {Field::kFileName}) &&                 // line 11
-      in.Text(r.dateUser, {Field::kDateUser}) &&                 // line 12
-      in.Integer(r.luminaireLength, {Field::kLuminaireLength}) &&  // lines 13 to 15
-      in.Integer(r.luminaireWidth, {Field::kLuminaireWidth}) &&
-      in.Integer(r.luminaireHeight, {Field::kLuminaireHeight}) &&
-      in.Integer(r.areaLength, {Field::kAreaLength}) &&          // lines 16 and 17
-      in.Integer(r.areaWidth, {Field::kAreaWidth}) &&
-      in.Integer(r.areaHeightC0, {Field::kAreaHeightC0}) &&      // lines 18 to 21
-      in.Integer(r.areaHeightC90, {Field::kAreaHeightC90}) &&
-      in.Integer(r.areaHeightC180, {Field::kAreaHeightC180}) &&
-      in.Integer(r.areaHeightC270, {Field::kAreaHeightC270}) &&
-      in.Real(r.downwardFluxFraction, {Field::kDownwardFluxFraction}) &&  // line 22
-      in.Real(r.lightOutputRatio, {Field::kLightOutputRatio}) &&  // line 23
-      in.Real(r.intensityFactor, {Field::kIntensityFactor}) &&   // line 24
-      in.Real(r.tilt, {Field::kTilt}) &&                         // line 25
-      in.Integer(r.lampSetCount, {Field::kLampSetCount});        // line 26: n
+  const bool header = in.Text(r.companyId, {Field::kCompanyId}) &&                 // line 1
+                      in.Integer(r.typeIndicator, {Field::kTypeIndicator}) &&      // line 2
+                      in.Integer(r.symmetry, {Field::kSymmetry}) &&                // line 3
+                      in.Integer(r.cPlaneCount, {Field::kCPlaneCount}) &&          // line 4: Mc
+                      in.Real(r.cPlaneStep, {Field::kCPlaneStep}) &&               // line 5
+                      in.Integer(r.gammaCount, {Field::kGammaCount}) &&            // line 6: Ng
+                      in.Real(r.gammaStep, {Field::kGammaStep}) &&                 // line 7
+                      in.Text(r.reportNumber, {Field::kReportNumber}) &&           // line 8
+                      in.Text(r.luminaireName, {Field::kLuminaireName}) &&         // line 9
+                      in.Text(r.luminaireNumber, {Field::kLuminaireNumber}) &&     // line 10
+                      in.Text(r.fileName, {Field::kFileName}) &&                   // line 11
+                      in.Text(r.dateUser, {Field::kDateUser}) &&                   // line 12
+                      in.Integer(r.luminaireLength, {Field::kLuminaireLength}) &&  // lines 13 to 15
+                      in.Integer(r.luminaireWidth, {Field::kLuminaireWidth}) &&
+                      in.Integer(r.luminaireHeight, {Field::kLuminaireHeight}) &&
+                      in.Integer(r.areaLength, {Field::kAreaLength}) &&  // lines 16 and 17
+                      in.Integer(r.areaWidth, {Field::kAreaWidth}) &&
+                      in.Integer(r.areaHeightC0, {Field::kAreaHeightC0}) &&  // lines 18 to 21
+                      in.Integer(r.areaHeightC90, {Field::kAreaHeightC90}) &&
+                      in.Integer(r.areaHeightC180, {Field::kAreaHeightC180}) &&
+                      in.Integer(r.areaHeightC270, {Field::kAreaHeightC270}) &&
+                      in.Real(r.downwardFluxFraction, {Field::kDownwardFluxFraction}) &&  // line 22
+                      in.Real(r.lightOutputRatio, {Field::kLightOutputRatio}) &&          // line 23
+                      in.Real(r.intensityFactor, {Field::kIntensityFactor}) &&            // line 24
+                      in.Real(r.tilt, {Field::kTilt}) &&                                  // line 25
+                      in.Integer(r.lampSetCount, {Field::kLampSetCount});  // line 26: n
   if (!header) return ended();
 
   // A count must be positive or zero and fit in what is left of the input.

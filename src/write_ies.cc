@@ -212,8 +212,8 @@ std::size_t EstimatedSize(const LuminaireData& r) {
   constexpr std::size_t kHeader = 1024;
   constexpr std::size_t kPerValue = 8;
   const std::size_t rows = r.symmetry == 3 ? 2 : 1;  // symmetry 3 writes each row twice
-  return kHeader + kPerValue * (r.cAngles.size() + 2 * r.gammaAngles.size() +
-                                rows * r.intensities.size());
+  return kHeader +
+         kPerValue * (r.cAngles.size() + 2 * r.gammaAngles.size() + rows * r.intensities.size());
 }
 
 // Whether any of `values` is NaN, in one pass without a branch per value: a

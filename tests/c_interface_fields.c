@@ -6,8 +6,7 @@ const char* TextOfFieldNumber(const candorix_conversion* conversion, int field, 
   return candorix_text(conversion, (candorix_text_field)field, size);
 }
 
-const char* Utf8TextOfFieldNumber(const candorix_conversion* conversion, int field,
-                                  size_t* size) {
+const char* Utf8TextOfFieldNumber(const candorix_conversion* conversion, int field, size_t* size) {
   return candorix_text_utf8(conversion, (candorix_text_field)field, size);
 }
 

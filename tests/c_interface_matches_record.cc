@@ -42,7 +42,8 @@ class Problems {
 };
 
 bool SameBits(const float* a, const float* b, std::size_t count) {
-  return count == 0 || (a != nullptr && b != nullptr && std::memcmp(a, b, count * sizeof(float)) == 0);
+  return count == 0 ||
+         (a != nullptr && b != nullptr && std::memcmp(a, b, count * sizeof(float)) == 0);
 }
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -50,7 +51,8 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // themselves when they are UTF-8, and UTF-8 in any case.
 void CheckText(Problems& p, const char* bytes, std::size_t size, const char* utf8,
                std::size_t utf8Size, const std::string& expected, const std::string& what) {
-  p.Check(bytes != nullptr && std::string_view(bytes, size) == expected && bytes[size] == '\0', what);
+  p.Check(bytes != nullptr && std::string_view(bytes, size) == expected && bytes[size] == '\0',
+          what);
   const std::string_view converted(utf8 == nullptr ? "" : utf8, utf8 == nullptr ? 0 : utf8Size);
   p.Check(utf8 != nullptr && IsUtf8(converted) && (!IsUtf8(expected) || converted == expected) &&
               utf8[utf8Size] == '\0',
@@ -74,8 +76,8 @@ std::string Compare(const std::filesystem::path& input) {
     return p.text();
   }
 
-  const std::string* texts[] = {&r.companyId, &r.reportNumber, &r.luminaireName,
-                                &r.luminaireNumber, &r.fileName, &r.dateUser};
+  const std::string* texts[] = {&r.companyId,       &r.reportNumber, &r.luminaireName,
+                                &r.luminaireNumber, &r.fileName,     &r.dateUser};
   for (int field = CANDORIX_COMPANY_ID; field <= CANDORIX_DATE_USER; ++field) {
     const auto f = static_cast<candorix_text_field>(field);
     std::size_t size = 0, utf8Size = 0;
@@ -83,13 +85,13 @@ std::string Compare(const std::filesystem::path& input) {
     const char* utf8 = candorix_text_utf8(c, f, &utf8Size);
     CheckText(p, text, size, utf8, utf8Size, *texts[field], "text " + std::to_string(field));
   }
-  p.Check(std::string_view(candorix_luminaire_name(c)) == r.luminaireName.c_str(), "the luminaire name");
+  p.Check(std::string_view(candorix_luminaire_name(c)) == r.luminaireName.c_str(),
+          "the luminaire name");
 
-  const std::int32_t integers[] = {r.typeIndicator,  r.symmetry,       r.cPlaneCount,
-                                   r.gammaCount,     r.luminaireLength, r.luminaireWidth,
-                                   r.luminaireHeight, r.areaLength,    r.areaWidth,
-                                   r.areaHeightC0,   r.areaHeightC90,  r.areaHeightC180,
-                                   r.areaHeightC270, r.lampSetCount,   r.storedPlaneCount};
+  const std::int32_t integers[] = {
+      r.typeIndicator,  r.symmetry,        r.cPlaneCount,    r.gammaCount,   r.luminaireLength,
+      r.luminaireWidth, r.luminaireHeight, r.areaLength,     r.areaWidth,    r.areaHeightC0,
+      r.areaHeightC90,  r.areaHeightC180,  r.areaHeightC270, r.lampSetCount, r.storedPlaneCount};
   for (int field = CANDORIX_TYPE_INDICATOR; field <= CANDORIX_STORED_PLANE_COUNT; ++field) {
     p.Check(candorix_integer(c, static_cast<candorix_integer_field>(field)) == integers[field],
             "integer " + std::to_string(field));
@@ -113,7 +115,8 @@ std::string Compare(const std::filesystem::path& input) {
   for (const auto& array : arrays) {
     std::size_t count = 0;
     const float* values = array.get(c, &count);
-    p.Check(count == array.values.size() && SameBits(values, array.values.data(), count), array.what);
+    p.Check(count == array.values.size() && SameBits(values, array.values.data(), count),
+            array.what);
   }
 
   for (std::size_t i = 0; i < r.lampSets.size(); ++i) {
@@ -127,7 +130,8 @@ std::string Compare(const std::filesystem::path& input) {
     const float values[] = {lamps.totalFlux, lamps.colourAppearance, lamps.colourRendering,
                             lamps.wattage};
     for (int field = CANDORIX_LAMP_TOTAL_FLUX; field <= CANDORIX_LAMP_WATTAGE; ++field) {
-      p.Check(SameBits(candorix_lamp_real(c, i, static_cast<candorix_lamp_field>(field)), values[field]),
+      p.Check(SameBits(candorix_lamp_real(c, i, static_cast<candorix_lamp_field>(field)),
+                       values[field]),
               what + " real " + std::to_string(field));
     }
   }

@@ -165,10 +165,10 @@ std::vector<Probe> WithoutRecord() {
     probes.push_back({"text" + std::to_string(field),
                       Sized([field](auto c, size_t* s) { return TextOfFieldNumber(c, field, s); }),
                       "\"\"/0"});
-    probes.push_back(
-        {"text_utf8" + std::to_string(field),
-         Sized([field](auto c, size_t* s) { return Utf8TextOfFieldNumber(c, field, s); }),
-         "\"\"/0"});
+    probes.push_back({"text_utf8" + std::to_string(field), Sized([field](auto c, size_t* s) {
+                        return Utf8TextOfFieldNumber(c, field, s);
+                      }),
+                      "\"\"/0"});
   }
   for (int field = CANDORIX_TYPE_INDICATOR; field <= CANDORIX_STORED_PLANE_COUNT; ++field) {
     probes.push_back({"integer" + std::to_string(field),
@@ -201,8 +201,9 @@ std::vector<Probe> OutOfRange(std::size_t lampSets) {
   std::vector<Probe> probes;
   for (const std::size_t index : {past, last}) {
     const std::string at = index == last ? "(max)" : At(static_cast<long long>(index));
-    probes.push_back({"output_path" + at,
-                      Sized([index](auto c, size_t* s) { return candorix_output_path(c, index, s); }),
+    probes.push_back({"output_path" + at, Sized([index](auto c, size_t* s) {
+                        return candorix_output_path(c, index, s);
+                      }),
                       "null/0"});
     probes.push_back({"output_bytes" + at,
                       [index](auto c) {
@@ -217,10 +218,10 @@ std::vector<Probe> OutOfRange(std::size_t lampSets) {
     probes.push_back({"lamp_type" + at,
                       Sized([index](auto c, size_t* s) { return candorix_lamp_type(c, index, s); }),
                       "\"\"/0"});
-    probes.push_back(
-        {"lamp_type_utf8" + at,
-         Sized([index](auto c, size_t* s) { return candorix_lamp_type_utf8(c, index, s); }),
-         "\"\"/0"});
+    probes.push_back({"lamp_type_utf8" + at, Sized([index](auto c, size_t* s) {
+                        return candorix_lamp_type_utf8(c, index, s);
+                      }),
+                      "\"\"/0"});
     probes.push_back(
         {"lamp_real" + at,
          [index](auto c) { return Shown(candorix_lamp_real(c, index, CANDORIX_LAMP_TOTAL_FLUX)); },
@@ -231,12 +232,12 @@ std::vector<Probe> OutOfRange(std::size_t lampSets) {
     probes.push_back({"text" + at,
                       Sized([field](auto c, size_t* s) { return TextOfFieldNumber(c, field, s); }),
                       "\"\"/0"});
+    probes.push_back({"text_utf8" + at, Sized([field](auto c, size_t* s) {
+                        return Utf8TextOfFieldNumber(c, field, s);
+                      }),
+                      "\"\"/0"});
     probes.push_back(
-        {"text_utf8" + at,
-         Sized([field](auto c, size_t* s) { return Utf8TextOfFieldNumber(c, field, s); }),
-         "\"\"/0"});
-    probes.push_back({"real" + at, [field](auto c) { return Shown(RealOfFieldNumber(c, field)); },
-                      "0"});
+        {"real" + at, [field](auto c) { return Shown(RealOfFieldNumber(c, field)); }, "0"});
     probes.push_back({"lamp_real" + at,
                       [field](auto c) { return Shown(LampRealOfFieldNumber(c, 0, field)); }, "0"});
   }
@@ -269,8 +270,8 @@ TEST(CInterface, NullAndRefusedConversionsShowNoRecord) {
   ExpectProbes(probes, nullptr);
   LdtFixture noPlanes;
   noPlanes.cAngles.clear();
-  for (const std::string& input : {std::string("only a company line\r\n"),
-                                   WithLine({}, 3, "7"), Valid(noPlanes)}) {
+  for (const std::string& input :
+       {std::string("only a company line\r\n"), WithLine({}, 3, "7"), Valid(noPlanes)}) {
     const Handle refused = Convert(input);
     ASSERT_NE(refused, nullptr);
     SCOPED_TRACE(candorix_reason(refused.get()));
@@ -298,7 +299,8 @@ TEST(CInterface, SizesMatchAndMayBeLeftOut) {
        record.companyId.size()},
       {[&](size_t* s) { return candorix_text_utf8(c.get(), CANDORIX_DATE_USER, s); },
        record.dateUser.size()},
-      {[&](size_t* s) { return candorix_lamp_type(c.get(), 2, s); }, record.lampSets[2].lampType.size()},
+      {[&](size_t* s) { return candorix_lamp_type(c.get(), 2, s); },
+       record.lampSets[2].lampType.size()},
       {[&](size_t* s) { return candorix_lamp_type_utf8(c.get(), 1, s); },
        record.lampSets[1].lampType.size()},
       {[&](size_t* s) { return candorix_output_path(c.get(), 1, s); },
@@ -353,13 +355,15 @@ TEST(CInterface, PointersLiveAsDocumented) {
   const auto output = [&](std::size_t index) {
     size_t length = 0;
     const unsigned char* out = candorix_output_bytes(c.get(), index, &length);
-    return out == nullptr ? std::string("null") : std::string(reinterpret_cast<const char*>(out), length);
+    return out == nullptr ? std::string("null")
+                          : std::string(reinterpret_cast<const char*>(out), length);
   };
 
   const unsigned char* first = candorix_output_bytes(c.get(), 0, &size);
   ASSERT_NE(first, nullptr);
   // Other accessors leave the output alone.
-  EXPECT_EQ(candorix_output_path(c.get(), 2, &size), std::string_view(OutputPath("lamp.ldt", 2, 3)));
+  EXPECT_EQ(candorix_output_path(c.get(), 2, &size),
+            std::string_view(OutputPath("lamp.ldt", 2, 3)));
   EXPECT_NE(candorix_text(c.get(), CANDORIX_REPORT_NUMBER, &size), nullptr);
   size_t again = 0;
   EXPECT_EQ(candorix_output_bytes(c.get(), 0, &again), first);
@@ -448,7 +452,8 @@ struct Utf8Case {
 
 const Utf8Case kUtf8Cases[] = {
     {"Ascii", "LED 10W", "LED 10W"},
-    {"Utf8Kept", "L\xC3\xBCmen \xE2\x82\xAC \xF0\x9F\x92\xA1", "L\xC3\xBCmen \xE2\x82\xAC \xF0\x9F\x92\xA1"},
+    {"Utf8Kept", "L\xC3\xBCmen \xE2\x82\xAC \xF0\x9F\x92\xA1",
+     "L\xC3\xBCmen \xE2\x82\xAC \xF0\x9F\x92\xA1"},
     {"Latin1Half", "L\xFCmen \xB0 \xA0\xFF", "L\xC3\xBCmen \xC2\xB0 \xC2\xA0\xC3\xBF"},
     {"EuroAndQuotes", "\x80 \x93x\x94 \x85", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D \xE2\x80\xA6"},
     {"HighControlsTable", "\x8A\x8C\x8E\x9A\x9C\x9E\x9F\x99\x83",
@@ -506,7 +511,8 @@ TEST(CInterface, OutOfMemoryAtEachAllocation) {
   for (long n = 0; failed; ++n) {
     ASSERT_LT(n, 100000);
     candorix_conversion* c = nullptr;
-    failed = WithAllocationFailing(n, [&] { c = candorix_convert(input.data(), input.size(), "lamp.ldt", 8); });
+    failed = WithAllocationFailing(
+        n, [&] { c = candorix_convert(input.data(), input.size(), "lamp.ldt", 8); });
     EXPECT_EQ(c == nullptr, failed) << "allocation " << n;
     failures += failed ? 1 : 0;
     if (c == nullptr) {
@@ -584,7 +590,8 @@ TEST(CInterface, ManyOutputsOneAtATime) {
       size_t size = 0;
       const unsigned char* bytes = candorix_output_bytes(c, i, &size);
       expected.clear();
-      if (bytes == nullptr || !record.FormatIes(expected, "lamp.ldt", static_cast<std::int32_t>(i)) ||
+      if (bytes == nullptr ||
+          !record.FormatIes(expected, "lamp.ldt", static_cast<std::int32_t>(i)) ||
           std::string_view(reinterpret_cast<const char*>(bytes), size) != expected) {
         status = 4;
       }

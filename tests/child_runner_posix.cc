@@ -10,21 +10,21 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
-#include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <algorithm>
 
 namespace candorix::test {
 
@@ -145,8 +145,7 @@ LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,
   return process.Wait();
 }
 
-RunResult RunCandorixBinary(const std::vector<std::string>& args,
-                            const std::filesystem::path& cwd,
+RunResult RunCandorixBinary(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                             std::uint64_t fileSizeLimit) {
   ChildLimits limits;
   limits.fileSizeBytes = fileSizeLimit;

@@ -2,8 +2,8 @@
 // arguments quoted as the C runtime splits them, standard output and error
 // captured in files (or a pipe nobody reads, or none), memory capped by a
 // job object, and a time limit.
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <map>
@@ -141,7 +141,8 @@ CandorixProcess::~CandorixProcess() {
 bool CandorixProcess::Running() const {
   const std::lock_guard<std::mutex> lock(gChildrenLock);
   const auto child = gChildren.find(pid_);
-  return child != gChildren.end() && ::WaitForSingleObject(child->second.process, 0) == WAIT_TIMEOUT;
+  return child != gChildren.end() &&
+         ::WaitForSingleObject(child->second.process, 0) == WAIT_TIMEOUT;
 }
 
 LimitedRunResult CandorixProcess::Wait() {
@@ -197,8 +198,8 @@ LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,
   return process.Wait();
 }
 
-RunResult RunCandorixBinary(const std::vector<std::string>& args,
-                            const std::filesystem::path& cwd, std::uint64_t fileSizeLimit) {
+RunResult RunCandorixBinary(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                            std::uint64_t fileSizeLimit) {
   // Windows has no limit on the size of the files a process writes.
   (void)fileSizeLimit;
   return RunCandorixLimited(args, cwd, ChildLimits{}).run;

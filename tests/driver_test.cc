@@ -41,8 +41,8 @@ std::string LdtWithLampSets(std::size_t count) {
   LdtFixture fixture;
   fixture.lampSets.clear();
   for (std::size_t i = 0; i < count; ++i) {
-    fixture.lampSets.push_back(
-        {"1", "LED " + std::to_string(i), std::to_string(1000 + i), "3000K", "80", std::to_string(i)});
+    fixture.lampSets.push_back({"1", "LED " + std::to_string(i), std::to_string(1000 + i), "3000K",
+                                "80", std::to_string(i)});
   }
   return JoinLines(LdtLines(fixture));
 }
@@ -73,13 +73,14 @@ void ExpectConversions(const TempDir& dir, const std::string& argument, const st
   for (std::size_t k = 0; k < announced.size(); ++k) {
     const std::string expected = reference / "expected.ies";
     ASSERT_TRUE(record.WriteIes(expected, argument, static_cast<std::int32_t>(k)));
-    const fs::path written = fs::path(announced[k]).is_absolute() ? announced[k] : dir / announced[k];
+    const fs::path written =
+        fs::path(announced[k]).is_absolute() ? announced[k] : dir / announced[k];
     EXPECT_EQ(ReadFile(written.string()), ReadFile(expected)) << announced[k];
   }
 }
 
 struct NamingCase {
-  std::string argument;            // the input path, relative to the run's directory
+  std::string argument;  // the input path, relative to the run's directory
   std::size_t lampSets;
   std::vector<std::string> dirs;   // created before the run
   std::string out;                 // exact standard output
@@ -89,23 +90,40 @@ struct NamingCase {
 TEST(Driver, NamesOutputFilesAfterTheInput) {
   const std::vector<NamingCase> cases = {
       {"abc123.ldt", 1, {}, "IESNA file abc123.ies written\n", {"abc123.ies", "abc123.ldt"}},
-      {"name.ldt", 3, {},
+      {"name.ldt",
+       3,
+       {},
        "IESNA file name.i00 written\nIESNA file name.i01 written\nIESNA file name.i02 written\n",
        {"name.i00", "name.i01", "name.i02", "name.ldt"}},
-      {"pair.ldt", 2, {}, "IESNA file pair.i00 written\nIESNA file pair.i01 written\n",
+      {"pair.ldt",
+       2,
+       {},
+       "IESNA file pair.i00 written\nIESNA file pair.i01 written\n",
        {"pair.i00", "pair.i01", "pair.ldt"}},
-      {"data/lamp.ldt", 1, {"data"}, "IESNA file data/lamp.ies written\n",
+      {"data/lamp.ldt",
+       1,
+       {"data"},
+       "IESNA file data/lamp.ies written\n",
        {"data/", "data/lamp.ies", "data/lamp.ldt"}},
 #ifndef _WIN32  // windows_test has these rows as Windows reads them
       // On Linux the drive and the backslashes are bytes of one file name.
-      {"c:\\dir\\lamp.ldt", 1, {}, "IESNA file c:\\dir\\lamp.ies written\n",
+      {"c:\\dir\\lamp.ldt",
+       1,
+       {},
+       "IESNA file c:\\dir\\lamp.ies written\n",
        {"c:\\dir\\lamp.ies", "c:\\dir\\lamp.ldt"}},
 #endif
-      {"rev1.2/lamp", 1, {"rev1.2"}, "IESNA file rev1.2/lamp.ies written\n",
+      {"rev1.2/lamp",
+       1,
+       {"rev1.2"},
+       "IESNA file rev1.2/lamp.ies written\n",
        {"rev1.2/", "rev1.2/lamp", "rev1.2/lamp.ies"}},
 #ifndef _WIN32
       // A backslash separates too, so the dot before it starts no extension.
-      {"rev1.2\\lamp", 1, {}, "IESNA file rev1.2\\lamp.ies written\n",
+      {"rev1.2\\lamp",
+       1,
+       {},
+       "IESNA file rev1.2\\lamp.ies written\n",
        {"rev1.2\\lamp", "rev1.2\\lamp.ies"}},
 #endif
       {"lamp", 1, {}, "IESNA file lamp.ies written\n", {"lamp", "lamp.ies"}},
@@ -114,16 +132,29 @@ TEST(Driver, NamesOutputFilesAfterTheInput) {
       {"abc.", 1, {}, "IESNA file abc.ies written\n", {"abc.", "abc.ies"}},
       // Control characters are shown as escapes, in the message and in the
       // output's [OTHER] line (see ExpectConversions), never raw.
-      {"a\nIESNA file forged.ies written\x1b[2K.ldt", 1, {},
+      {"a\nIESNA file forged.ies written\x1b[2K.ldt",
+       1,
+       {},
        "IESNA file a\\nIESNA file forged.ies written\\x1b[2K.ies written\n",
-       {"a\nIESNA file forged.ies written\x1b[2K.ies", "a\nIESNA file forged.ies written\x1b[2K.ldt"}},
+       {"a\nIESNA file forged.ies written\x1b[2K.ies",
+        "a\nIESNA file forged.ies written\x1b[2K.ldt"}},
 #endif
-      {"lamp.old.ldt", 1, {}, "IESNA file lamp.old.ies written\n", {"lamp.old.ies", "lamp.old.ldt"}},
+      {"lamp.old.ldt",
+       1,
+       {},
+       "IESNA file lamp.old.ies written\n",
+       {"lamp.old.ies", "lamp.old.ldt"}},
 #ifndef _WIN32
-      {"a/b\\c.d/lamp.ldt", 1, {"a", "a/b\\c.d"}, "IESNA file a/b\\c.d/lamp.ies written\n",
+      {"a/b\\c.d/lamp.ldt",
+       1,
+       {"a", "a/b\\c.d"},
+       "IESNA file a/b\\c.d/lamp.ies written\n",
        {"a/", "a/b\\c.d/", "a/b\\c.d/lamp.ies", "a/b\\c.d/lamp.ldt"}},
 #endif
-      {"./sub/../lamp.ldt", 1, {"sub"}, "IESNA file ./sub/../lamp.ies written\n",
+      {"./sub/../lamp.ldt",
+       1,
+       {"sub"},
+       "IESNA file ./sub/../lamp.ies written\n",
        {"lamp.ies", "lamp.ldt", "sub/"}},
       // No lamp set: nothing to write and nothing to say.
       {"none.ldt", 0, {}, "", {"none.ldt"}},
@@ -211,7 +242,8 @@ TEST(Driver, StopsAtTheFirstFileThatCannotBeWritten) {
   EXPECT_EQ(run.err, "candorix: name.i01: not a regular file\n");
   EXPECT_EQ(run.status, 1);
   // name.i02 is never attempted; the directory in the way stays empty.
-  EXPECT_EQ(AllEntries(dir.path()), (std::vector<std::string>{"name.i00", "name.i01/", "name.ldt"}));
+  EXPECT_EQ(AllEntries(dir.path()),
+            (std::vector<std::string>{"name.i00", "name.i01/", "name.ldt"}));
   ExpectConversions(dir, "name.ldt", run.out);
 }
 
@@ -219,7 +251,7 @@ struct OverwriteCase {
   const char* what;
   std::string argument;
   std::size_t lampSets;
-  std::string real;                 // the file that holds the input's bytes
+  std::string real;                  // the file that holds the input's bytes
   void (*link)(const TempDir& dir);  // makes other names for it, or nothing
   std::string out;
   std::string err;
@@ -229,33 +261,59 @@ struct OverwriteCase {
 // An output name that leads to the input file is refused, whatever the link.
 TEST(Driver, NeverOverwritesTheInput) {
   const std::vector<OverwriteCase> cases = {
-      {"input named like its output", "lamp.ies", 1, "lamp.ies", nullptr,
-       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+      {"input named like its output",
+       "lamp.ies",
+       1,
+       "lamp.ies",
+       nullptr,
+       "Could not write IESNA file lamp.ies\n",
+       "candorix: lamp.ies: leads to the input file\n",
        {"lamp.ies"}},
-      {"input named like its second output", "lamp.i01", 3, "lamp.i01", nullptr,
+      {"input named like its second output",
+       "lamp.i01",
+       3,
+       "lamp.i01",
+       nullptr,
        "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n",
-       "candorix: lamp.i01: leads to the input file\n", {"lamp.i00", "lamp.i01"}},
+       "candorix: lamp.i01: leads to the input file\n",
+       {"lamp.i00", "lamp.i01"}},
 #ifndef _WIN32  // std::filesystem makes no symbolic links on Windows
-      {"output is a symbolic link to the input", "lamp.ldt", 1, "lamp.ldt",
+      {"output is a symbolic link to the input",
+       "lamp.ldt",
+       1,
+       "lamp.ldt",
        [](const TempDir& dir) { fs::create_symlink("lamp.ldt", dir / "lamp.ies"); },
-       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+       "Could not write IESNA file lamp.ies\n",
+       "candorix: lamp.ies: leads to the input file\n",
        {"lamp.ies -> lamp.ldt", "lamp.ldt"}},
-      {"output is a link to a link to the input", "lamp.ldt", 1, "lamp.ldt",
+      {"output is a link to a link to the input",
+       "lamp.ldt",
+       1,
+       "lamp.ldt",
        [](const TempDir& dir) {
          fs::create_symlink("lamp.ldt", dir / "hop");
          fs::create_symlink("hop", dir / "lamp.ies");
        },
-       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+       "Could not write IESNA file lamp.ies\n",
+       "candorix: lamp.ies: leads to the input file\n",
        {"hop -> lamp.ldt", "lamp.ies -> hop", "lamp.ldt"}},
 #endif
-      {"output is a hard link to the input", "lamp.ldt", 1, "lamp.ldt",
+      {"output is a hard link to the input",
+       "lamp.ldt",
+       1,
+       "lamp.ldt",
        [](const TempDir& dir) { fs::create_hard_link(dir / "lamp.ldt", dir / "lamp.ies"); },
-       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+       "Could not write IESNA file lamp.ies\n",
+       "candorix: lamp.ies: leads to the input file\n",
        {"lamp.ies", "lamp.ldt"}},
 #ifndef _WIN32
-      {"input is a symbolic link to the output's name", "lamp.ldt", 1, "lamp.ies",
+      {"input is a symbolic link to the output's name",
+       "lamp.ldt",
+       1,
+       "lamp.ies",
        [](const TempDir& dir) { fs::create_symlink("lamp.ies", dir / "lamp.ldt"); },
-       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+       "Could not write IESNA file lamp.ies\n",
+       "candorix: lamp.ies: leads to the input file\n",
        {"lamp.ies", "lamp.ldt -> lamp.ies"}},
 #endif
   };
@@ -322,7 +380,8 @@ TEST(Driver, StandardOutputThatCannotBeWrittenStopsNothing) {
     EXPECT_EQ(run.signal, 0) << c.what;
     EXPECT_EQ(run.run.status, 0) << c.what;
     EXPECT_EQ(run.run.err, "") << c.what;
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"name.i00", "name.i01", "name.i02", "name.ldt"}))
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{"name.i00", "name.i01", "name.i02", "name.ldt"}))
         << c.what;
     ExpectConversions(dir, "name.ldt",
                       "IESNA file name.i00 written\nIESNA file name.i01 written\n"

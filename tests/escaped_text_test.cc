@@ -18,8 +18,8 @@ TEST(EscapeControls, ControlCharactersOnly) {
       {"", ""},
       {"lamp.ldt", "lamp.ldt"},
       {"c:\\dir\\x1b\\n.ldt", "c:\\dir\\x1b\\n.ldt"},  // backslashes as they are
-      {"λάμπα 灯具.ldt", "λάμπα 灯具.ldt"},                // bytes from 0x80 as they are
-      {" ~!", " ~!"},                                      // 0x20 and 0x7E are no controls
+      {"λάμπα 灯具.ldt", "λάμπα 灯具.ldt"},            // bytes from 0x80 as they are
+      {" ~!", " ~!"},                                  // 0x20 and 0x7E are no controls
       {"a\nIESNA file forged.ies written", "a\\nIESNA file forged.ies written"},
       {"\x1b[2K", "\\x1b[2K"},
       {"\a\b\t\n\v\f\r", "\\a\\b\\t\\n\\v\\f\\r"},

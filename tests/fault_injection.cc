@@ -128,4 +128,3 @@ int __wrap_openat(int at, const char* path, int flags, ...) {
   return fd;
 }
 }
-

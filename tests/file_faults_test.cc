@@ -6,8 +6,8 @@
 //
 // The program's own code runs here in a child process (RunCandorix after
 // PrepareProcess, as in main), with the faults of fault_injection.h.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,7 +63,8 @@ Outcome Convert(const TempDir& dir, const Injection& injection) {
   if (child == 0) {
     const int o = ::open(out.c_str(), O_WRONLY | O_TRUNC);
     const int e = ::open(err.c_str(), O_WRONLY | O_TRUNC);
-    if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(dir.path().c_str()) != 0) {
+    if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 ||
+        ::chdir(dir.path().c_str()) != 0) {
       ::_exit(100);
     }
     for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) (void)::signal(s, SIG_DFL);
@@ -103,8 +104,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Whether the run in `dir` kept its promises; `reason` is what a failure
 // must give (the reader's line number aside).
-void ExpectWholeOrOld(const TempDir& dir, const Outcome& run, const std::vector<std::string>& expected,
-                      const std::string& reason, bool interrupt, const std::string& where) {
+void ExpectWholeOrOld(const TempDir& dir, const Outcome& run,
+                      const std::vector<std::string>& expected, const std::string& reason,
+                      bool interrupt, const std::string& where) {
   const std::vector<std::string> lines = Lines(run.out);
   std::size_t announced = 0;
   while (announced < lines.size() && announced < kLampSets &&
@@ -186,7 +188,8 @@ TEST(Faults, EveryOutputWholeOrAsItWas) {
   LuminaireData record;
   ASSERT_TRUE(record.ParseEulumdat(Input()));
   std::vector<std::string> expected(kLampSets);
-  for (int i = 0; i < kLampSets; ++i) ASSERT_TRUE(record.FormatIes(expected[static_cast<std::size_t>(i)], "lamp.ldt", i));
+  for (int i = 0; i < kLampSets; ++i)
+    ASSERT_TRUE(record.FormatIes(expected[static_cast<std::size_t>(i)], "lamp.ldt", i));
 
   for (const System& system : systems) {
     for (const FaultCase& c : cases) {

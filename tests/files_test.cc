@@ -2,8 +2,8 @@
 // replaces or refuses (links, special files, the input, the owner rules of
 // shared directories, with real users), and the process set-up for signals
 // and standard descriptors. Faults while writing: file_faults_test.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -137,11 +137,11 @@ TEST(InputFile, ReadsInPiecesToTheEnd) {
 struct ReplaceCase {
   const char* what;
   std::function<void(const TempDir&)> setup;
-  std::string name;                  // the output name, relative to the directory
+  std::string name;  // the output name, relative to the directory
   bool replaced;
   std::string reason;
-  std::vector<std::string> after;    // every entry afterwards: no temporary file
-  std::string holder;                // the file holding the new bytes, when replaced
+  std::vector<std::string> after;  // every entry afterwards: no temporary file
+  std::string holder;              // the file holding the new bytes, when replaced
 };
 
 const std::function<void(const TempDir&)> kInput = [](const TempDir& dir) {
@@ -158,14 +158,23 @@ std::function<void(const TempDir&)> With(std::function<void(const TempDir&)> mor
 TEST(OutputFile, ReplacesWholeOrRefuses) {
   const std::vector<ReplaceCase> cases = {
       {"a new name", kInput, "lamp.ies", true, "", {"lamp.ies", "lamp.ldt"}, "lamp.ies"},
-      {"an existing file", With([](const TempDir& d) { WriteFile(d / "lamp.ies", "old"); }),
-       "lamp.ies", true, "", {"lamp.ies", "lamp.ldt"}, "lamp.ies"},
+      {"an existing file",
+       With([](const TempDir& d) { WriteFile(d / "lamp.ies", "old"); }),
+       "lamp.ies",
+       true,
+       "",
+       {"lamp.ies", "lamp.ldt"},
+       "lamp.ies"},
       {"a link to a file: the link stays",
        With([](const TempDir& d) {
          WriteFile(d / "real.ies", "old");
          fs::create_symlink("real.ies", d / "lamp.ies");
        }),
-       "lamp.ies", true, "", {"lamp.ies -> real.ies", "lamp.ldt", "real.ies"}, "real.ies"},
+       "lamp.ies",
+       true,
+       "",
+       {"lamp.ies -> real.ies", "lamp.ldt", "real.ies"},
+       "real.ies"},
       {"a link to a link in another directory",
        With([](const TempDir& d) {
          fs::create_directories(d / "a/b");
@@ -173,7 +182,9 @@ TEST(OutputFile, ReplacesWholeOrRefuses) {
          fs::create_symlink("b/real.ies", d / "a/hop");
          fs::create_symlink("a/hop", d / "lamp.ies");
        }),
-       "lamp.ies", true, "",
+       "lamp.ies",
+       true,
+       "",
        {"a/", "a/b/", "a/b/real.ies", "a/hop -> b/real.ies", "lamp.ies -> a/hop", "lamp.ldt"},
        "a/b/real.ies"},
       {"a link with an absolute target",
@@ -181,34 +192,57 @@ TEST(OutputFile, ReplacesWholeOrRefuses) {
          WriteFile(d / "real.ies", "old");
          fs::create_symlink(d / "real.ies", d / "lamp.ies");
        }),
-       "lamp.ies", true, "", {}, "real.ies"},
+       "lamp.ies",
+       true,
+       "",
+       {},
+       "real.ies"},
       {"a link from a subdirectory, relative to it",
        With([](const TempDir& d) {
          fs::create_directory(d / "sub");
          WriteFile(d / "real.ies", "old");
          fs::create_symlink("../real.ies", d / "sub/lamp.ies");
        }),
-       "sub/lamp.ies", true, "", {"lamp.ldt", "real.ies", "sub/", "sub/lamp.ies -> ../real.ies"},
+       "sub/lamp.ies",
+       true,
+       "",
+       {"lamp.ldt", "real.ies", "sub/", "sub/lamp.ies -> ../real.ies"},
        "real.ies"},
       // As on Windows, and unlike "> name" in a shell, no target is made.
       {"a dangling link",
        With([](const TempDir& d) { fs::create_symlink("real.ies", d / "lamp.ies"); }),
-       "lamp.ies", false, "a link to a missing file", {"lamp.ies -> real.ies", "lamp.ldt"}, ""},
+       "lamp.ies",
+       false,
+       "a link to a missing file",
+       {"lamp.ies -> real.ies", "lamp.ldt"},
+       ""},
       {"a link to a dangling link",
        With([](const TempDir& d) {
          fs::create_symlink("real.ies", d / "hop");
          fs::create_symlink("hop", d / "lamp.ies");
        }),
-       "lamp.ies", false, "a link to a missing file", {"hop -> real.ies", "lamp.ies -> hop", "lamp.ldt"}, ""},
+       "lamp.ies",
+       false,
+       "a link to a missing file",
+       {"hop -> real.ies", "lamp.ies -> hop", "lamp.ldt"},
+       ""},
       {"a dangling link into a missing directory",
        With([](const TempDir& d) { fs::create_symlink("none/real.ies", d / "lamp.ies"); }),
-       "lamp.ies", false, "No such file or directory", {"lamp.ies -> none/real.ies", "lamp.ldt"}, ""},
+       "lamp.ies",
+       false,
+       "No such file or directory",
+       {"lamp.ies -> none/real.ies", "lamp.ldt"},
+       ""},
       {"a link to a directory with a slash",
        With([](const TempDir& d) {
          fs::create_directory(d / "folder");
          fs::create_symlink("folder/", d / "lamp.ies");
        }),
-       "lamp.ies", false, "not a regular file", {"folder/", "lamp.ies -> folder/", "lamp.ldt"}, ""},
+       "lamp.ies",
+       false,
+       "not a regular file",
+       {"folder/", "lamp.ies -> folder/", "lamp.ldt"},
+       ""},
       {"a directory on the way through links",
        With([](const TempDir& d) {
          fs::create_directories(d / "a/b");
@@ -216,53 +250,109 @@ TEST(OutputFile, ReplacesWholeOrRefuses) {
          fs::create_symlink("a/hop/", d / "via");
          WriteFile(d / "a/b/lamp.ies", "old");
        }),
-       "via/lamp.ies", true, "", {"a/", "a/b/", "a/b/lamp.ies", "a/hop -> b", "lamp.ldt", "via -> a/hop/"},
+       "via/lamp.ies",
+       true,
+       "",
+       {"a/", "a/b/", "a/b/lamp.ies", "a/hop -> b", "lamp.ldt", "via -> a/hop/"},
        "a/b/lamp.ies"},
       {"a loop of links on the way",
        With([](const TempDir& d) {
          fs::create_symlink("two", d / "one");
          fs::create_symlink("one", d / "two");
        }),
-       "one/lamp.ies", false, "Too many levels of symbolic links", {"lamp.ldt", "one -> two", "two -> one"}, ""},
+       "one/lamp.ies",
+       false,
+       "Too many levels of symbolic links",
+       {"lamp.ldt", "one -> two", "two -> one"},
+       ""},
       {"a link to itself",
        With([](const TempDir& d) { fs::create_symlink("lamp.ies", d / "lamp.ies"); }),
-       "lamp.ies", false, "Too many levels of symbolic links", {"lamp.ies -> lamp.ies", "lamp.ldt"}, ""},
+       "lamp.ies",
+       false,
+       "Too many levels of symbolic links",
+       {"lamp.ies -> lamp.ies", "lamp.ldt"},
+       ""},
       // The temporary name keeps only the first 200 bytes of a long name.
-      {"a name of 254 bytes", kInput, std::string(250, 'x') + ".ies", true, "",
-       {"lamp.ldt", std::string(250, 'x') + ".ies"}, std::string(250, 'x') + ".ies"},
-      {"a missing directory", kInput, "none/lamp.ies", false, "No such file or directory",
-       {"lamp.ldt"}, ""},
-      {"a directory", With([](const TempDir& d) { fs::create_directory(d / "lamp.ies"); }),
-       "lamp.ies", false, "not a regular file", {"lamp.ies/", "lamp.ldt"}, ""},
-      {"a FIFO", With([](const TempDir& d) { ASSERT_EQ(::mkfifo((d / "lamp.ies").c_str(), 0600), 0); }),
-       "lamp.ies", false, "not a regular file", {"lamp.ies (fifo)", "lamp.ldt"}, ""},
+      {"a name of 254 bytes",
+       kInput,
+       std::string(250, 'x') + ".ies",
+       true,
+       "",
+       {"lamp.ldt", std::string(250, 'x') + ".ies"},
+       std::string(250, 'x') + ".ies"},
+      {"a missing directory",
+       kInput,
+       "none/lamp.ies",
+       false,
+       "No such file or directory",
+       {"lamp.ldt"},
+       ""},
+      {"a directory",
+       With([](const TempDir& d) { fs::create_directory(d / "lamp.ies"); }),
+       "lamp.ies",
+       false,
+       "not a regular file",
+       {"lamp.ies/", "lamp.ldt"},
+       ""},
+      {"a FIFO",
+       With([](const TempDir& d) { ASSERT_EQ(::mkfifo((d / "lamp.ies").c_str(), 0600), 0); }),
+       "lamp.ies",
+       false,
+       "not a regular file",
+       {"lamp.ies (fifo)", "lamp.ldt"},
+       ""},
       {"a link to a FIFO",
        With([](const TempDir& d) {
          ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
          fs::create_symlink("fifo", d / "lamp.ies");
        }),
-       "lamp.ies", false, "not a regular file", {"fifo (fifo)", "lamp.ies -> fifo", "lamp.ldt"}, ""},
-      {"a socket", With([](const TempDir& d) { MakeSocket(d / "lamp.ies"); }), "lamp.ies", false,
-       "not a regular file", {"lamp.ies (socket)", "lamp.ldt"}, ""},
+       "lamp.ies",
+       false,
+       "not a regular file",
+       {"fifo (fifo)", "lamp.ies -> fifo", "lamp.ldt"},
+       ""},
+      {"a socket",
+       With([](const TempDir& d) { MakeSocket(d / "lamp.ies"); }),
+       "lamp.ies",
+       false,
+       "not a regular file",
+       {"lamp.ies (socket)", "lamp.ldt"},
+       ""},
       {"a link to a device",
-       With([](const TempDir& d) { fs::create_symlink("/dev/null", d / "lamp.ies"); }), "lamp.ies",
-       false, "not a regular file", {"lamp.ies -> /dev/null", "lamp.ldt"}, ""},
+       With([](const TempDir& d) { fs::create_symlink("/dev/null", d / "lamp.ies"); }),
+       "lamp.ies",
+       false,
+       "not a regular file",
+       {"lamp.ies -> /dev/null", "lamp.ldt"},
+       ""},
       {"the input itself", kInput, "lamp.ldt", false, "leads to the input file", {"lamp.ldt"}, ""},
       {"a hard link to the input",
        With([](const TempDir& d) { fs::create_hard_link(d / "lamp.ldt", d / "lamp.ies"); }),
-       "lamp.ies", false, "leads to the input file", {"lamp.ies", "lamp.ldt"}, ""},
+       "lamp.ies",
+       false,
+       "leads to the input file",
+       {"lamp.ies", "lamp.ldt"},
+       ""},
       {"the input, by a link to the output's name",
        [](const TempDir& d) {
          WriteFile(d / "lamp.ies", "the input");
          fs::create_symlink("lamp.ies", d / "lamp.ldt");
        },
-       "lamp.ies", false, "leads to the input file", {"lamp.ies", "lamp.ldt -> lamp.ies"}, ""},
+       "lamp.ies",
+       false,
+       "leads to the input file",
+       {"lamp.ies", "lamp.ldt -> lamp.ies"},
+       ""},
       {"a link to a link to the input",
        With([](const TempDir& d) {
          fs::create_symlink("lamp.ldt", d / "hop");
          fs::create_symlink("hop", d / "lamp.ies");
        }),
-       "lamp.ies", false, "leads to the input file", {"hop -> lamp.ldt", "lamp.ies -> hop", "lamp.ldt"}, ""},
+       "lamp.ies",
+       false,
+       "leads to the input file",
+       {"hop -> lamp.ldt", "lamp.ies -> hop", "lamp.ldt"},
+       ""},
   };
   const std::string bytes = "IESNA:LM-63-1995\r\nnew bytes\r\n";
   for (const ReplaceCase& c : cases) {
@@ -279,7 +369,8 @@ TEST(OutputFile, ReplacesWholeOrRefuses) {
       EXPECT_EQ(after, c.after) << c.what;
     }
     for (const std::string& name : after) {
-      EXPECT_NE(fs::path(name).filename().string().front(), '.') << c.what << ": " << name << " left";
+      EXPECT_NE(fs::path(name).filename().string().front(), '.')
+          << c.what << ": " << name << " left";
     }
     if (!c.replaced) {
       EXPECT_EQ(after, before) << c.what;
@@ -455,12 +546,14 @@ bool MakeUsers(TestUsers& users) {
     if (shared != nullptr && runner != nullptr && other != nullptr) return true;
     if (shared == nullptr) (void)Shell("groupadd --system candorix-shared 2>/dev/null");
     if (runner == nullptr) {
-      (void)Shell("useradd --system --user-group --no-create-home --shell /usr/sbin/nologin "
-                "--groups candorix-shared candorix-runner 2>/dev/null");
+      (void)Shell(
+          "useradd --system --user-group --no-create-home --shell /usr/sbin/nologin "
+          "--groups candorix-shared candorix-runner 2>/dev/null");
     }
     if (other == nullptr) {
-      (void)Shell("useradd --system --user-group --no-create-home --shell /usr/sbin/nologin "
-                "candorix-other 2>/dev/null");
+      (void)Shell(
+          "useradd --system --user-group --no-create-home --shell /usr/sbin/nologin "
+          "candorix-other 2>/dev/null");
     }
     ::usleep(100000);
   }
@@ -471,108 +564,122 @@ enum class Who { kRoot, kRunner, kOther };
 
 struct OwnerCase {
   const char* what;
-  Who runs;             // who runs candorix
-  Who directoryOwner;   // of "dir", where lamp.ies is
+  Who runs;            // who runs candorix
+  Who directoryOwner;  // of "dir", where lamp.ies is
   mode_t directoryMode;
   // lamp.ies: a link to ../target.ies (`link`), or a regular file; owned by
   // `owner`; `target` false for a dangling link.
   bool link;
   Who owner;
   bool target;
-  std::string reason;   // empty when lamp.ies is written
+  std::string reason;  // empty when lamp.ies is written
 };
 
 TEST(OwnerRules, SharedDirectoriesAsTheKernelProtectsThem) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and to own files as them";
   TestUsers users;
   ASSERT_TRUE(MakeUsers(users)) << "useradd or groupadd failed";
-  const auto uid = [&](Who who) { return who == Who::kRoot ? 0 : who == Who::kRunner ? users.runner : users.other; };
+  const auto uid = [&](Who who) {
+    return who == Who::kRoot ? 0 : who == Who::kRunner ? users.runner : users.other;
+  };
   const auto gid = [&](Who who) {
     return who == Who::kRoot ? 0 : who == Who::kRunner ? users.runnerGroup : users.otherGroup;
   };
   const std::string kForeign = "a link or file of another user in a shared directory";
   const OwnerCase cases[] = {
       // /tmp: root follows no link another user planted, writes no file of theirs.
-      {"root, another user's link in /tmp", Who::kRoot, Who::kRoot, 01777, true, Who::kOther, true, kForeign},
-      {"root, another user's dangling link in /tmp", Who::kRoot, Who::kRoot, 01777, true, Who::kOther, false, kForeign},
-      {"root, another user's file in /tmp", Who::kRoot, Who::kRoot, 01777, false, Who::kOther, true, kForeign},
-      {"a user, another user's link in /tmp", Who::kRunner, Who::kRoot, 01777, true, Who::kOther, true, kForeign},
-      {"a user, another user's file in /tmp", Who::kRunner, Who::kRoot, 01777, false, Who::kOther, true, kForeign},
+      {"root, another user's link in /tmp", Who::kRoot, Who::kRoot, 01777, true, Who::kOther, true,
+       kForeign},
+      {"root, another user's dangling link in /tmp", Who::kRoot, Who::kRoot, 01777, true,
+       Who::kOther, false, kForeign},
+      {"root, another user's file in /tmp", Who::kRoot, Who::kRoot, 01777, false, Who::kOther, true,
+       kForeign},
+      {"a user, another user's link in /tmp", Who::kRunner, Who::kRoot, 01777, true, Who::kOther,
+       true, kForeign},
+      {"a user, another user's file in /tmp", Who::kRunner, Who::kRoot, 01777, false, Who::kOther,
+       true, kForeign},
       // What the kernel allows: one's own, the directory owner's, or no
       // sticky world-writable directory.
       {"root, its own link in /tmp", Who::kRoot, Who::kRoot, 01777, true, Who::kRoot, true, ""},
       {"a user, own link in /tmp", Who::kRunner, Who::kRoot, 01777, true, Who::kRunner, true, ""},
       {"a user, own file in /tmp", Who::kRunner, Who::kRoot, 01777, false, Who::kRunner, true, ""},
-      {"a user, the directory owner's link", Who::kRunner, Who::kOther, 01777, true, Who::kOther, true, ""},
-      {"root, the directory owner's file", Who::kRoot, Who::kOther, 01777, false, Who::kOther, true, ""},
-      {"root, another user's link, not sticky", Who::kRoot, Who::kRoot, 0777, true, Who::kOther, true, ""},
-      {"root, another user's link, sticky, not for everyone", Who::kRoot, Who::kRoot, 01775, true, Who::kOther, true, ""},
-      {"a user, own dangling link in /tmp", Who::kRunner, Who::kRoot, 01777, true, Who::kRunner, false,
-       "a link to a missing file"},
+      {"a user, the directory owner's link", Who::kRunner, Who::kOther, 01777, true, Who::kOther,
+       true, ""},
+      {"root, the directory owner's file", Who::kRoot, Who::kOther, 01777, false, Who::kOther, true,
+       ""},
+      {"root, another user's link, not sticky", Who::kRoot, Who::kRoot, 0777, true, Who::kOther,
+       true, ""},
+      {"root, another user's link, sticky, not for everyone", Who::kRoot, Who::kRoot, 01775, true,
+       Who::kOther, true, ""},
+      {"a user, own dangling link in /tmp", Who::kRunner, Who::kRoot, 01777, true, Who::kRunner,
+       false, "a link to a missing file"},
       // Allowed by the owner rules, but the sticky bit keeps another user's
       // file from being renamed over.
-      {"a user, the directory owner's file", Who::kRunner, Who::kRoot, 01777, false, Who::kRoot, true,
-       std::strerror(EPERM)},
+      {"a user, the directory owner's file", Who::kRunner, Who::kRoot, 01777, false, Who::kRoot,
+       true, std::strerror(EPERM)},
   };
   // Run from above the directory and from within it.
-  for (const OwnerCase& c : cases) for (const bool inside : {false, true}) {
-    const std::string what = std::string(c.what) + (inside ? ", from within" : "");
-    // Where the links lead: open to the user running candorix too.
-    TempDir top;
-    ASSERT_EQ(::chmod(top.path().c_str(), 0777), 0);
-    const std::string dir = top / "dir";
-    fs::create_directory(dir);
-    ASSERT_EQ(::chown(dir.c_str(), uid(c.directoryOwner), gid(c.directoryOwner)), 0);
-    ASSERT_EQ(::chmod(dir.c_str(), c.directoryMode), 0);
-    const std::string old = "what was there\n";
-    // What a link leads to belongs to the user running candorix.
-    const std::string target = top / "target.ies";
-    if (c.target) {
-      WriteFile(target, old);
-      ASSERT_EQ(::chown(target.c_str(), uid(c.runs), gid(c.runs)), 0);
-      ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
-    }
-    const std::string output = dir + "/lamp.ies";
-    if (c.link) {
-      fs::create_symlink("../target.ies", output);
-      ASSERT_EQ(::lchown(output.c_str(), uid(c.owner), gid(c.owner)), 0);
-    } else {
-      WriteFile(output, old);
-      ASSERT_EQ(::chown(output.c_str(), uid(c.owner), gid(c.owner)), 0);
-      ASSERT_EQ(::chmod(output.c_str(), 0666), 0);
-    }
-    ChildLimits limits;
-    if (c.runs == Who::kRunner) {
-      limits.startedBy = {"/usr/bin/setpriv", "--reuid=candorix-runner", "--regid=candorix-runner",
-                          "--init-groups"};
-    }
-    const std::string input = JoinLines(LdtLines(LdtFixture{}));
-    WriteFile(dir + "/lamp.ldt", input);
-    ASSERT_EQ(::chown((dir + "/lamp.ldt").c_str(), uid(c.runs), gid(c.runs)), 0);
-    const std::string shown = inside ? "lamp.ies" : "dir/lamp.ies";
-    const RunResult converted = RunCandorixLimited({inside ? "lamp.ldt" : "dir/lamp.ldt"},
-                                                   inside ? fs::path(dir) : top.path(), limits).run;
-    const std::string written = c.link ? target : output;
-    if (c.reason.empty()) {
-      EXPECT_EQ(converted.out, "IESNA file " + shown + " written\n") << what;
-      EXPECT_EQ(converted.err, "") << what;
-      EXPECT_EQ(converted.status, 0) << what;
-      EXPECT_TRUE(ReadFile(written).starts_with("IESNA:LM-63-1995\r\n")) << what;
-    } else {
-      EXPECT_EQ(converted.out, "Could not write IESNA file " + shown + "\n") << what;
-      EXPECT_EQ(converted.err, "candorix: " + shown + ": " + c.reason + "\n") << what;
-      EXPECT_EQ(converted.status, 1) << what;
+  for (const OwnerCase& c : cases)
+    for (const bool inside : {false, true}) {
+      const std::string what = std::string(c.what) + (inside ? ", from within" : "");
+      // Where the links lead: open to the user running candorix too.
+      TempDir top;
+      ASSERT_EQ(::chmod(top.path().c_str(), 0777), 0);
+      const std::string dir = top / "dir";
+      fs::create_directory(dir);
+      ASSERT_EQ(::chown(dir.c_str(), uid(c.directoryOwner), gid(c.directoryOwner)), 0);
+      ASSERT_EQ(::chmod(dir.c_str(), c.directoryMode), 0);
+      const std::string old = "what was there\n";
+      // What a link leads to belongs to the user running candorix.
+      const std::string target = top / "target.ies";
       if (c.target) {
-        EXPECT_EQ(ReadFile(written), old) << what;
+        WriteFile(target, old);
+        ASSERT_EQ(::chown(target.c_str(), uid(c.runs), gid(c.runs)), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
       }
-      EXPECT_EQ(fs::exists(target), c.target) << what << ": the link's target was made";
-      EXPECT_EQ(c.link, fs::is_symlink(output)) << what;
+      const std::string output = dir + "/lamp.ies";
+      if (c.link) {
+        fs::create_symlink("../target.ies", output);
+        ASSERT_EQ(::lchown(output.c_str(), uid(c.owner), gid(c.owner)), 0);
+      } else {
+        WriteFile(output, old);
+        ASSERT_EQ(::chown(output.c_str(), uid(c.owner), gid(c.owner)), 0);
+        ASSERT_EQ(::chmod(output.c_str(), 0666), 0);
+      }
+      ChildLimits limits;
+      if (c.runs == Who::kRunner) {
+        limits.startedBy = {"/usr/bin/setpriv", "--reuid=candorix-runner",
+                            "--regid=candorix-runner", "--init-groups"};
+      }
+      const std::string input = JoinLines(LdtLines(LdtFixture{}));
+      WriteFile(dir + "/lamp.ldt", input);
+      ASSERT_EQ(::chown((dir + "/lamp.ldt").c_str(), uid(c.runs), gid(c.runs)), 0);
+      const std::string shown = inside ? "lamp.ies" : "dir/lamp.ies";
+      const RunResult converted = RunCandorixLimited({inside ? "lamp.ldt" : "dir/lamp.ldt"},
+                                                     inside ? fs::path(dir) : top.path(), limits)
+                                      .run;
+      const std::string written = c.link ? target : output;
+      if (c.reason.empty()) {
+        EXPECT_EQ(converted.out, "IESNA file " + shown + " written\n") << what;
+        EXPECT_EQ(converted.err, "") << what;
+        EXPECT_EQ(converted.status, 0) << what;
+        EXPECT_TRUE(ReadFile(written).starts_with("IESNA:LM-63-1995\r\n")) << what;
+      } else {
+        EXPECT_EQ(converted.out, "Could not write IESNA file " + shown + "\n") << what;
+        EXPECT_EQ(converted.err, "candorix: " + shown + ": " + c.reason + "\n") << what;
+        EXPECT_EQ(converted.status, 1) << what;
+        if (c.target) {
+          EXPECT_EQ(ReadFile(written), old) << what;
+        }
+        EXPECT_EQ(fs::exists(target), c.target) << what << ": the link's target was made";
+        EXPECT_EQ(c.link, fs::is_symlink(output)) << what;
+      }
+      std::vector<std::string> entries;
+      for (const auto& entry : fs::directory_iterator(dir))
+        entries.push_back(entry.path().filename());
+      std::sort(entries.begin(), entries.end());
+      EXPECT_EQ(entries, (std::vector<std::string>{"lamp.ies", "lamp.ldt"})) << what;
     }
-    std::vector<std::string> entries;
-    for (const auto& entry : fs::directory_iterator(dir)) entries.push_back(entry.path().filename());
-    std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{"lamp.ies", "lamp.ldt"})) << what;
-  }
 }
 
 // A user who can't give a replaced file away still keeps its group where
@@ -607,7 +714,8 @@ TEST(OwnerRules, AReplacedFileKeepsItsGroup) {
     const RunResult run = RunCandorixLimited({"lamp.ldt"}, dir.path(), limits).run;
     if (c.mode == 0660) {
       // Not writable for the user: refused as a write in place would be.
-      EXPECT_EQ(run.err, "candorix: lamp.ies: " + std::string(std::strerror(EACCES)) + "\n") << c.what;
+      EXPECT_EQ(run.err, "candorix: lamp.ies: " + std::string(std::strerror(EACCES)) + "\n")
+          << c.what;
       continue;
     }
     EXPECT_EQ(run.out, "IESNA file lamp.ies written\n") << c.what << ": " << run.err;
@@ -641,7 +749,8 @@ TEST(OwnerRules, WriteIesKeepsThemToo) {
   EXPECT_EQ(ReadFile(top / "victim"), "precious");
   EXPECT_EQ(ReadFile(shared + "/planted.ies"), "planted");
   std::vector<std::string> entries;
-  for (const auto& entry : fs::directory_iterator(shared)) entries.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(shared))
+    entries.push_back(entry.path().filename());
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries, (std::vector<std::string>{"link.ies", "own.ies", "planted.ies"}));
 }
@@ -669,15 +778,18 @@ TEST(OwnerRules, LinksOnTheWayToTheOutput) {
     fs::create_directory(top / "real");
     WriteFile(top / "real/lamp.ldt", JoinLines(LdtLines(LdtFixture{})));
     fs::create_symlink("../real", shared + "/sub");
-    ASSERT_EQ(::lchown((shared + "/sub").c_str(), c.linkOwner, c.linkOwner == 0 ? 0 : users.otherGroup), 0);
+    ASSERT_EQ(
+        ::lchown((shared + "/sub").c_str(), c.linkOwner, c.linkOwner == 0 ? 0 : users.otherGroup),
+        0);
     const RunResult run = RunCandorixBinary({"shared/sub/lamp.ldt"}, top.path());
     if (c.written) {
       EXPECT_EQ(run.out, "IESNA file shared/sub/lamp.ies written\n") << c.what;
       EXPECT_TRUE(fs::exists(top / "real/lamp.ies")) << c.what;
     } else {
       EXPECT_EQ(run.out, "Could not write IESNA file shared/sub/lamp.ies\n") << c.what;
-      EXPECT_EQ(run.err, "candorix: shared/sub/lamp.ies: a link or file of another user in a shared "
-                         "directory\n")
+      EXPECT_EQ(run.err,
+                "candorix: shared/sub/lamp.ies: a link or file of another user in a shared "
+                "directory\n")
           << c.what;
       EXPECT_FALSE(fs::exists(top / "real/lamp.ies")) << c.what;
     }

@@ -1,9 +1,9 @@
 // Hostile input against the real binary: whatever the path names, candorix
 // converts it or refuses it with the read-failure message and status 1, at
 // once and in bounded memory, and never changes the input.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +43,8 @@ LdtFixture BigOutput() {
   fixture.gammaAngles.clear();
   for (int c = 0; c < 360; c += 10) fixture.cAngles.push_back(std::to_string(c));
   for (int g = 0; g <= 180; g += 5) fixture.gammaAngles.push_back(std::to_string(g));
-  fixture.intensities.assign(fixture.cAngles.size(), std::vector<std::string>(fixture.gammaAngles.size(), "123.4"));
+  fixture.intensities.assign(fixture.cAngles.size(),
+                             std::vector<std::string>(fixture.gammaAngles.size(), "123.4"));
   return fixture;
 }
 
@@ -91,9 +92,8 @@ bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
   while (x && y) {
     x.read(blockX.data(), static_cast<std::streamsize>(blockX.size()));
     y.read(blockY.data(), static_cast<std::streamsize>(blockY.size()));
-    if (x.gcount() != y.gcount() ||
-        blockX.compare(0, static_cast<std::size_t>(x.gcount()), blockY, 0,
-                       static_cast<std::size_t>(y.gcount())) != 0) {
+    if (x.gcount() != y.gcount() || blockX.compare(0, static_cast<std::size_t>(x.gcount()), blockY,
+                                                   0, static_cast<std::size_t>(y.gcount())) != 0) {
       return false;
     }
   }
@@ -107,10 +107,10 @@ struct HostileCase {
   std::string out;                            // exact standard output
   std::string err;                            // exact standard error, or kReadReason
   int status;
-  std::vector<std::string> files;  // the directory's entries afterwards
-  std::uint64_t addressSpaceMb = 0;  // an address-space limit for the child, or none
-  std::uint64_t maxResidentMb = 0;   // a bound on the child's peak memory, or none
-  std::uint64_t fileSizeBytes = 0;   // a file-size limit for the child, or none
+  std::vector<std::string> files;     // the directory's entries afterwards
+  std::uint64_t addressSpaceMb = 0;   // an address-space limit for the child, or none
+  std::uint64_t maxResidentMb = 0;    // a bound on the child's peak memory, or none
+  std::uint64_t fileSizeBytes = 0;    // a file-size limit for the child, or none
   bool fileSizeSignalIgnored = true;  // SIGXFSZ ignored by the parent under that limit
 };
 
@@ -133,40 +133,112 @@ const std::string kWriteRefused = "Could not write IESNA file lamp.ies\n";
 const std::string kOldOutput = std::string(1222, 'o') + "\r\n";
 
 const HostileCase kCases[] = {
-    {"EmptyFile", File("lamp.ldt", ""), "lamp.ldt", kRefused,
-     Why("lamp.ldt:1", "the file ends before the company identification"), 1, {"lamp.ldt"}},
-    {"DirectoryAsPath", [](const TempDir& dir) { std::filesystem::create_directory(dir / "lamp.ldt"); },
-     "lamp.ldt", kRefused, kNotRegular, 1, {"lamp.ldt"}},
-    {"DirectoryWithSlash", [](const TempDir& dir) { std::filesystem::create_directory(dir / "folder"); },
-     "./folder/", "Could not read file ./folder/\n", Why("./folder/", "not a regular file"), 1, {"folder"}},
-    {"OnlyNulBytes", File("lamp.ldt", std::string(1 << 20, '\0')), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
+    {"EmptyFile",
+     File("lamp.ldt", ""),
+     "lamp.ldt",
+     kRefused,
+     Why("lamp.ldt:1", "the file ends before the company identification"),
+     1,
+     {"lamp.ldt"}},
+    {"DirectoryAsPath",
+     [](const TempDir& dir) { std::filesystem::create_directory(dir / "lamp.ldt"); },
+     "lamp.ldt",
+     kRefused,
+     kNotRegular,
+     1,
+     {"lamp.ldt"}},
+    {"DirectoryWithSlash",
+     [](const TempDir& dir) { std::filesystem::create_directory(dir / "folder"); },
+     "./folder/",
+     "Could not read file ./folder/\n",
+     Why("./folder/", "not a regular file"),
+     1,
+     {"folder"}},
+    {"OnlyNulBytes",
+     File("lamp.ldt", std::string(1 << 20, '\0')),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"}},
     // Every line after the first begins with NUL, so every count reads 0:
     // symmetry 0 with no C-plane.
     {"Utf16", File("lamp.ldt", Utf16(Valid())), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
     {"XmlNamedLdt",
-     File("lamp.ldt", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<luminaire>\n  <name>X</name>\n</luminaire>\n"),
-     "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
-    {"BinaryJunk", File("lamp.ldt", Junk(1 << 16)), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
+     File(
+         "lamp.ldt",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<luminaire>\n  <name>X</name>\n</luminaire>\n"),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"}},
+    {"BinaryJunk",
+     File("lamp.ldt", Junk(1 << 16)),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"}},
     // One 50 MB line is one value: a single line, so the file is refused. It
     // is read a window at a time and never held whole.
     {"FiftyMegabyteLineWithoutLineEnd",
      [](const TempDir& dir) { WriteLarge(dir / "lamp.ldt", "", 'x', 50 * kMiB, ""); },
-     "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}, 256, 20},
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"},
+     256,
+     20},
     // The same line as the company line of a valid file: it converts.
     {"FiftyMegabyteFirstLine",
      [](const TempDir& dir) { WriteLarge(dir / "lamp.ldt", "", 'x', 50 * kMiB, Valid()); },
-     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt"}, 256, 20},
-    {"MaxLampSets", File("lamp.ldt", WithLine(26, "2147483647")), "lamp.ldt", kRefused, kReadReason, 1,
-     {"lamp.ldt"}, 256, 16},
-    {"MaxCPlanes", File("lamp.ldt", WithLine(4, "2147483647")), "lamp.ldt", kRefused,
-     Why("lamp.ldt:4", "number of C-planes 2147483647 asks for more lines than the file has"), 1,
-     {"lamp.ldt"}, 256, 16},
-    {"MaxGammaAngles", File("lamp.ldt", WithLine(6, "2147483647")), "lamp.ldt", kRefused, kReadReason, 1,
-     {"lamp.ldt"}, 256, 16},
+     "lamp.ldt",
+     "IESNA file lamp.ies written\n",
+     "",
+     0,
+     {"lamp.ies", "lamp.ldt"},
+     256,
+     20},
+    {"MaxLampSets",
+     File("lamp.ldt", WithLine(26, "2147483647")),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"},
+     256,
+     16},
+    {"MaxCPlanes",
+     File("lamp.ldt", WithLine(4, "2147483647")),
+     "lamp.ldt",
+     kRefused,
+     Why("lamp.ldt:4", "number of C-planes 2147483647 asks for more lines than the file has"),
+     1,
+     {"lamp.ldt"},
+     256,
+     16},
+    {"MaxGammaAngles",
+     File("lamp.ldt", WithLine(6, "2147483647")),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"},
+     256,
+     16},
     // 200 MB of gamma angles would fit under the limit: only the memory bound
     // shows that nothing was reserved.
-    {"FiftyMillionGammaAngles", File("lamp.ldt", WithLine(6, "50000000")), "lamp.ldt", kRefused, kReadReason, 1,
-     {"lamp.ldt"}, 256, 16},
+    {"FiftyMillionGammaAngles",
+     File("lamp.ldt", WithLine(6, "50000000")),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"},
+     256,
+     16},
     // 40000 C-planes and 40000 gamma angles are in the file; their 1.6e9
     // intensities are not.
     {"IntensityTableBeyondInput",
@@ -178,7 +250,13 @@ const HostileCase kCases[] = {
        fixture.intensities.assign(1, std::vector<std::string>(10, "1"));
        WriteFile(dir / "lamp.ldt", Valid(fixture));
      },
-     "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}, 256, 16},
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"},
+     256,
+     16},
     // 20 million C-planes with no gamma angles: 20 million empty rows of
     // intensities cost nothing, and the 120 MB output goes out as it is made.
     // The 80 MB of C-angles grow as they are read: 64 MB and 80 MB are held
@@ -194,28 +272,90 @@ const HostileCase kCases[] = {
        lines[3] = "20000000";
        WriteLarge(dir / "lamp.ldt", JoinLines(lines), '\n', 20000000, "");
      },
-     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt"}, 1024, 160},
-    {"NegativeLampSets", File("lamp.ldt", WithLine(26, "-1")), "lamp.ldt", kRefused,
-     Why("lamp.ldt:26", "number of lamp sets -1 is negative"), 1, {"lamp.ldt"}},
-    {"NegativeCPlanes", File("lamp.ldt", WithLine(4, "-1")), "lamp.ldt", kRefused,
-     Why("lamp.ldt:4", "number of C-planes -1 is negative"), 1, {"lamp.ldt"}},
-    {"NegativeGammaAngles", File("lamp.ldt", WithLine(6, "-1")), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
-    {"MinimumGammaAngles", File("lamp.ldt", WithLine(6, "-2147483648")), "lamp.ldt", kRefused, kReadReason, 1,
+     "lamp.ldt",
+     "IESNA file lamp.ies written\n",
+     "",
+     0,
+     {"lamp.ies", "lamp.ldt"},
+     1024,
+     160},
+    {"NegativeLampSets",
+     File("lamp.ldt", WithLine(26, "-1")),
+     "lamp.ldt",
+     kRefused,
+     Why("lamp.ldt:26", "number of lamp sets -1 is negative"),
+     1,
      {"lamp.ldt"}},
-    {"DevZero", nullptr, "/dev/zero", "Could not read file /dev/zero\n", Why("/dev/zero", "not a regular file"), 1, {}, 256, 16},
-    {"DevUrandom", nullptr, "/dev/urandom", "Could not read file /dev/urandom\n", Why("/dev/urandom", "not a regular file"), 1, {}, 256, 16},
-    {"DevNull", nullptr, "/dev/null", "Could not read file /dev/null\n", Why("/dev/null", "not a regular file"), 1, {}},
-    {"Fifo", [](const TempDir& dir) { ASSERT_EQ(::mkfifo((dir / "lamp.ldt").c_str(), 0600), 0); },
-     "lamp.ldt", kRefused, kNotRegular, 1, {"lamp.ldt"}},
-    {"Socket", [](const TempDir& dir) { MakeSocket(dir / "lamp.ldt"); }, "lamp.ldt", kRefused,
-     Why("lamp.ldt", "No such device or address"), 1,
+    {"NegativeCPlanes",
+     File("lamp.ldt", WithLine(4, "-1")),
+     "lamp.ldt",
+     kRefused,
+     Why("lamp.ldt:4", "number of C-planes -1 is negative"),
+     1,
+     {"lamp.ldt"}},
+    {"NegativeGammaAngles",
+     File("lamp.ldt", WithLine(6, "-1")),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"}},
+    {"MinimumGammaAngles",
+     File("lamp.ldt", WithLine(6, "-2147483648")),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"}},
+    {"DevZero",
+     nullptr,
+     "/dev/zero",
+     "Could not read file /dev/zero\n",
+     Why("/dev/zero", "not a regular file"),
+     1,
+     {},
+     256,
+     16},
+    {"DevUrandom",
+     nullptr,
+     "/dev/urandom",
+     "Could not read file /dev/urandom\n",
+     Why("/dev/urandom", "not a regular file"),
+     1,
+     {},
+     256,
+     16},
+    {"DevNull",
+     nullptr,
+     "/dev/null",
+     "Could not read file /dev/null\n",
+     Why("/dev/null", "not a regular file"),
+     1,
+     {}},
+    {"Fifo",
+     [](const TempDir& dir) { ASSERT_EQ(::mkfifo((dir / "lamp.ldt").c_str(), 0600), 0); },
+     "lamp.ldt",
+     kRefused,
+     kNotRegular,
+     1,
+     {"lamp.ldt"}},
+    {"Socket",
+     [](const TempDir& dir) { MakeSocket(dir / "lamp.ldt"); },
+     "lamp.ldt",
+     kRefused,
+     Why("lamp.ldt", "No such device or address"),
+     1,
      {"lamp.ldt"}},
     {"LinkToRegularFile",
      [](const TempDir& dir) {
        WriteFile(dir / "data.txt", Valid());
        std::filesystem::create_symlink("data.txt", dir / "lamp.ldt");
      },
-     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"data.txt", "lamp.ies", "lamp.ldt"}},
+     "lamp.ldt",
+     "IESNA file lamp.ies written\n",
+     "",
+     0,
+     {"data.txt", "lamp.ies", "lamp.ldt"}},
     // The file-size limit ends the output after 4096 bytes, as a full disk
     // would; the earlier conversion stays whole, with or without the signal
     // ignored by whoever started the program.
@@ -224,15 +364,28 @@ const HostileCase kCases[] = {
        WriteFile(dir / "lamp.ldt", Valid(BigOutput()));
        WriteFile(dir / "lamp.ies", kOldOutput);
      },
-     "lamp.ldt", kWriteRefused, Why("lamp.ies", "File too large"), 1, {"lamp.ies", "lamp.ldt"}, 0, 0,
+     "lamp.ldt",
+     kWriteRefused,
+     Why("lamp.ies", "File too large"),
+     1,
+     {"lamp.ies", "lamp.ldt"},
+     0,
+     0,
      4096},
     {"FileSizeLimitWithTheSignalNotIgnored",
      [](const TempDir& dir) {
        WriteFile(dir / "lamp.ldt", Valid(BigOutput()));
        WriteFile(dir / "lamp.ies", kOldOutput);
      },
-     "lamp.ldt", kWriteRefused, Why("lamp.ies", "File too large"), 1, {"lamp.ies", "lamp.ldt"}, 0, 0,
-     1024, false},
+     "lamp.ldt",
+     kWriteRefused,
+     Why("lamp.ies", "File too large"),
+     1,
+     {"lamp.ies", "lamp.ldt"},
+     0,
+     0,
+     1024,
+     false},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -280,9 +433,8 @@ TEST_P(HostileInput, IsConvertedOrRefused) {
   if (c.maxResidentMb != 0) {
     // A sanitized binary needs room for its shadow memory and quarantine,
     // which keeps the earlier blocks of an array that grew.
-    const std::uint64_t bound =
-        c.maxResidentMb * kMiB * (CANDORIX_SANITIZED_BINARY ? 2 : 1) +
-        (CANDORIX_SANITIZED_BINARY ? 64 * kMiB : 0);
+    const std::uint64_t bound = c.maxResidentMb * kMiB * (CANDORIX_SANITIZED_BINARY ? 2 : 1) +
+                                (CANDORIX_SANITIZED_BINARY ? 64 * kMiB : 0);
     EXPECT_LE(static_cast<std::uint64_t>(result.maxResidentKb) * 1024, bound);
   }
 }
@@ -386,7 +538,8 @@ TEST(LargeInput, FileThatKeepsGrowing) {
     std::ofstream file(dir / "lamp.ldt", std::ios::binary | std::ios::app);
     // At most 4 GiB, so that a reader that never stops fails the test
     // without filling the disk.
-    for (std::uint64_t written = 0; !stop && written < (std::uint64_t{4} << 30); written += block.size()) {
+    for (std::uint64_t written = 0; !stop && written < (std::uint64_t{4} << 30);
+         written += block.size()) {
       file.write(block.data(), static_cast<std::streamsize>(block.size()));
       file.flush();
     }
@@ -414,15 +567,16 @@ TEST(HugeValues, LineElevenIsCutAt130Characters) {
   const std::string ies = ReadFile(dir / "lamp.ies");
   const std::size_t tilt = ies.find("TILT=NONE\r\n");
   ASSERT_NE(tilt, std::string::npos);
-  EXPECT_EQ(ies.substr(tilt),
-            "TILT=NONE\r\n"
-            "1 99999996802856925000000000000000000000.0 "
-            "99999998307603505000000000000000000000000000000000000000000000000.000 3 1 1 2 0.10 0.00\r\n"
-            " 0.00\r\n"
-            "1.0 1 10.0\r\n"
-            "0.0 45.0 90.0\r\n"
-            "0.0\r\n"
-            "100.0 50.0 0.0\r\n");
+  EXPECT_EQ(
+      ies.substr(tilt),
+      "TILT=NONE\r\n"
+      "1 99999996802856925000000000000000000000.0 "
+      "99999998307603505000000000000000000000000000000000000000000000000.000 3 1 1 2 0.10 0.00\r\n"
+      " 0.00\r\n"
+      "1.0 1 10.0\r\n"
+      "0.0 45.0 90.0\r\n"
+      "0.0\r\n"
+      "100.0 50.0 0.0\r\n");
 }
 
 }  // namespace

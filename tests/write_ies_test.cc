@@ -11,12 +11,11 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 #include <climits>
-#include <cstdint>
-#include <cstdio>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,8 +28,8 @@ namespace candorix {
 namespace {
 
 using test::JoinLines;
-using test::LdtLines;
 using test::LdtFixture;
+using test::LdtLines;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -93,7 +92,8 @@ std::vector<std::string> Header(const std::string& lampType = "LED 10W",
           "[OTHER]\t\tEULUMDAT file: " + source};
 }
 
-std::vector<std::string> Concat(std::vector<std::string> first, const std::vector<std::string>& second) {
+std::vector<std::string> Concat(std::vector<std::string> first,
+                                const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
 }
@@ -116,12 +116,8 @@ std::vector<std::string> Numbers(int from, int to) {
 
 TEST(WriteIes, WorkedFile) {
   EXPECT_EQ(Written(Read(LdtFixture{})),
-            Ies(Concat(Header(), {"TILT=NONE",
-                                  "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00",
-                                  "1.0 1 10.0",
-                                  "0.0 45.0 90.0",
-                                  "0.0",
-                                  "100.0 50.0 0.0"})));
+            Ies(Concat(Header(), {"TILT=NONE", "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00",
+                                  "1.0 1 10.0", "0.0 45.0 90.0", "0.0", "100.0 50.0 0.0"})));
 }
 
 // Each stored row holds its plane's angle and that angle plus 0.5 (at gamma
@@ -134,31 +130,52 @@ std::string Line(int angle) { return std::to_string(angle) + ".0 " + std::to_str
 struct SymmetryCase {
   const char* name;
   int symmetry;
-  int cPlanes;                      // C-angles 0, 360 / cPlanes, ...
-  std::vector<int> storedPlanes;    // the angle of each stored row, in file order
-  std::string horizontalCount;      // on line 11
-  std::string horizontalAngles;     // line 14
-  std::vector<int> candelaPlanes;   // whose row each candela line carries
+  int cPlanes;                     // C-angles 0, 360 / cPlanes, ...
+  std::vector<int> storedPlanes;   // the angle of each stored row, in file order
+  std::string horizontalCount;     // on line 11
+  std::string horizontalAngles;    // line 14
+  std::vector<int> candelaPlanes;  // whose row each candela line carries
 };
 
 TEST(WriteIes, EverySymmetry) {
   const SymmetryCase cases[] = {
-      {"no symmetry: closed at 360 with plane 0 again", 0, 4, {0, 90, 180, 270}, "5",
-       "0.0 90.0 180.0 270.0 360.0", {0, 90, 180, 270, 0}},
+      {"no symmetry: closed at 360 with plane 0 again",
+       0,
+       4,
+       {0, 90, 180, 270},
+       "5",
+       "0.0 90.0 180.0 270.0 360.0",
+       {0, 90, 180, 270, 0}},
       {"about the vertical axis", 1, 4, {0}, "1", "0.0", {0}},
       {"to the C0-C180 plane", 2, 4, {0, 90, 180}, "3", "0.0 90.0 180.0", {0, 90, 180}},
-      {"to the C90-C270 plane: the full circle", 3, 4, {270, 0, 90}, "5",
-       "0.0 90.0 180.0 270.0 360.0", {0, 90, 0, 270, 0}},
-      {"to the C90-C270 plane, eight planes", 3, 8, {270, 315, 0, 45, 90}, "9",
-       "0.0 45.0 90.0 135.0 180.0 225.0 270.0 315.0 360.0", {0, 45, 90, 45, 0, 315, 270, 315, 0}},
-      {"to both planes", 4, 24, {0, 15, 30, 45, 60, 75, 90}, "7",
-       "0.0 15.0 30.0 45.0 60.0 75.0 90.0", {0, 15, 30, 45, 60, 75, 90}},
+      {"to the C90-C270 plane: the full circle",
+       3,
+       4,
+       {270, 0, 90},
+       "5",
+       "0.0 90.0 180.0 270.0 360.0",
+       {0, 90, 0, 270, 0}},
+      {"to the C90-C270 plane, eight planes",
+       3,
+       8,
+       {270, 315, 0, 45, 90},
+       "9",
+       "0.0 45.0 90.0 135.0 180.0 225.0 270.0 315.0 360.0",
+       {0, 45, 90, 45, 0, 315, 270, 315, 0}},
+      {"to both planes",
+       4,
+       24,
+       {0, 15, 30, 45, 60, 75, 90},
+       "7",
+       "0.0 15.0 30.0 45.0 60.0 75.0 90.0",
+       {0, 15, 30, 45, 60, 75, 90}},
   };
   for (const SymmetryCase& c : cases) {
     LdtFixture fixture;
     fixture.symmetry = c.symmetry;
     fixture.cAngles.clear();
-    for (int i = 0; i < c.cPlanes; ++i) fixture.cAngles.push_back(std::to_string(360 / c.cPlanes * i));
+    for (int i = 0; i < c.cPlanes; ++i)
+      fixture.cAngles.push_back(std::to_string(360 / c.cPlanes * i));
     fixture.gammaAngles = {"0", "90"};
     fixture.intensities.clear();
     for (const int angle : c.storedPlanes) fixture.intensities.push_back(Row(angle));
@@ -174,8 +191,8 @@ TEST(WriteIes, EverySymmetry) {
 TEST(WriteIes, SeveralLampSets) {
   LdtFixture fixture;
   fixture.lampSets = {{"1", "LED A", "1000", "3000K", "80", "10"},
-                   {"2", "LED B", "900", "4000K", "90", "20.5"},
-                   {"3", "T5 14W", "3600", "830", "1B", "58"}};
+                      {"2", "LED B", "900", "4000K", "90", "20.5"},
+                      {"3", "T5 14W", "3600", "830", "1B", "58"}};
   const LuminaireData record = Read(fixture);
   const struct {
     int index;
@@ -186,10 +203,10 @@ TEST(WriteIes, SeveralLampSets) {
       {2, "T5 14W", "3 1200.0 3.600", "1.0 1 58.0"},
   };
   for (const auto& c : cases) {
-    const std::vector<std::string> expected = Concat(
-        Header(c.lampType), {"[OTHER]\t\tLamp set #" + std::to_string(c.index), "TILT=NONE",
-                             c.line11 + " 3 1 1 2 0.10 0.00 0.00", c.line12, "0.0 45.0 90.0",
-                             "0.0", "100.0 50.0 0.0"});
+    const std::vector<std::string> expected =
+        Concat(Header(c.lampType), {"[OTHER]\t\tLamp set #" + std::to_string(c.index), "TILT=NONE",
+                                    c.line11 + " 3 1 1 2 0.10 0.00 0.00", c.line12, "0.0 45.0 90.0",
+                                    "0.0", "100.0 50.0 0.0"});
     EXPECT_EQ(Written(record, c.index), Ies(expected)) << "lamp set " << c.index;
   }
 }
@@ -229,8 +246,8 @@ TEST(WriteIes, NumericHeaderLines) {
       {1, 12.3f, 1, 10, 100, 0, "1 12.3 0.0123 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
       {1, 12.34f, 1, 10, 100, 0, "1 12.3 0.01234 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
       {-2, 12.3f, -1, 10, 100, 0, "-2 -6.2 -0.0123 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
-      {0, 1e-30f, 1, 10, 100, 0,
-       "1 0.0 0.000000000000000000000000000000001 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {0, 1e-30f, 1, 10, 100, 0, "1 0.0 0.000000000000000000000000000000001 3 1 1 2 0.10 0.00 0.00",
+       "1.0 1 10.0"},
       // Huge values are written completely; line 11 is then cut before the
       // last blank within 130 characters, like the lines of numbers.
       {1, FLT_MAX, FLT_MAX, FLT_MAX, 100, 0,
@@ -247,9 +264,8 @@ TEST(WriteIes, NumericHeaderLines) {
     record.intensityFactor = c.intensityFactor;
     record.areaLength = c.areaLength;
     record.areaWidth = c.areaWidth;
-    EXPECT_EQ(Written(record),
-              Ies(Concat(Header(), {"TILT=NONE", c.line11, c.line12, "0.0 45.0 90.0", "0.0",
-                                    "100.0 50.0 0.0"})))
+    EXPECT_EQ(Written(record), Ies(Concat(Header(), {"TILT=NONE", c.line11, c.line12,
+                                                     "0.0 45.0 90.0", "0.0", "100.0 50.0 0.0"})))
         << c.line11;
   }
 }
@@ -260,7 +276,8 @@ TEST(WriteIes, NumericHeaderLines) {
 TEST(WriteIes, ValuesBeyondTheFloatRange) {
   const std::string largest = "340282346638528860000000000000000000000.0";
   const std::string line11 =
-      "1 " + largest + " 115792075433823900000000000000000000000000000000000000000000000000000000000.000"
+      "1 " + largest +
+      " 115792075433823900000000000000000000000000000000000000000000000000000000000.000"
       " 3 1 1\r\n 2 0.10 0.00 0.00";
   for (const char* lamps : {"1", "0"}) {
     LdtFixture fixture;
@@ -276,9 +293,10 @@ TEST(WriteIes, ValuesBeyondTheFloatRange) {
   LdtFixture fixture;
   fixture.lampSets = {{"0", "LED", "-1e39", "0", "0", "10"}};
   fixture.intensityFactor = "0";
-  EXPECT_EQ(Written(Read(fixture)),
-            Ies(Concat(Header("LED"), {"TILT=NONE", "1 -" + largest + " 0.000 3 1 1 2 0.10 0.00 0.00",
-                                       "1.0 1 10.0", "0.0 45.0 90.0", "0.0", "100.0 50.0 0.0"})));
+  EXPECT_EQ(
+      Written(Read(fixture)),
+      Ies(Concat(Header("LED"), {"TILT=NONE", "1 -" + largest + " 0.000 3 1 1 2 0.10 0.00 0.00",
+                                 "1.0 1 10.0", "0.0 45.0 90.0", "0.0", "100.0 50.0 0.0"})));
 }
 
 // 181 gamma angles, 0 to 180: lines of numbers are cut before the last blank
@@ -287,12 +305,12 @@ TEST(WriteIes, LongLinesOfNumbersWrap) {
   LdtFixture fixture;
   fixture.gammaAngles = Numbers(0, 180);
   fixture.intensities = {Numbers(0, 180)};
-  const std::vector<std::string> wrapped = {
-      Range(0, 27),          // 129 characters
-      " " + Range(28, 53),   // 130
-      " " + Range(54, 79),   // 130
-      " " + Range(80, 104),  // 130
-      " " + Range(105, 125), " " + Range(126, 146), " " + Range(147, 167), " " + Range(168, 180)};
+  const std::vector<std::string> wrapped = {Range(0, 27),          // 129 characters
+                                            " " + Range(28, 53),   // 130
+                                            " " + Range(54, 79),   // 130
+                                            " " + Range(80, 104),  // 130
+                                            " " + Range(105, 125), " " + Range(126, 146),
+                                            " " + Range(147, 167), " " + Range(168, 180)};
   std::vector<std::string> expected =
       Concat(Header(), {"TILT=NONE", "1 1000.0 1.000 181 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"});
   expected = Concat(expected, wrapped);
@@ -312,9 +330,9 @@ TEST(WriteIes, TextAsStored) {
   std::vector<std::string> expected = Header("LED 10W", "in\\nlamp.ldt");
   expected[4] = "[LUMINAIRE]\tLinea\r";
   expected[6] = "[DATE]\t\t\r";
-  expected = Concat(expected, {"TILT=NONE", "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0",
-                               "0.0 45.0 90.0", "0.0",
-                               "340282346638528860000000000000000000000.0 0.0 -0.0"});
+  expected = Concat(expected,
+                    {"TILT=NONE", "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0",
+                     "0.0 45.0 90.0", "0.0", "340282346638528860000000000000000000000.0 0.0 -0.0"});
   EXPECT_EQ(Written(record, 0, "in\nlamp.ldt"), Ies(expected));
 
   // 79 characters without a blank, and a 90-character path without one.
@@ -381,7 +399,7 @@ TEST(WriteIes, FailedWritesAreReported) {
   GTEST_SKIP() << "needs /dev/full, which Windows lacks";
 #else
   EXPECT_FALSE(Read(LdtFixture{}).WriteIes("/dev/full", "lamp.ldt", 0));  // fails when closed
-  EXPECT_FALSE(BigRecord().WriteIes("/dev/full", "lamp.ldt", 0));      // fails on the way
+  EXPECT_FALSE(BigRecord().WriteIes("/dev/full", "lamp.ldt", 0));         // fails on the way
 #endif
 }
 
@@ -395,8 +413,8 @@ TEST(WriteIes, FileSizeLimit) {
   const LuminaireData record = BigRecord();
   const std::string full = Written(record);
   ASSERT_GT(full.size(), std::size_t{1} << 20);
-  const std::size_t limits[] = {0,       1,       4095,          std::size_t{1} << 20,
-                                full.size() / 2, full.size() - 1, full.size()};
+  const std::size_t limits[] = {
+      0, 1, 4095, std::size_t{1} << 20, full.size() / 2, full.size() - 1, full.size()};
   for (const std::size_t limit : limits) {
     TempDir dir;
     const std::string path = dir / "lamp.ies";
@@ -413,8 +431,8 @@ TEST(WriteIes, FileSizeLimit) {
     ASSERT_TRUE(WIFEXITED(status)) << "limit " << limit;
     const bool complete = limit >= full.size();
     EXPECT_EQ(WEXITSTATUS(status), complete ? 0 : 1) << "limit " << limit;
-    EXPECT_EQ(dir.Entries(), complete ? std::vector<std::string>{"lamp.ies"}
-                                      : std::vector<std::string>{})
+    EXPECT_EQ(dir.Entries(),
+              complete ? std::vector<std::string>{"lamp.ies"} : std::vector<std::string>{})
         << "limit " << limit;
     if (complete) {
       EXPECT_EQ(ReadFile(path), full);
@@ -492,8 +510,10 @@ TEST(FormatIes, MalformedRecords) {
        [](LuminaireData& r, std::int32_t&) { r.gammaAngles[2] = std::nanf(""); }},
       {"a NaN C-angle", [](LuminaireData& r, std::int32_t&) { r.cAngles[0] = std::nanf(""); }},
       {"a NaN factor", [](LuminaireData& r, std::int32_t&) { r.intensityFactor = std::nanf(""); }},
-      {"a NaN flux", [](LuminaireData& r, std::int32_t&) { r.lampSets[0].totalFlux = std::nanf(""); }},
-      {"a NaN wattage", [](LuminaireData& r, std::int32_t&) { r.lampSets[0].wattage = -std::nanf(""); }},
+      {"a NaN flux",
+       [](LuminaireData& r, std::int32_t&) { r.lampSets[0].totalFlux = std::nanf(""); }},
+      {"a NaN wattage",
+       [](LuminaireData& r, std::int32_t&) { r.lampSets[0].wattage = -std::nanf(""); }},
       {"symmetry 4 with 4 C-planes but 1 stored",
        [](LuminaireData& r, std::int32_t&) {
          r.symmetry = 4;

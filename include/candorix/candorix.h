@@ -103,8 +103,8 @@ CANDORIX_API size_t candorix_output_count(const candorix_conversion* conversion)
  * @return The NUL-terminated name, valid until candorix_free(); null for an
  *   index out of range, after a refusal and for null.
  */
-CANDORIX_API const char* candorix_output_path(const candorix_conversion* conversion,
-                                              size_t index, size_t* size) CANDORIX_NOEXCEPT;
+CANDORIX_API const char* candorix_output_path(const candorix_conversion* conversion, size_t index,
+                                              size_t* size) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The LM-63-1995 file of an output.
@@ -122,7 +122,8 @@ CANDORIX_API const char* candorix_output_path(const candorix_conversion* convers
  *   memory runs out (the conversion stays usable: a later call may succeed).
  */
 CANDORIX_API const unsigned char* candorix_output_bytes(const candorix_conversion* conversion,
-                                                        size_t index, size_t* size) CANDORIX_NOEXCEPT;
+                                                        size_t index,
+                                                        size_t* size) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The luminaire name: candorix_text() of #CANDORIX_LUMINAIRE_NAME.
@@ -130,7 +131,8 @@ CANDORIX_API const unsigned char* candorix_output_bytes(const candorix_conversio
  * @return The NUL-terminated name as the file's bytes, valid until
  *   candorix_free(); "" after a refusal and for null.
  */
-CANDORIX_API const char* candorix_luminaire_name(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
+CANDORIX_API const char* candorix_luminaire_name(const candorix_conversion* conversion)
+    CANDORIX_NOEXCEPT;
 
 /**
  * @brief The symmetry indicator: candorix_integer() of #CANDORIX_SYMMETRY.
@@ -154,17 +156,18 @@ CANDORIX_API int32_t candorix_symmetry(const candorix_conversion* conversion) CA
  * files, which the C interface leaves to its caller.
  */
 typedef enum candorix_error_code {
-  CANDORIX_OK = 0,                          /**< The input was read. */
-  CANDORIX_ERROR_SYSTEM = 1,                /**< The file could not be opened or read. */
-  CANDORIX_ERROR_NOT_REGULAR_FILE = 2,      /**< A directory, device, FIFO or socket. */
-  CANDORIX_ERROR_ENDS_BEFORE = 3,           /**< The file ends before a value the format calls for. */
-  CANDORIX_ERROR_NEGATIVE_COUNT = 4,        /**< A count below zero. */
-  CANDORIX_ERROR_TOO_MANY_VALUES = 5,       /**< A count asks for more lines than the file has bytes. */
-  CANDORIX_ERROR_BAD_SYMMETRY = 6,          /**< A symmetry indicator other than 0 to 4. */
-  CANDORIX_ERROR_TOO_FEW_C_PLANES = 7,      /**< Fewer C-planes than the symmetry stores. */
-  CANDORIX_ERROR_NO_C_PLANES = 8,           /**< Symmetry 0 with no C-plane. */
-  CANDORIX_ERROR_SYMMETRY_THREE_PLANES = 9, /**< Symmetry 3, C-planes not a positive multiple of 4. */
-  CANDORIX_ERROR_OUT_OF_MEMORY = 10         /**< Memory ran out. */
+  CANDORIX_OK = 0,                     /**< The input was read. */
+  CANDORIX_ERROR_SYSTEM = 1,           /**< The file could not be opened or read. */
+  CANDORIX_ERROR_NOT_REGULAR_FILE = 2, /**< A directory, device, FIFO or socket. */
+  CANDORIX_ERROR_ENDS_BEFORE = 3,      /**< The file ends before a value the format calls for. */
+  CANDORIX_ERROR_NEGATIVE_COUNT = 4,   /**< A count below zero. */
+  CANDORIX_ERROR_TOO_MANY_VALUES = 5,  /**< A count asks for more lines than the file has bytes. */
+  CANDORIX_ERROR_BAD_SYMMETRY = 6,     /**< A symmetry indicator other than 0 to 4. */
+  CANDORIX_ERROR_TOO_FEW_C_PLANES = 7, /**< Fewer C-planes than the symmetry stores. */
+  CANDORIX_ERROR_NO_C_PLANES = 8,      /**< Symmetry 0 with no C-plane. */
+  CANDORIX_ERROR_SYMMETRY_THREE_PLANES =
+      9,                            /**< Symmetry 3, C-planes not a positive multiple of 4. */
+  CANDORIX_ERROR_OUT_OF_MEMORY = 10 /**< Memory ran out. */
 } candorix_error_code;
 
 /**
@@ -211,24 +214,25 @@ CANDORIX_API const char* candorix_text(const candorix_conversion* conversion,
  * @return The NUL-terminated UTF-8 text; "" for an unknown field.
  */
 CANDORIX_API const char* candorix_text_utf8(const candorix_conversion* conversion,
-                                            candorix_text_field field, size_t* size) CANDORIX_NOEXCEPT;
+                                            candorix_text_field field,
+                                            size_t* size) CANDORIX_NOEXCEPT;
 
 /** @brief The integer lines of an EULUMDAT file, and the count of stored C-planes. */
 typedef enum candorix_integer_field {
-  CANDORIX_TYPE_INDICATOR = 0,    /**< Line 2: the type indicator. */
-  CANDORIX_SYMMETRY = 1,          /**< Line 3: the symmetry indicator, 0 to 4 (-1 after a refusal). */
-  CANDORIX_C_PLANE_COUNT = 2,     /**< Line 4: the number of C-planes. */
-  CANDORIX_GAMMA_COUNT = 3,       /**< Line 6: the number of intensities per C-plane. */
-  CANDORIX_LUMINAIRE_LENGTH = 4,  /**< Line 13: length or diameter of the luminaire, mm. */
-  CANDORIX_LUMINAIRE_WIDTH = 5,   /**< Line 14: width of the luminaire, mm (0: round). */
-  CANDORIX_LUMINAIRE_HEIGHT = 6,  /**< Line 15: height of the luminaire, mm. */
-  CANDORIX_AREA_LENGTH = 7,       /**< Line 16: length or diameter of the luminous area, mm. */
-  CANDORIX_AREA_WIDTH = 8,        /**< Line 17: width of the luminous area, mm (0: round). */
-  CANDORIX_AREA_HEIGHT_C0 = 9,    /**< Line 18: height of the luminous area at C0, mm. */
-  CANDORIX_AREA_HEIGHT_C90 = 10,  /**< Line 19: height of the luminous area at C90, mm. */
-  CANDORIX_AREA_HEIGHT_C180 = 11, /**< Line 20: height of the luminous area at C180, mm. */
-  CANDORIX_AREA_HEIGHT_C270 = 12, /**< Line 21: height of the luminous area at C270, mm. */
-  CANDORIX_LAMP_SET_COUNT = 13,   /**< Line 26: the number of lamp sets. */
+  CANDORIX_TYPE_INDICATOR = 0, /**< Line 2: the type indicator. */
+  CANDORIX_SYMMETRY = 1,       /**< Line 3: the symmetry indicator, 0 to 4 (-1 after a refusal). */
+  CANDORIX_C_PLANE_COUNT = 2,  /**< Line 4: the number of C-planes. */
+  CANDORIX_GAMMA_COUNT = 3,    /**< Line 6: the number of intensities per C-plane. */
+  CANDORIX_LUMINAIRE_LENGTH = 4,   /**< Line 13: length or diameter of the luminaire, mm. */
+  CANDORIX_LUMINAIRE_WIDTH = 5,    /**< Line 14: width of the luminaire, mm (0: round). */
+  CANDORIX_LUMINAIRE_HEIGHT = 6,   /**< Line 15: height of the luminaire, mm. */
+  CANDORIX_AREA_LENGTH = 7,        /**< Line 16: length or diameter of the luminous area, mm. */
+  CANDORIX_AREA_WIDTH = 8,         /**< Line 17: width of the luminous area, mm (0: round). */
+  CANDORIX_AREA_HEIGHT_C0 = 9,     /**< Line 18: height of the luminous area at C0, mm. */
+  CANDORIX_AREA_HEIGHT_C90 = 10,   /**< Line 19: height of the luminous area at C90, mm. */
+  CANDORIX_AREA_HEIGHT_C180 = 11,  /**< Line 20: height of the luminous area at C180, mm. */
+  CANDORIX_AREA_HEIGHT_C270 = 12,  /**< Line 21: height of the luminous area at C270, mm. */
+  CANDORIX_LAMP_SET_COUNT = 13,    /**< Line 26: the number of lamp sets. */
   CANDORIX_STORED_PLANE_COUNT = 14 /**< The number of C-planes whose intensities the file stores. */
 } candorix_integer_field;
 
@@ -266,7 +270,8 @@ CANDORIX_API float candorix_real(const candorix_conversion* conversion,
  * @return The ten direct ratios, one per room index (0.60, 0.80, 1.00,
  *   1.25, 1.50, 2.00, 2.50, 3.00, 4.00, 5.00); null after a refusal.
  */
-CANDORIX_API const float* candorix_direct_ratios(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
+CANDORIX_API const float* candorix_direct_ratios(const candorix_conversion* conversion)
+    CANDORIX_NOEXCEPT;
 
 /**
  * @brief The C-plane angles, degrees, in file order.
@@ -306,7 +311,8 @@ CANDORIX_API const float* candorix_intensities(const candorix_conversion* conver
  * @return The number, negative in files that give absolute photometry; 0
  *   for an index out of range.
  */
-CANDORIX_API int32_t candorix_lamp_count(const candorix_conversion* conversion, size_t index) CANDORIX_NOEXCEPT;
+CANDORIX_API int32_t candorix_lamp_count(const candorix_conversion* conversion,
+                                         size_t index) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The lamp type of a lamp set as the file's bytes, leading blanks removed.

@@ -38,12 +38,13 @@ CANDORIX_API std::string_view Version() noexcept;
 
 /** @brief One lamp-set entry of an EULUMDAT file. */
 struct LampSet {
-  std::int32_t lampCount = 0;  ///< The number of lamps; negative in files that give absolute photometry.
-  std::string lampType;        ///< The lamp type, leading blanks removed, at most 79 characters.
-  float totalFlux = 0.0f;      ///< The total luminous flux of the lamps, lumen.
+  std::int32_t lampCount =
+      0;                 ///< The number of lamps; negative in files that give absolute photometry.
+  std::string lampType;  ///< The lamp type, leading blanks removed, at most 79 characters.
+  float totalFlux = 0.0f;         ///< The total luminous flux of the lamps, lumen.
   float colourAppearance = 0.0f;  ///< The colour appearance (colour temperature).
   float colourRendering = 0.0f;   ///< The colour rendering index.
-  float wattage = 0.0f;        ///< The wattage including ballast, watt.
+  float wattage = 0.0f;           ///< The wattage including ballast, watt.
 };
 
 /**
@@ -270,5 +271,5 @@ class CANDORIX_API LuminaireData {
   std::vector<float> intensities;
 };
 
-}  // inline namespace v1
+}  // namespace v1
 }  // namespace candorix

@@ -29,5 +29,5 @@ inline namespace v1 {
 CANDORIX_API std::string OutputPath(std::string_view inputPath, std::int32_t lampSetIndex,
                                     std::int32_t lampSetCount);
 
-}  // inline namespace v1
+}  // namespace v1
 }  // namespace candorix

@@ -52,5 +52,5 @@ struct CANDORIX_API ReadResult {
   explicit operator bool() const noexcept { return error == ReadError::kNone; }
 };
 
-}  // inline namespace v1
+}  // namespace v1
 }  // namespace candorix

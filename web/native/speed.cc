@@ -57,7 +57,8 @@ std::size_t ReadRecord(const candorix_conversion* conversion) {
     const std::string type(candorix_lamp_type_utf8(conversion, i, &size), size);
     total += type.size();
     for (int field = CANDORIX_LAMP_TOTAL_FLUX; field <= CANDORIX_LAMP_WATTAGE; ++field) {
-      total += candorix_lamp_real(conversion, i, static_cast<candorix_lamp_field>(field)) > 0 ? 1U : 0U;
+      total +=
+          candorix_lamp_real(conversion, i, static_cast<candorix_lamp_field>(field)) > 0 ? 1U : 0U;
     }
   }
   return total;
