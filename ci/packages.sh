@@ -133,7 +133,7 @@ in_root "$user" "apt-get update -qq && apt-get install -y -qq --no-install-recom
   mkdir run && cp linea1200.ldt run/ && (cd run && candorix linea1200.ldt) | grep -qx 'IESNA file linea1200.ies written'
   cmp run/linea1200.ies linea1200.ies
   man -w candorix && man candorix 2>/dev/null | grep -q EULUMDAT
-  c++ -std=c++20 -o cpp_consumer cpp_consumer.cc \$(pkg-config --cflags --libs candorix)
+  c++ -std=c++17 -o cpp_consumer cpp_consumer.cc \$(pkg-config --cflags --libs candorix)
   cc -o c_consumer c_consumer.c \$(pkg-config --cflags --libs candorix)
   ./cpp_consumer linea1200.ldt linea1200.ldt linea1200.ies && ./c_consumer linea1200.ldt linea1200.ldt linea1200.ies
   id=\$(readelf -n /usr/bin/candorix | sed -n 's/.*Build ID: //p')

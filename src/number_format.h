@@ -95,14 +95,16 @@ inline char* WriteOneDecimal(char* out, float value) {
   std::uint64_t bits;
   std::memcpy(&bits, &tenfold, sizeof bits);
   if (bits >= kLimitBits) return WriteLargeOneDecimal(out, value);
-  const auto tenths = static_cast<std::uint32_t>(tenfold + 0.5);
+  // Exact here (see above), where lround would cost a call.
+  const auto tenths =
+      static_cast<std::uint32_t>(tenfold + 0.5);  // NOLINT(bugprone-incorrect-roundings)
   if (tenths < kTenthsInTable) {
     const std::uint64_t word = kOneDecimalTexts[tenths];
     std::memcpy(out, &word, sizeof word);
     return out + (word >> 56);
   }
   if (kTenthsInTable == 0 && tenths < 10000) {
-    const std::uint32_t whole = tenths / 10;  // 0 to 999
+    const std::size_t whole = tenths / 10;  // 0 to 999
     if (whole >= 100) {
       *out++ = static_cast<char>('0' + whole / 100);
       std::memcpy(out, &kDigitPairs[(whole % 100) * 2], 2);
@@ -117,7 +119,7 @@ inline char* WriteOneDecimal(char* out, float value) {
     out[1] = static_cast<char>('0' + (tenths - whole * 10));
     return out + 2;
   }
-  const std::uint32_t whole = tenths / 10;  // 1000 to 9999
+  const std::size_t whole = tenths / 10;  // 1000 to 9999
   std::memcpy(out, &kDigitPairs[(whole / 100) * 2], 2);
   std::memcpy(out + 2, &kDigitPairs[(whole % 100) * 2], 2);
   out[4] = '.';

@@ -2,8 +2,10 @@
 // arguments quoted as the C runtime splits them, standard output and error
 // captured in files (or a pipe nobody reads, or none), memory capped by a
 // job object, and a time limit.
-#include <psapi.h>
+// windows.h first: psapi.h needs its types.
 #include <windows.h>
+
+#include <psapi.h>
 
 #include <algorithm>
 #include <map>
