@@ -1,0 +1,375 @@
+// candorix._native: the core's record, reader and writer, and the command
+// line's file layer and driver, for the Python package. Reading, formatting
+// and file work run with the GIL released, so Python threads convert in
+// parallel; the input buffer stays exported (and so unchanged) meanwhile.
+#include <Python.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "candorix/luminaire_data.h"
+#include "candorix/output_path.h"
+#include "driver.h"
+#include "files.h"
+
+namespace py = pybind11;
+using candorix::LuminaireData;
+
+namespace {
+
+// The bytes of any object with the buffer protocol (bytes, bytearray,
+// memoryview, a contiguous NumPy array), held for the object's lifetime.
+class Bytes {
+ public:
+  explicit Bytes(const py::handle& object) {
+    if (PyObject_GetBuffer(object.ptr(), &view_, PyBUF_SIMPLE) != 0) throw py::error_already_set();
+  }
+  Bytes(const Bytes&) = delete;
+  Bytes& operator=(const Bytes&) = delete;
+  ~Bytes() { PyBuffer_Release(&view_); }
+  std::string_view View() const {
+    return {static_cast<const char*>(view_.buf), static_cast<std::size_t>(view_.len)};
+  }
+
+ private:
+  Py_buffer view_{};
+};
+
+py::bytes ToBytes(std::string_view text) { return py::bytes(text.data(), text.size()); }
+
+// A path as the file system's bytes (str, bytes or os.PathLike).
+std::string FsPath(const py::handle& path) {
+  PyObject* encoded = nullptr;
+  if (PyUnicode_FSConverter(path.ptr(), &encoded) == 0) throw py::error_already_set();
+  const py::object owned = py::reinterpret_steal<py::object>(encoded);
+  return {PyBytes_AS_STRING(encoded), static_cast<std::size_t>(PyBytes_GET_SIZE(encoded))};
+}
+
+// A path as Python shows file names: decoded as os.fsdecode does.
+py::str FsName(std::string_view name) {
+  PyObject* text = PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
+  if (text == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
+// Windows-1252 for the bytes 0x80 to 0x9F; its five unassigned bytes stand
+// for the control characters of the same number, as Windows reads them.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// A text field as str: its bytes as UTF-8 where they are valid UTF-8, else
+// as Windows-1252, which gives every byte a character.
+py::str DecodeText(std::string_view bytes) {
+  PyObject* text =
+      PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "strict");
+  if (text != nullptr) return py::reinterpret_steal<py::str>(text);
+  PyErr_Clear();
+  std::u16string wide;
+  wide.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    wide.push_back(byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char16_t{byte});
+  }
+  text = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(wide.data()),
+                               static_cast<Py_ssize_t>(wide.size() * 2), "strict", nullptr);
+  if (text == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
+// A read-only NumPy view of `count` floats at `data` (shape `shape`) that
+// keeps `owner` alive.
+py::array FloatView(const float* data, std::vector<py::ssize_t> shape, const py::handle& owner) {
+  py::array view(py::dtype::of<float>(), std::move(shape), {}, data, owner);
+  py::detail::array_proxy(view.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+  return view;
+}
+
+// The outcome of a read as (code, line, reason), the reason never empty
+// on a refusal.
+py::tuple Refusal(const candorix::ReadResult& result) {
+  const std::string_view reason =
+      result.reason.empty() && !result ? std::string_view("out of memory") : std::string_view(result.reason);
+  return py::make_tuple(static_cast<int>(result.error), result.line, py::str(reason.data(), reason.size()));
+}
+
+// The system's error number whose text is `reason`, or 0: the file layer
+// reports failures as the system's words, which Python's OSError subclasses
+// are chosen by.
+int ErrorNumberOf(const std::string& reason) {
+  for (int e = 1; e < 256; ++e) {
+    if (reason == std::strerror(e)) return e;
+  }
+  return 0;
+}
+
+// Parses `data` into a new record: (record or None, code, line, reason).
+py::tuple Parse(const py::handle& data) {
+  const Bytes bytes(data);
+  auto record = std::make_unique<LuminaireData>();
+  candorix::ReadResult result;
+  {
+    const py::gil_scoped_release released;
+    result = record->ParseEulumdat(bytes.View());
+  }
+  const py::tuple refusal = Refusal(result);
+  if (!result) return py::make_tuple(py::none(), refusal[0], refusal[1], refusal[2]);
+  return py::make_tuple(py::cast(std::move(record)), refusal[0], refusal[1], refusal[2]);
+}
+
+// Every field of a record, for the Python Luminaire: texts as (str, bytes),
+// arrays as read-only views into the record.
+py::dict Fields(const py::object& owner) {
+  const auto& r = owner.cast<const LuminaireData&>();
+  py::dict f;
+  const auto text = [&f](const char* name, const std::string& value) {
+    f[name] = DecodeText(value);
+    f[(std::string(name) + "_bytes").c_str()] = ToBytes(value);
+  };
+  text("company_id", r.companyId);
+  f["type_indicator"] = r.typeIndicator;
+  f["symmetry"] = r.symmetry;
+  f["c_plane_count"] = r.cPlaneCount;
+  f["c_plane_step"] = r.cPlaneStep;
+  f["gamma_count"] = r.gammaCount;
+  f["gamma_step"] = r.gammaStep;
+  text("report_number", r.reportNumber);
+  text("luminaire_name", r.luminaireName);
+  text("luminaire_number", r.luminaireNumber);
+  text("file_name", r.fileName);
+  text("date_user", r.dateUser);
+  f["luminaire_length"] = r.luminaireLength;
+  f["luminaire_width"] = r.luminaireWidth;
+  f["luminaire_height"] = r.luminaireHeight;
+  f["area_length"] = r.areaLength;
+  f["area_width"] = r.areaWidth;
+  f["area_height_c0"] = r.areaHeightC0;
+  f["area_height_c90"] = r.areaHeightC90;
+  f["area_height_c180"] = r.areaHeightC180;
+  f["area_height_c270"] = r.areaHeightC270;
+  f["downward_flux_fraction"] = r.downwardFluxFraction;
+  f["light_output_ratio"] = r.lightOutputRatio;
+  f["intensity_factor"] = r.intensityFactor;
+  f["tilt"] = r.tilt;
+  f["lamp_set_count"] = r.lampSetCount;
+  py::list lampSets;
+  for (const candorix::LampSet& s : r.lampSets) {
+    lampSets.append(py::make_tuple(s.lampCount, DecodeText(s.lampType), ToBytes(s.lampType),
+                                   s.totalFlux, s.colourAppearance, s.colourRendering, s.wattage));
+  }
+  f["lamp_sets"] = lampSets;
+  f["direct_ratios"] = FloatView(r.directRatios.data(), {10}, owner);
+  f["stored_plane_count"] = r.storedPlaneCount;
+  f["c_angles"] = FloatView(r.cAngles.data(), {static_cast<py::ssize_t>(r.cAngles.size())}, owner);
+  f["gamma_angles"] =
+      FloatView(r.gammaAngles.data(), {static_cast<py::ssize_t>(r.gammaAngles.size())}, owner);
+  const auto planes = static_cast<py::ssize_t>(r.storedPlaneCount);
+  const auto gammas = static_cast<py::ssize_t>(r.gammaCount);
+  const bool whole = static_cast<std::size_t>(planes) * static_cast<std::size_t>(gammas) ==
+                     r.intensities.size();
+  f["intensities"] = FloatView(r.intensities.data(), {whole ? planes : 0, whole ? gammas : 0}, owner);
+  return f;
+}
+
+// The LM-63-1995 file of one lamp set, quoting `source`; None when the
+// index is outside the record.
+py::object FormatIes(const LuminaireData& record, std::int32_t index, const py::handle& source) {
+  const std::string path = FsPath(source);
+  std::string out;
+  bool formatted = false;
+  {
+    const py::gil_scoped_release released;
+    try {
+      formatted = record.FormatIes(out, path, index);
+    } catch (const std::bad_alloc&) {
+      formatted = false;
+    }
+  }
+  if (!formatted) {
+    if (index < 0 || index >= record.lampSetCount) return py::none();
+    throw std::bad_alloc();
+  }
+  return ToBytes(out);
+}
+
+// Converts `data` in memory as the program converts a file at `source`:
+// (code, line, reason, [(name, bytes), ...]).
+py::tuple Convert(const py::handle& data, const py::handle& source) {
+  const std::string path = FsPath(source);
+  const Bytes bytes(data);
+  LuminaireData record;
+  candorix::ReadResult result;
+  std::vector<std::pair<std::string, std::string>> outputs;
+  {
+    const py::gil_scoped_release released;
+    try {
+      result = record.ParseEulumdat(bytes.View());
+      if (result) {
+        outputs.resize(static_cast<std::size_t>(record.lampSetCount));
+        for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
+          auto& [name, text] = outputs[static_cast<std::size_t>(i)];
+          name = candorix::OutputPath(path, i, record.lampSetCount);
+          if (!record.FormatIes(text, path, i)) throw std::bad_alloc();
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      result = {};
+      result.error = candorix::ReadError::kOutOfMemory;
+      result.reason = "out of memory";
+      outputs.clear();
+    }
+  }
+  py::list list(outputs.size());
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    list[i] = py::make_tuple(FsName(outputs[i].first), ToBytes(outputs[i].second));
+  }
+  const py::tuple refusal = Refusal(result);
+  return py::make_tuple(refusal[0], refusal[1], refusal[2], list);
+}
+
+std::int64_t ReadInput(void* context, char* buffer, std::size_t capacity) {
+  return static_cast<candorix::app::InputFile*>(context)->Read(buffer, capacity);
+}
+
+struct OutputSink {
+  candorix::app::OutputFile* file;
+  bool refused = false;
+};
+
+bool WriteOutput(void* context, const char* data, std::size_t size) {
+  auto* sink = static_cast<OutputSink*>(context);
+  if (!sink->file->Write(data, size)) sink->refused = true;
+  return !sink->refused;
+}
+
+// What stopped convert_file: where ("open", "read" or "write"), the read's
+// code and line, the reason, the file concerned and its error number.
+struct FileFailure {
+  const char* stage = nullptr;
+  int code = 0;
+  std::int64_t line = 0;
+  std::string reason;
+  std::string name;
+};
+
+// The command line's conversion of the file `path` through its file layer:
+// the input opened without blocking and read as it streams, each output
+// replacing its name whole or not at all. Stops at the first failure.
+bool ConvertFile(const std::string& path, std::vector<std::string>& written, FileFailure& failure) {
+  candorix::app::InputFile input;
+  if (!input.Open(path, failure.reason)) {
+    failure.stage = "open";
+    failure.code = static_cast<int>(failure.reason == "not a regular file"
+                                        ? candorix::ReadError::kNotRegularFile
+                                        : candorix::ReadError::kSystem);
+    failure.name = path;
+    return false;
+  }
+  LuminaireData record;
+  candorix::ByteSource source;
+  source.read = ReadInput;
+  source.context = &input;
+  source.size = input.Size();
+  const candorix::ReadResult result = record.ReadEulumdat(source);
+  if (!result) {
+    failure.stage = "read";
+    failure.code = static_cast<int>(result.error);
+    failure.line = result.line;
+    failure.reason = result.reason.empty() ? "out of memory" : result.reason;
+    failure.name = path;
+    return false;
+  }
+  for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
+    failure.name = candorix::OutputPath(path, i, record.lampSetCount);
+    candorix::app::OutputFile output;
+    failure.stage = "write";
+    if (!output.Create(failure.name, input.Identity(), failure.reason)) return false;
+    OutputSink state{&output};
+    candorix::ByteSink sink;
+    sink.write = WriteOutput;
+    sink.context = &state;
+    if (!record.FormatIes(sink, path, i)) {
+      // A failed write has its reason from Commit; anything else is memory.
+      if (!state.refused || output.Commit(failure.reason)) failure.reason = "out of memory";
+      return false;
+    }
+    if (!output.Commit(failure.reason)) return false;
+    written.push_back(std::move(failure.name));
+  }
+  failure = {};
+  return true;
+}
+
+// convert_file for Python: ([written names], None) or ([written names],
+// (stage, code, line, reason, name, errno)).
+py::tuple ConvertFileForPython(const py::handle& pathObject) {
+  const std::string path = FsPath(pathObject);
+  std::vector<std::string> written;
+  FileFailure failure;
+  bool ok = false;
+  {
+    const py::gil_scoped_release released;
+    try {
+      ok = ConvertFile(path, written, failure);
+    } catch (const std::bad_alloc&) {
+      failure.stage = failure.stage == nullptr ? "read" : failure.stage;
+      failure.code = static_cast<int>(candorix::ReadError::kOutOfMemory);
+      failure.reason = "out of memory";
+    }
+  }
+  py::list names;
+  for (const std::string& name : written) names.append(FsName(name));
+  if (ok) return py::make_tuple(names, py::none());
+  return py::make_tuple(names, py::make_tuple(failure.stage, failure.code, failure.line,
+                                              py::str(failure.reason), FsName(failure.name),
+                                              ErrorNumberOf(failure.reason)));
+}
+
+// The program itself on `arguments` (the first is the program's name):
+// its messages on file descriptors 1 and 2, its files, its status.
+int RunProgram(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv;
+  for (const std::string& a : arguments) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  const py::gil_scoped_release released;
+  candorix::app::PrepareProcess();
+  return candorix::RunCandorix(static_cast<int>(arguments.size()), argv.data());
+}
+
+// Seconds for `repeat` ParseEulumdat calls on `data`, for the benchmark's
+// comparison of read() with the core in the same process.
+double TimeParse(const py::handle& data, int repeat) {
+  const Bytes bytes(data);
+  const py::gil_scoped_release released;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < repeat; ++i) {
+    LuminaireData record;
+    if (!record.ParseEulumdat(bytes.View())) return -1.0;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_native, m) {
+  m.doc() = "The Candorix core for the candorix package (use the package, not this module).";
+  py::class_<LuminaireData>(m, "Record")
+      .def("format_ies", &FormatIes, py::arg("index"), py::arg("source_path"))
+      .def_readonly("lamp_set_count", &LuminaireData::lampSetCount);
+  m.def("parse", &Parse, py::arg("data"));
+  m.def("fields", &Fields, py::arg("record"));
+  m.def("convert", &Convert, py::arg("data"), py::arg("source_path"));
+  m.def("convert_file", &ConvertFileForPython, py::arg("path"));
+  m.def("run_program", &RunProgram, py::arg("arguments"));
+  m.def("time_parse", &TimeParse, py::arg("data"), py::arg("repeat"));
+}

@@ -1,0 +1,255 @@
+"""Exact conversion of EULUMDAT (.ldt) photometry into IESNA LM-63-1995 (.ies)
+files, and the photometry itself as NumPy arrays.
+
+    import candorix
+    conversion = candorix.convert(data, "lamp.ldt")   # in memory, never raises
+    luminaire = candorix.read(data)                   # every field of the file
+    written = candorix.convert_file("lamp.ldt")       # as `candorix lamp.ldt`
+
+Reading, formatting and the file work run with the GIL released: threads
+convert in parallel.
+"""
+from __future__ import annotations
+
+import dataclasses
+import enum
+import os
+from pathlib import Path
+from typing import List, Optional, Tuple, Union
+
+import numpy as np
+
+from . import _native
+
+__all__ = [
+    "Conversion",
+    "ConvertFileError",
+    "ErrorCode",
+    "InputError",
+    "LampSet",
+    "Luminaire",
+    "OutputError",
+    "ReadError",
+    "convert",
+    "convert_file",
+    "read",
+    "__version__",
+]
+
+try:
+    from importlib.metadata import PackageNotFoundError, version as _version
+
+    __version__ = _version("candorix")
+except PackageNotFoundError:  # imported from a source tree
+    __version__ = "0+unknown"
+
+Buffer = Union[bytes, bytearray, memoryview]
+StrPath = Union[str, "os.PathLike[str]", bytes]
+
+
+class ErrorCode(enum.IntEnum):
+    """Why an input was refused. The numbers are the library's stable codes."""
+
+    OK = 0
+    SYSTEM = 1  #: the file could not be opened or read
+    NOT_REGULAR_FILE = 2  #: a directory, device, FIFO or socket
+    ENDS_BEFORE = 3  #: the file ends before a value the format calls for
+    NEGATIVE_COUNT = 4  #: a count below zero
+    TOO_MANY_VALUES = 5  #: a count asks for more lines than the file has bytes
+    BAD_SYMMETRY = 6  #: a symmetry indicator other than 0 to 4
+    TOO_FEW_C_PLANES = 7  #: fewer C-planes than the symmetry stores
+    NO_C_PLANES = 8  #: symmetry 0 with no C-plane
+    SYMMETRY_THREE_PLANES = 9  #: symmetry 3 with C-planes not a positive multiple of 4
+    OUT_OF_MEMORY = 10  #: the record's arrays could not be had
+
+
+_CODES = list(ErrorCode)
+
+
+class ReadError(ValueError):
+    """The bytes are not an EULUMDAT file this program reads.
+
+    ``reason`` is the program's words ("the file ends before intensity 3 of
+    C-plane 7"), ``line`` the 1-based line concerned (0 for none), ``code`` an
+    :class:`ErrorCode`.
+    """
+
+    def __init__(self, reason: str, line: int, code: ErrorCode) -> None:
+        super().__init__(f"{line}: {reason}" if line > 0 else reason)
+        self.reason = reason
+        self.line = line
+        self.code = code
+
+
+class ConvertFileError(OSError):
+    """convert_file stopped. ``strerror`` and ``reason`` are the program's
+    reason line, ``filename`` the file concerned, ``written`` the outputs
+    written before it stopped."""
+
+    reason: str
+    written: List[Path]
+
+    def __str__(self) -> str:
+        line = getattr(self, "line", 0)
+        where = f"{os.fsdecode(self.filename)}:{line}" if line else os.fsdecode(self.filename)
+        return f"{where}: {self.reason}"
+
+
+class InputError(ConvertFileError):
+    """The input file can't be opened or is not read as EULUMDAT: the program
+    says ``Could not read file <path>``. ``line`` and ``code`` as in
+    :class:`ReadError`; ``errno`` is set when the system refused the file."""
+
+    line: int
+    code: ErrorCode
+
+
+class OutputError(ConvertFileError):
+    """An output can't be written: the program says ``Could not write IESNA
+    file <name>``. The name keeps its old contents; ``errno`` is set when the
+    system refused."""
+
+
+@dataclasses.dataclass(frozen=True)
+class Conversion:
+    """The result of :func:`convert`."""
+
+    ok: bool  #: read, and every output formatted
+    error: ErrorCode  #: ErrorCode.OK when ok
+    reason: str  #: why the input was refused; "" when ok
+    line: int  #: the line where reading stopped, 0 when none
+    outputs: List[Tuple[str, bytes]]  #: (name, LM-63 bytes) per lamp set, in order
+
+
+@dataclasses.dataclass(frozen=True)
+class LampSet:
+    """One lamp-set entry."""
+
+    lamp_count: int  #: negative in files that give absolute photometry
+    lamp_type: str
+    lamp_type_bytes: bytes
+    total_flux: float  #: lumen
+    colour_appearance: float
+    colour_rendering: float
+    wattage: float  #: including ballast
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class Luminaire:
+    """Every value of one EULUMDAT file, in file order, as :func:`read` gives
+    it. Texts are ``str`` (UTF-8 where the bytes are valid UTF-8, else
+    Windows-1252) with the file's bytes beside them (``*_bytes``); the arrays
+    are read-only float32 views of the record."""
+
+    company_id: str  #: line 1
+    company_id_bytes: bytes
+    type_indicator: int  #: line 2
+    symmetry: int  #: line 3: 0 to 4
+    c_plane_count: int  #: line 4: Mc
+    c_plane_step: float  #: line 5
+    gamma_count: int  #: line 6: Ng
+    gamma_step: float  #: line 7
+    report_number: str  #: line 8
+    report_number_bytes: bytes
+    luminaire_name: str  #: line 9
+    luminaire_name_bytes: bytes
+    luminaire_number: str  #: line 10
+    luminaire_number_bytes: bytes
+    file_name: str  #: line 11
+    file_name_bytes: bytes
+    date_user: str  #: line 12
+    date_user_bytes: bytes
+    luminaire_length: int  #: line 13, mm
+    luminaire_width: int  #: line 14, mm
+    luminaire_height: int  #: line 15, mm
+    area_length: int  #: line 16, mm
+    area_width: int  #: line 17, mm
+    area_height_c0: int  #: line 18, mm
+    area_height_c90: int  #: line 19, mm
+    area_height_c180: int  #: line 20, mm
+    area_height_c270: int  #: line 21, mm
+    downward_flux_fraction: float  #: line 22, percent
+    light_output_ratio: float  #: line 23, percent
+    intensity_factor: float  #: line 24
+    tilt: float  #: line 25, degrees
+    lamp_set_count: int  #: line 26: n
+    lamp_sets: List[LampSet]
+    direct_ratios: np.ndarray  #: 10 values, one per room index
+    stored_plane_count: int  #: C-planes whose intensities are stored
+    c_angles: np.ndarray  #: Mc values, degrees
+    gamma_angles: np.ndarray  #: Ng values, degrees
+    intensities: np.ndarray  #: (stored_plane_count, gamma_count), cd/klm
+    _record: _native.Record = dataclasses.field(repr=False)
+
+    def to_ies(self, index: int = 0, source_path: StrPath = "lamp.ldt") -> bytes:
+        """The LM-63-1995 file of lamp set ``index``, quoting ``source_path``:
+        byte for byte what the program writes for it. Formats with the GIL
+        released. Raises IndexError for an index outside the lamp sets."""
+        out = self._record.format_ies(index, source_path)
+        if out is None:
+            raise IndexError(f"lamp set {index} of {self.lamp_set_count}")
+        return out
+
+
+def convert(data: Buffer, path: StrPath = "lamp.ldt") -> Conversion:
+    """Converts the EULUMDAT bytes ``data`` in memory as the program converts
+    a file named ``path``: one LM-63-1995 output per lamp set, named as the
+    program names it and quoting ``path``. Never raises for bad bytes: a
+    refusal is ``ok=False`` with the program's reason and line. Reads and
+    formats with the GIL released, so threads convert in parallel."""
+    code, line, reason, outputs = _native.convert(data, path)
+    return Conversion(code == 0, _CODES[code], reason, line, outputs)
+
+
+def read(data: Buffer) -> Luminaire:
+    """Reads the EULUMDAT bytes ``data`` into a :class:`Luminaire`. Raises
+    :class:`ReadError` with the program's reason and line on a refusal.
+    Parses with the GIL released."""
+    record, code, line, reason = _native.parse(data)
+    if record is None:
+        raise ReadError(reason, line, _CODES[code])
+    fields = _native.fields(record)
+    fields["lamp_sets"] = [LampSet(*s) for s in fields["lamp_sets"]]
+    return Luminaire(_record=record, **fields)
+
+
+def convert_file(path: StrPath) -> List[Path]:
+    """Converts the EULUMDAT file at ``path`` as ``candorix path`` does and
+    returns the outputs written beside it, in lamp-set order. The same file
+    layer as the program: the input opened without blocking (a FIFO or a
+    device is refused), each output replacing its name whole or not at all,
+    never over the input. Raises :class:`InputError` or :class:`OutputError`
+    (both OSError) with the program's reason. Runs with the GIL released."""
+    written, failure = _native.convert_file(path)
+    paths = [Path(name) for name in written]
+    if failure is None:
+        return paths
+    stage, code, line, reason, name, number = failure
+    kind = OutputError if stage == "write" else InputError
+    if number:
+        # FileNotFoundError, PermissionError... as well, where the system's
+        # error number has such a class.
+        builtin = type(OSError(number, reason))
+        if builtin is not OSError:
+            kind = _with_builtin(kind, builtin)
+        error = kind(number, reason, name)
+    else:
+        error = kind(reason)
+        error.strerror = reason
+        error.filename = name
+    error.reason = reason
+    error.written = paths
+    if isinstance(error, InputError):
+        error.line = line
+        error.code = _CODES[code]
+    raise error
+
+
+_combined: "dict[tuple[type, type], type]" = {}
+
+
+def _with_builtin(kind: type, builtin: type) -> type:
+    key = (kind, builtin)
+    if key not in _combined:
+        _combined[key] = type(kind.__name__, (kind, builtin), {"__module__": __name__})
+    return _combined[key]
