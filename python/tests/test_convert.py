@@ -1,0 +1,114 @@
+"""candorix.convert and candorix.read against the native program: every
+corpus file gives the program's outputs byte for byte, or its refusal with
+the same reason and line; hostile inputs are refusals, never a crash."""
+import re
+
+import pytest
+
+import candorix
+from conftest import corpus_files, ldt, run_program
+
+REASON_LINE = re.compile(rb"^candorix: (.*?)(?::(\d+))?: (.*)\n$", re.S)
+
+
+def program_conversion(program, folder, name, data):
+    """What the program does with `data` as the file `name` in `folder`:
+    (status, stdout, {output name: bytes}, refusal (line, reason) or None)."""
+    folder.mkdir()
+    (folder / name).write_bytes(data)
+    status, out, err = run_program(program, [name], folder)
+    outputs = {p.name: p.read_bytes() for p in folder.iterdir() if p.name != name}
+    refusal = None
+    if err:
+        found = REASON_LINE.match(err)
+        assert found and found.group(1) == name.encode(), err
+        refusal = (int(found.group(2) or 0), found.group(3).decode())
+    return status, out, outputs, refusal
+
+
+def check_like_program(program, folder, name, data):
+    status, out, outputs, refusal = program_conversion(program, folder, name, data)
+    conversion = candorix.convert(data, name)
+    if status == 0:
+        assert conversion.ok and conversion.error == candorix.ErrorCode.OK
+        assert (conversion.reason, conversion.line) == ("", 0)
+        assert dict(conversion.outputs) == outputs
+        assert out == b"".join(b"IESNA file %s written\n" % n.encode() for n, _ in conversion.outputs)
+        # read() and to_ies() give the same files.
+        luminaire = candorix.read(data)
+        assert [luminaire.to_ies(i, name) for i in range(luminaire.lamp_set_count)] == \
+            [b for _, b in conversion.outputs]
+    else:
+        assert status == 1 and out == b"Could not read file %s\n" % name.encode()
+        assert not conversion.ok and conversion.outputs == []
+        assert (conversion.line, conversion.reason) == refusal
+        assert conversion.error not in (candorix.ErrorCode.OK, candorix.ErrorCode.SYSTEM)
+        with pytest.raises(candorix.ReadError) as raised:
+            candorix.read(data)
+        assert (raised.value.line, raised.value.reason, raised.value.code) == \
+            (conversion.line, conversion.reason, conversion.error)
+    return conversion
+
+
+@pytest.mark.skipif(not corpus_files(), reason="no EULUMDAT corpus beside the repository")
+@pytest.mark.parametrize("path", corpus_files(), ids=lambda p: p.name)
+def test_corpus_like_program(program, tmp_path, path):
+    check_like_program(program, tmp_path / "run", path.name, path.read_bytes())
+
+
+def test_corpus_has_both_outcomes(program, tmp_path):
+    """The corpus shows the two sides the test above compares: conversions,
+    with several lamp sets among them, and refusals."""
+    files = corpus_files()
+    if not files:
+        pytest.skip("no EULUMDAT corpus beside the repository")
+    results = [candorix.convert(p.read_bytes(), p.name) for p in files]
+    assert any(len(r.outputs) > 1 for r in results)
+    assert any(not r.ok for r in results) and any(r.ok for r in results)
+
+
+def utf16(data):
+    return data.decode("latin-1").encode("utf-16")
+
+
+HOSTILE = {
+    "empty": b"",
+    "junk": bytes(range(256)) * 4,
+    "utf16": utf16(ldt()),
+    "nul bytes": b"\0" * 4096,
+    "absurd c-plane count": ldt().replace(b"\r\n4\r\n90\r\n3\r\n", b"\r\n2147483647\r\n90\r\n3\r\n", 1),
+    "absurd gamma count": ldt().replace(b"\r\n90\r\n3\r\n90\r\n", b"\r\n90\r\n999999999\r\n90\r\n", 1),
+    "absurd lamp sets": ldt().replace(b"\r\n0\r\n1\r\n1\r\nLED", b"\r\n0\r\n2000000000\r\n1\r\nLED", 1),
+    "negative count": ldt().replace(b"\r\n4\r\n90\r\n3\r\n", b"\r\n-4\r\n90\r\n3\r\n", 1),
+    "50 MB line": b"x" * (50 << 20),
+    "50 MB after a header": ldt()[:200] + b"7\n" * (25 << 20),
+    "cut short": ldt()[:-40],
+}
+
+
+@pytest.mark.parametrize("name", HOSTILE)
+def test_hostile_input_refused_like_program(program, tmp_path, name):
+    data = HOSTILE[name]
+    assert data != ldt()  # each row changes the file it starts from
+    conversion = check_like_program(program, tmp_path / "run", "lamp.ldt", data)
+    if name != "50 MB after a header":
+        assert not conversion.ok
+
+
+@pytest.mark.parametrize("kind", [bytes, bytearray, memoryview])
+def test_buffer_kinds_and_path_kinds(kind, tmp_path):
+    data = ldt(lamp_sets=2)
+    expected = candorix.convert(data, "d/lamp.ldt")
+    assert [n for n, _ in expected.outputs] == ["d/lamp.i00", "d/lamp.i01"]
+    assert candorix.convert(kind(data), "d/lamp.ldt") == expected
+    assert candorix.convert(kind(data), tmp_path / "lamp.ldt").outputs[0][0] == str(tmp_path / "lamp.i00")
+    with pytest.raises(TypeError):
+        candorix.convert("not bytes")
+
+
+def test_to_ies_index_outside_lamp_sets():
+    luminaire = candorix.read(ldt(lamp_sets=2))
+    assert luminaire.to_ies(1) != luminaire.to_ies(0)
+    for index in (-1, 2):
+        with pytest.raises(IndexError):
+            luminaire.to_ies(index)

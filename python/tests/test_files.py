@@ -1,0 +1,153 @@
+"""convert_file and python -m candorix against the program on a table of
+cases: each runs in three folders set up alike (the program, the module, the
+function), which must end up alike, with the same messages and status."""
+import os
+import stat
+import subprocess
+import sys
+import threading
+
+import pytest
+
+import candorix
+from conftest import ldt, run_program
+
+
+def lamp(data=None):
+    def setup(folder):
+        (folder / "lamp.ldt").write_bytes(ldt() if data is None else data)
+        return ["lamp.ldt"]
+    return setup
+
+
+def then(first, extra):
+    def setup(folder):
+        arguments = first(folder)
+        extra(folder)
+        return arguments
+    return setup
+
+
+def old_output(folder):
+    (folder / "lamp.ies").write_bytes(b"old contents\r\n")
+    os.chmod(folder / "lamp.ies", 0o640)
+
+
+def in_subfolder(folder):
+    (folder / "sub dir").mkdir()
+    (folder / "sub dir" / "l\xe9mp.ldt".encode("latin-1").decode("utf-8", "surrogateescape")).write_bytes(
+        ldt(lamp_sets=2))
+    return [os.fsdecode(b"sub dir/l\xe9mp.ldt")]
+
+
+CASES = {
+    "one lamp set": lamp(),
+    "three lamp sets": lamp(ldt(lamp_sets=3)),
+    "refused input": lamp(ldt()[:-30]),
+    "missing input": lambda folder: ["lamp.ldt"],
+    "directory as input": lambda folder: (folder / "lamp.ldt").mkdir() or ["lamp.ldt"],
+    "FIFO as input": lambda folder: os.mkfifo(folder / "lamp.ldt") or ["lamp.ldt"],
+    "old output replaced whole, mode kept": then(lamp(), old_output),
+    "output is a FIFO": then(lamp(), lambda folder: os.mkfifo(folder / "lamp.ies")),
+    "output is a directory": then(lamp(), lambda folder: (folder / "lamp.ies").mkdir()),
+    "output links to the input": then(lamp(), lambda folder: os.symlink("lamp.ldt", folder / "lamp.ies")),
+    "output link followed": then(lamp(), lambda folder: (folder / "t.ies").write_bytes(b"x") or
+                                 os.symlink("t.ies", folder / "lamp.ies")),
+    "second of three outputs fails": then(lamp(ldt(lamp_sets=3)), lambda folder: (folder / "lamp.i01").mkdir()),
+    "non-UTF-8 name in a folder with a blank": in_subfolder,
+}
+USAGE = {"no argument": [], "-?": ["-?"], "two arguments": ["a.ldt", "b.ldt"]}
+
+
+def snapshot(folder):
+    """Every entry below `folder`: kind, mode and contents or link target."""
+    entries = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(root, name)
+            info = os.lstat(path)
+            key = os.path.relpath(path, folder)
+            if stat.S_ISLNK(info.st_mode):
+                entries[key] = ("link", os.readlink(path))
+            elif stat.S_ISREG(info.st_mode):
+                with open(path, "rb") as f:
+                    entries[key] = ("file", stat.S_IMODE(info.st_mode), f.read())
+            else:
+                entries[key] = (stat.S_IFMT(info.st_mode), stat.S_IMODE(info.st_mode))
+    return entries
+
+
+def run_module(arguments, cwd):
+    done = subprocess.run([sys.executable, "-m", "candorix", *arguments], cwd=cwd,
+                          capture_output=True, timeout=30)
+    return done.returncode, done.stdout, done.stderr
+
+
+def run_function(argument, cwd, monkeypatch):
+    """convert_file(argument) in `cwd`, in a thread so that a run that
+    blocks fails the test instead of hanging it."""
+    outcome = {}
+
+    def work():
+        try:
+            outcome["written"] = candorix.convert_file(argument)
+        except OSError as error:
+            outcome["error"] = error
+
+    monkeypatch.chdir(cwd)
+    worker = threading.Thread(target=work, daemon=True)
+    worker.start()
+    worker.join(30)
+    assert not worker.is_alive(), "convert_file blocked"
+    return outcome
+
+
+def messages_of(argument, outcome):
+    """The program's standard output and error for what convert_file did."""
+    error = outcome.get("error")
+    written = outcome["written"] if error is None else error.written
+    out = b"".join(b"IESNA file %s written\n" % os.fsencode(p) for p in written)
+    if error is None:
+        return 0, out, b""
+    assert isinstance(error, (candorix.InputError, candorix.OutputError)) and error.strerror == error.reason
+    what = b"Could not read file " if isinstance(error, candorix.InputError) else b"Could not write IESNA file "
+    where = os.fsencode(error.filename)
+    if isinstance(error, candorix.InputError) and error.line:
+        where += b":%d" % error.line
+    return 1, out + what + os.fsencode(error.filename) + b"\n", \
+        b"candorix: " + where + b": " + error.reason.encode() + b"\n"
+
+
+@pytest.mark.parametrize("case", CASES)
+def test_like_program(program, tmp_path, monkeypatch, case):
+    folders = [tmp_path / side for side in ("program", "module", "function")]
+    for folder in folders:
+        folder.mkdir()
+        arguments = CASES[case](folder)
+    before = snapshot(folders[0])
+    expected = run_program(program, arguments, folders[0])
+    assert run_module(arguments, folders[1]) == expected
+    assert messages_of(arguments[0], run_function(arguments[0], folders[2], monkeypatch)) == expected
+    after = snapshot(folders[0])
+    assert snapshot(folders[1]) == after and snapshot(folders[2]) == after
+    # Every case changes the folder exactly when the program says it wrote.
+    assert (after != before) == (b" written\n" in expected[1])
+
+
+@pytest.mark.parametrize("case", USAGE)
+def test_usage_like_program(program, tmp_path, case):
+    expected = run_program(program, USAGE[case], tmp_path)
+    assert expected[0] == 0 and expected[2].startswith(b"CANDORIX - ")
+    assert run_module(USAGE[case], tmp_path) == expected
+
+
+def test_errors_are_the_usual_os_errors(tmp_path):
+    with pytest.raises(FileNotFoundError) as missing:
+        candorix.convert_file(tmp_path / "missing.ldt")
+    assert isinstance(missing.value, candorix.InputError)
+    assert missing.value.code == candorix.ErrorCode.SYSTEM and missing.value.written == []
+    (tmp_path / "lamp.ldt").write_bytes(ldt()[:-30])
+    with pytest.raises(candorix.InputError) as refused:
+        candorix.convert_file(tmp_path / "lamp.ldt")
+    assert refused.value.code == candorix.ErrorCode.ENDS_BEFORE and refused.value.errno is None
+    assert str(refused.value) == f"{tmp_path / 'lamp.ldt'}:{refused.value.line}: {refused.value.reason}"

@@ -1,0 +1,110 @@
+"""candorix.read against the core's record, field by field, on every corpus
+file and the made-up ones; the text fields' decoding; the arrays' form."""
+import dataclasses
+import subprocess
+
+import numpy as np
+import pytest
+
+import candorix
+from conftest import corpus_files, ldt
+
+TEXTS = {"company_id", "report_number", "luminaire_name", "luminaire_number", "file_name", "date_user"}
+LAMP_SET = ["lamp_count", "lamp_type", "total_flux", "colour_appearance", "colour_rendering", "wattage"]
+
+
+def dumped_records(record_dump, paths):
+    """{path: [(field, value text)] or None for a refusal} from the core."""
+    out = subprocess.run([str(record_dump), *map(str, paths)], capture_output=True, check=True).stdout
+    records = {}
+    for block in out.decode("ascii").split("\n\n")[:-1]:
+        lines = block.split("\n")
+        assert lines[0].startswith("file ")
+        fields = [tuple((line + " ").split(" ", 1)) for line in lines[1:]]
+        records[lines[0][5:]] = None if fields[0][0] == "refused" else fields
+    return records
+
+
+def value_of(field, text, luminaire):
+    text = text.strip()
+    if field in TEXTS or field == "lamp_type":
+        return bytes.fromhex(text)
+    if field in ("c_plane_step", "gamma_step", "downward_flux_fraction", "light_output_ratio",
+                 "intensity_factor", "tilt", "total_flux", "colour_appearance", "colour_rendering",
+                 "wattage"):
+        return float(np.float32(text))
+    if field in ("direct_ratios", "c_angles", "gamma_angles", "intensities"):
+        return np.array(text.split(), dtype=np.float32).reshape(-1)
+    return int(text)
+
+
+def check_against_record(luminaire, fields):
+    lamp_sets = iter(luminaire.lamp_sets)
+    rows = iter(luminaire.intensities)
+    for field, text in fields:
+        expected = value_of(field, text, luminaire)
+        if field == "lamp_count":
+            lamp_set = next(lamp_sets, None)
+            assert lamp_set is not None, "fewer lamp sets than the record"
+        if field in LAMP_SET:
+            got = getattr(lamp_set, field + "_bytes" if field == "lamp_type" else field)
+        elif field == "intensities":
+            got = next(rows, None)
+            assert got is not None, "fewer intensity rows than the record"
+        elif field in TEXTS:
+            got = getattr(luminaire, field + "_bytes")
+        else:
+            got = getattr(luminaire, field)
+        if isinstance(expected, np.ndarray):
+            assert got.dtype == np.float32 and got.tobytes() == expected.tobytes(), field
+        else:
+            assert type(got) is type(expected) and got == expected, field
+    assert next(lamp_sets, None) is None and next(rows, None) is None
+    assert luminaire.intensities.shape == (luminaire.stored_plane_count, luminaire.gamma_count)
+    assert len(luminaire.lamp_sets) == luminaire.lamp_set_count
+
+
+def test_every_field_equals_the_record(record_dump, tmp_path):
+    made = []
+    for i, kwargs in enumerate([dict(symmetry=s) for s in range(5)] +
+                               [dict(lamp_sets=3), dict(gammas=0), dict(end="\n")]):
+        made.append(tmp_path / f"made{i}.ldt")
+        made[-1].write_bytes(ldt(**kwargs))
+    paths = corpus_files() + made
+    records = dumped_records(record_dump, paths)
+    assert len(records) == len(paths)
+    for path in paths:
+        fields = records[str(path)]
+        if fields is None:
+            with pytest.raises(candorix.ReadError):
+                candorix.read(path.read_bytes())
+            continue
+        check_against_record(candorix.read(path.read_bytes()), fields)
+
+
+@pytest.mark.parametrize("raw, text", [
+    (b"Caf\xc3\xa9 \xe2\x82\xac", "Café €"),       # UTF-8
+    (b"Caf\xe9 \x80 \x96", "Café € –"),             # Windows-1252
+    (b"\x81\x8d\x8f\x90\x9d", "\x81\x8d\x8f\x90\x9d"),  # its unassigned bytes
+    (b"\xc3\xa9\xe9", "Ã©é"),                       # not UTF-8 as a whole
+    (b"plain", "plain"),
+])
+def test_text_decoding(raw, text):
+    data = ldt(name="NAME", lamp_type="TYPE").replace(b"NAME", raw).replace(b"TYPE", raw)
+    luminaire = candorix.read(data)
+    assert (luminaire.luminaire_name, luminaire.luminaire_name_bytes) == (text, raw)
+    assert (luminaire.lamp_sets[0].lamp_type, luminaire.lamp_sets[0].lamp_type_bytes) == (text, raw)
+
+
+def test_arrays_are_read_only_views_that_outlive_the_luminaire():
+    luminaire = candorix.read(ldt(symmetry=0, c_planes=4, gammas=3))
+    intensities = luminaire.intensities
+    assert intensities.shape == (4, 3) and intensities.dtype == np.float32
+    assert intensities[1, 2] == np.float32(112.5)
+    for array in (intensities, luminaire.c_angles, luminaire.gamma_angles, luminaire.direct_ratios):
+        with pytest.raises(ValueError):
+            array[0] = 1
+    del luminaire
+    assert intensities.sum() == np.float32(sum(100 + 10 * p + g + 0.5 for p in range(4) for g in range(3)))
+    with pytest.raises(dataclasses.FrozenInstanceError):
+        candorix.read(ldt()).symmetry = 2
