@@ -112,9 +112,11 @@ def convert_collection(paths: Any, client: Optional[Any] = None, *, batch_size: 
         index_of[future.key] = index
         return future
 
-    running = distributed.as_completed([submit(i, b) for i, b in itertools.islice(batches, window)])
-    for future in running:
-        done[index_of.pop(future.key)] = future.result()
+    # Results come back in the background as their batches finish.
+    running = distributed.as_completed([submit(i, b) for i, b in itertools.islice(batches, window)],
+                                       with_results=True)
+    for future, rows in running:
+        done[index_of.pop(future.key)] = rows
         future.release()
         following = next(batches, None)
         if following is not None:

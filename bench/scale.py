@@ -1,0 +1,129 @@
+"""Files per second of whole collections: candorix.dask.convert_collection on
+a LocalCluster with 1, 2, 4, ... worker processes against the README's xargs
+recipe with as many processes, and against convert_file in a loop in one
+process (the per-core rate). Then, with every worker: the batch size (the
+start-up per task) and one directory against many (the directory's lock when
+outputs are replaced).
+
+    /usr/bin/python3 bench/scale.py --program build/release/app/candorix \\
+        --fixture build/bench/bench/fixtures/typical.ldt
+
+Needs the Python package built in place (python/src) and Debian's
+python3-dask and python3-distributed. Every timed run replaces outputs that
+exist (the first, untimed run writes them). Prints one line per measurement
+and the load averages seen."""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "python" / "src"))
+
+import candorix  # noqa: E402
+import candorix.dask  # noqa: E402
+import distributed  # noqa: E402
+
+
+def collection(root, fixture, files, per_folder):
+    paths = []
+    for i in range(files):
+        folder = root / f"d{i // per_folder:04}"
+        if i % per_folder == 0:
+            folder.mkdir(parents=True)
+        paths.append(str(shutil.copy(fixture, folder / f"f{i:07}.ldt")))
+    return paths
+
+
+def rate(files, run):
+    start = time.perf_counter()
+    run()
+    return files / (time.perf_counter() - start)
+
+
+def load():
+    return "load %.1f" % os.getloadavg()[0]
+
+
+def in_process(paths):
+    for path in paths:
+        candorix.convert_file(path)
+
+
+def xargs(program, root, workers):
+    # The README's recipe, word for word but for the program's path.
+    command = (f"find {root} -iname '*.ldt' -print0 | xargs -0 -n 64 -P {workers} "
+               f"sh -c 'for f; do {program} \"$f\"; done' sh >/dev/null")
+    subprocess.run(command, shell=True, check=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--fixture", required=True)
+    parser.add_argument("--files", type=int, default=10000)
+    parser.add_argument("--workers", default=",".join(str(w) for w in worker_counts(os.cpu_count())))
+    parser.add_argument("--batch", type=int, default=64)
+    parser.add_argument("--rounds", type=int, default=3)
+    args = parser.parse_args()
+    program = str(Path(args.program).resolve())
+    workers = [int(w) for w in args.workers.split(",")]
+    work = Path(tempfile.mkdtemp(prefix="candorix-scale-"))
+    files = args.files
+    try:
+        spread = collection(work / "spread", args.fixture, files, 500)
+        single = collection(work / "single", args.fixture, files, files)
+        in_process(spread)  # the outputs exist from here on: every run replaces them
+        in_process(single)
+        print(f"{files} copies of {args.fixture}, 500 per folder, {os.cpu_count()} cores; "
+              f"each figure the median of {args.rounds} rounds, the kinds of run taking turns in each")
+        for count in workers:
+            with distributed.LocalCluster(n_workers=count, threads_per_worker=1, processes=True,
+                                          dashboard_address=None) as cluster, \
+                    distributed.Client(cluster) as client:
+                runs = {
+                    "in process, one core": lambda: in_process(spread),
+                    f"xargs -P {count}": lambda: xargs(program, work / "spread", count),
+                    f"dask, batches of {args.batch}": lambda: candorix.dask.convert_collection(
+                        spread, client, batch_size=args.batch),
+                }
+                if count == workers[-1]:
+                    for batch in (1, 8, 512):
+                        runs[f"dask, batches of {batch}"] = (
+                            lambda batch=batch: candorix.dask.convert_collection(spread, client, batch_size=batch))
+                    runs[f"dask, batches of {args.batch}, all in one folder"] = \
+                        lambda: candorix.dask.convert_collection(single, client, batch_size=args.batch)
+                candorix.dask.convert_collection(spread[:2000], client)  # the workers import the package
+                rates = {name: [] for name in runs}
+                loads = []
+                for _ in range(args.rounds):
+                    loads.append(os.getloadavg()[0])
+                    for name, run in runs.items():
+                        rates[name].append(rate(files, run))
+                median = {name: statistics.median(r) for name, r in rates.items()}
+                per_core = median["in process, one core"]
+                print(f"{count} workers (load average {min(loads):.1f} to {max(loads):.1f}):")
+                for name, value in median.items():
+                    efficiency = ""
+                    if name.startswith("dask") or name.startswith("xargs"):
+                        efficiency = f", {value / (count * per_core):.0%} of {count} x one core in process"
+                    print(f"  {name}: {value:,.0f} files/s{efficiency}")
+                sys.stdout.flush()
+    finally:
+        shutil.rmtree(work)
+
+
+def worker_counts(cores):
+    counts, n = [], 1
+    while n < cores:
+        counts.append(n)
+        n *= 2
+    return counts + [cores]
+
+
+if __name__ == "__main__":
+    main()
