@@ -83,8 +83,8 @@ def convert_collection(paths: Any, client: Optional[Any] = None, *, batch_size: 
     written).
 
     ``paths`` is an iterable of file paths, read lazily in batches of
-    ``batch_size`` (one task each, never more than two per worker thread in
-    flight), or a Dask bag of paths, one task per partition. ``client`` is a
+    ``batch_size`` (one task each; eight per worker thread are submitted at a
+    time), or a Dask bag of paths, one task per partition. ``client`` is a
     ``distributed.Client``; without one, the current client. A file that
     fails is a row with ``ok=False``; it never fails the collection."""
     import dask.bag
@@ -98,27 +98,30 @@ def convert_collection(paths: Any, client: Optional[Any] = None, *, batch_size: 
     if batch_size < 1:
         raise ValueError(f"batch_size {batch_size} is not positive")
 
-    # Only a window of batches is on the cluster at a time: enough to keep
-    # every worker thread busy with one more queued behind it, so neither the
-    # scheduler nor the workers ever hold the whole collection's paths.
-    window = max(2 * sum(client.nthreads().values()), 8)
+    # Only a window of batches is on the cluster at a time, so neither the
+    # scheduler nor the workers ever hold the whole collection's paths; the
+    # scheduler hands each worker about one batch more than it runs. Eight
+    # per worker thread hide the round trips of submitting and collecting
+    # (a task takes a few milliseconds of the cluster's own time). Batches
+    # that finished together are collected and replaced together.
+    window = max(8 * sum(client.nthreads().values()), 32)
     run = uuid.uuid4().hex
     batches = enumerate(_batches(paths, batch_size))
     index_of: Dict[str, int] = {}
     done: Dict[int, List[Row]] = {}
 
-    def submit(index: int, batch: List[Any]) -> Any:
-        future = client.submit(convert_batch, batch, key=f"candorix-batch-{run}-{index}", pure=False)
-        index_of[future.key] = index
-        return future
+    def submit(count: int) -> List[Any]:
+        following = list(itertools.islice(batches, count))
+        keys = [f"candorix-batch-{run}-{index}" for index, _ in following]
+        futures = client.map(convert_batch, [batch for _, batch in following], key=keys, pure=False)
+        index_of.update((key, index) for key, (index, _) in zip(keys, following))
+        return futures
 
-    # Results come back in the background as their batches finish.
-    running = distributed.as_completed([submit(i, b) for i, b in itertools.islice(batches, window)],
-                                       with_results=True)
-    for future, rows in running:
-        done[index_of.pop(future.key)] = rows
-        future.release()
-        following = next(batches, None)
-        if following is not None:
-            running.add(submit(*following))
+    running = distributed.as_completed(submit(window))
+    for finished in running.batches():
+        # The rows of every batch that has finished, in one request.
+        for future, rows in zip(finished, client.gather(finished)):
+            done[index_of.pop(future.key)] = rows
+            future.release()
+        running.update(submit(len(finished)))
     return _table(done[i] for i in range(len(done)))
