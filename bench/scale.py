@@ -9,9 +9,10 @@ outputs are replaced).
         --fixture build/bench/bench/fixtures/typical.ldt
 
 Needs the Python package built in place (python/src) and Debian's
-python3-dask and python3-distributed. Every timed run replaces outputs that
-exist (the first, untimed run writes them). Prints one line per measurement
-and the load averages seen."""
+python3-dask and python3-distributed. The timed runs replace outputs that
+exist (the first, untimed run writes them), but for those marked "new
+outputs", whose outputs are removed before (untimed). Prints one line per
+measurement and the load averages seen."""
 import argparse
 import os
 import shutil
@@ -49,6 +50,15 @@ def load():
     return "load %.1f" % os.getloadavg()[0]
 
 
+def fresh(paths, run):
+    """`run`, to be timed after its outputs are removed (untimed)."""
+    def prepare():
+        for path in paths:
+            os.unlink(path[:-4] + ".ies")
+    run.prepare = prepare
+    return run
+
+
 def in_process(paths):
     for path in paths:
         candorix.convert_file(path)
@@ -77,8 +87,12 @@ def main():
     try:
         spread = collection(work / "spread", args.fixture, files, 500)
         single = collection(work / "single", args.fixture, files, files)
-        in_process(spread)  # the outputs exist from here on: every run replaces them
-        in_process(single)
+        # The outputs exist from here on. Replacing them goes faster the first
+        # time or two on a file system that has just written the files; the
+        # timed runs start after that.
+        for _ in range(3):
+            in_process(spread)
+            in_process(single)
         print(f"{files} copies of {args.fixture}, 500 per folder, {os.cpu_count()} cores; "
               f"each figure the median of {args.rounds} rounds, the kinds of run taking turns in each")
         for count in workers:
@@ -87,12 +101,15 @@ def main():
                     distributed.Client(cluster) as client:
                 runs = {
                     "in process, one core": lambda: in_process(spread),
+                    "in process, one core, new outputs": fresh(spread, lambda: in_process(spread)),
                     f"xargs -P {count}": lambda: xargs(program, work / "spread", count),
                     f"dask, batches of {args.batch}": lambda: candorix.dask.convert_collection(
                         spread, client, batch_size=args.batch),
+                    f"dask, batches of {args.batch}, new outputs": fresh(
+                        spread, lambda: candorix.dask.convert_collection(spread, client, batch_size=args.batch)),
                 }
                 if count == workers[-1]:
-                    for batch in (1, 8, 512):
+                    for batch in (1, 8, 256, 512):
                         runs[f"dask, batches of {batch}"] = (
                             lambda batch=batch: candorix.dask.convert_collection(spread, client, batch_size=batch))
                     runs[f"dask, batches of {args.batch}, all in one folder"] = \
@@ -103,14 +120,19 @@ def main():
                 for _ in range(args.rounds):
                     loads.append(os.getloadavg()[0])
                     for name, run in runs.items():
+                        prepare = getattr(run, "prepare", None)
+                        if prepare:
+                            prepare()
                         rates[name].append(rate(files, run))
                 median = {name: statistics.median(r) for name, r in rates.items()}
                 per_core = median["in process, one core"]
+                per_core_new = median["in process, one core, new outputs"]
                 print(f"{count} workers (load average {min(loads):.1f} to {max(loads):.1f}):")
                 for name, value in median.items():
                     efficiency = ""
                     if name.startswith("dask") or name.startswith("xargs"):
-                        efficiency = f", {value / (count * per_core):.0%} of {count} x one core in process"
+                        one = per_core_new if name.endswith("new outputs") else per_core
+                        efficiency = f", {value / (count * one):.0%} of {count} x one core in process"
                     print(f"  {name}: {value:,.0f} files/s{efficiency}")
                 sys.stdout.flush()
     finally:
