@@ -11,7 +11,8 @@ outputs are replaced).
 Needs the Python package built in place (python/src) and Debian's
 python3-dask and python3-distributed. The timed runs replace outputs that
 exist (the first, untimed run writes them), but for those marked "new
-outputs", whose outputs are removed before (untimed). Prints one line per
+outputs", whose outputs are removed before (untimed); each timed run starts
+once the file system has written everything back (sync, untimed). Prints one line per
 measurement and the load averages seen."""
 import argparse
 import os
@@ -50,11 +51,21 @@ def load():
     return "load %.1f" % os.getloadavg()[0]
 
 
+def synced(run):
+    """`run`, to be timed once the file system has written back everything
+    (untimed): replacing an output whose blocks are not allocated yet costs
+    less than replacing one on the disk, as old outputs are."""
+    run.prepare = os.sync
+    return run
+
+
 def fresh(paths, run):
-    """`run`, to be timed after its outputs are removed (untimed)."""
+    """`run`, to be timed after its outputs are removed and that is written
+    back (untimed)."""
     def prepare():
         for path in paths:
             os.unlink(path[:-4] + ".ies")
+        os.sync()
     run.prepare = prepare
     return run
 
@@ -87,12 +98,9 @@ def main():
     try:
         spread = collection(work / "spread", args.fixture, files, 500)
         single = collection(work / "single", args.fixture, files, files)
-        # The outputs exist from here on. Replacing them goes faster the first
-        # time or two on a file system that has just written the files; the
-        # timed runs start after that.
-        for _ in range(3):
-            in_process(spread)
-            in_process(single)
+        # The outputs exist from here on.
+        in_process(spread)
+        in_process(single)
         print(f"{files} copies of {args.fixture}, 500 per folder, {os.cpu_count()} cores; "
               f"each figure the median of {args.rounds} rounds, the kinds of run taking turns in each")
         for count in workers:
@@ -100,20 +108,22 @@ def main():
                                           dashboard_address=None) as cluster, \
                     distributed.Client(cluster) as client:
                 runs = {
-                    "in process, one core": lambda: in_process(spread),
+                    "in process, one core": synced(lambda: in_process(spread)),
                     "in process, one core, new outputs": fresh(spread, lambda: in_process(spread)),
-                    f"xargs -P {count}": lambda: xargs(program, work / "spread", count),
-                    f"dask, batches of {args.batch}": lambda: candorix.dask.convert_collection(
-                        spread, client, batch_size=args.batch),
+                    f"xargs -P {count}": synced(lambda: xargs(program, work / "spread", count)),
+                    f"dask, batches of {args.batch}": synced(lambda: candorix.dask.convert_collection(
+                        spread, client, batch_size=args.batch)),
                     f"dask, batches of {args.batch}, new outputs": fresh(
                         spread, lambda: candorix.dask.convert_collection(spread, client, batch_size=args.batch)),
                 }
                 if count == workers[-1]:
                     for batch in (1, 8, 256, 512):
-                        runs[f"dask, batches of {batch}"] = (
+                        runs[f"dask, batches of {batch}"] = synced(
                             lambda batch=batch: candorix.dask.convert_collection(spread, client, batch_size=batch))
-                    runs[f"dask, batches of {args.batch}, all in one folder"] = \
-                        lambda: candorix.dask.convert_collection(single, client, batch_size=args.batch)
+                    runs["dask, batches of 512, new outputs"] = fresh(
+                        spread, lambda: candorix.dask.convert_collection(spread, client, batch_size=512))
+                    runs[f"dask, batches of {args.batch}, all in one folder"] = synced(
+                        lambda: candorix.dask.convert_collection(single, client, batch_size=args.batch))
                 candorix.dask.convert_collection(spread[:2000], client)  # the workers import the package
                 rates = {name: [] for name in runs}
                 loads = []
