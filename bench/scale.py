@@ -1,7 +1,8 @@
 """Files per second of whole collections: candorix.dask.convert_collection on
 a LocalCluster with 1, 2, 4, ... worker processes against the README's xargs
 recipe with as many processes, and against convert_file in a loop in one
-process (the per-core rate). Then, with every worker: the batch size (the
+process (the per-core rate), and the same conversions in memory (the CPU's
+share, without the file system). Then, with every worker: the batch size (the
 start-up per task) and one directory against many (the directory's lock when
 outputs are replaced).
 
@@ -70,6 +71,13 @@ def fresh(paths, run):
     return run
 
 
+def in_memory(data, count):
+    """Converts `data` `count` times without touching a file: the CPU's
+    share of a conversion."""
+    for _ in range(count):
+        candorix.convert(data, "lamp.ldt")
+
+
 def in_process(paths):
     for path in paths:
         candorix.convert_file(path)
@@ -90,18 +98,20 @@ def main():
     parser.add_argument("--workers", default=",".join(str(w) for w in worker_counts(os.cpu_count())))
     parser.add_argument("--batch", type=int, default=64)
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--root", help="the directory to work in (default: the system's temporary one)")
     args = parser.parse_args()
     program = str(Path(args.program).resolve())
     workers = [int(w) for w in args.workers.split(",")]
-    work = Path(tempfile.mkdtemp(prefix="candorix-scale-"))
+    work = Path(tempfile.mkdtemp(prefix="candorix-scale-", dir=args.root))
     files = args.files
+    data = Path(args.fixture).read_bytes()
     try:
         spread = collection(work / "spread", args.fixture, files, 500)
         single = collection(work / "single", args.fixture, files, files)
         # The outputs exist from here on.
         in_process(spread)
         in_process(single)
-        print(f"{files} copies of {args.fixture}, 500 per folder, {os.cpu_count()} cores; "
+        print(f"{files} copies of {args.fixture} in {work}, 500 per folder, {os.cpu_count()} cores; "
               f"each figure the median of {args.rounds} rounds, the kinds of run taking turns in each")
         for count in workers:
             with distributed.LocalCluster(n_workers=count, threads_per_worker=1, processes=True,
@@ -115,6 +125,10 @@ def main():
                         spread, client, batch_size=args.batch)),
                     f"dask, batches of {args.batch}, new outputs": fresh(
                         spread, lambda: candorix.dask.convert_collection(spread, client, batch_size=args.batch)),
+                    "in process, one core, in memory": lambda: in_memory(data, files),
+                    f"dask, batches of {args.batch}, in memory": lambda: client.gather(client.map(
+                        in_memory, [data] * (files // args.batch), [args.batch] * (files // args.batch),
+                        pure=False)),
                 }
                 if count == workers[-1]:
                     for batch in (1, 8, 256, 512):
@@ -137,11 +151,13 @@ def main():
                 median = {name: statistics.median(r) for name, r in rates.items()}
                 per_core = median["in process, one core"]
                 per_core_new = median["in process, one core, new outputs"]
+                per_core_memory = median["in process, one core, in memory"]
                 print(f"{count} workers (load average {min(loads):.1f} to {max(loads):.1f}):")
                 for name, value in median.items():
                     efficiency = ""
                     if name.startswith("dask") or name.startswith("xargs"):
-                        one = per_core_new if name.endswith("new outputs") else per_core
+                        one = {"new outputs": per_core_new, "in memory": per_core_memory}.get(
+                            name.rsplit(", ", 1)[-1], per_core)
                         efficiency = f", {value / (count * one):.0%} of {count} x one core in process"
                     print(f"  {name}: {value:,.0f} files/s{efficiency}")
                 sys.stdout.flush()

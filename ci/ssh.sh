@@ -107,19 +107,23 @@ if [[ -z $sshd_pid ]]; then
   exit 1
 fi
 
-# The recipe: batches of 64 files, 4 jobs on each machine, run in the same
-# directory as here; --keep-order only so that the messages can be compared.
+# The recipe of docs/scale.md: NUL-separated names, batches of 64 files, 4
+# jobs on each machine, run in the same directory as here; --keep-order only
+# so that the messages can be compared.
 export HOME=$work/home  # parallel keeps its own files under $HOME/.parallel
 mkdir "$HOME"
+tr '\n' '\0' <"$work/list" >"$work/list0"
 remote_convert() {
-  parallel --will-cite --ssh "ssh -F $work/ssh_config" -S 4/node1,4/node2 --wd . "$@" \
+  parallel --will-cite --ssh "ssh -F $work/ssh_config" -0 -S 4/node1,4/node2 --wd . -n 64 "$@" \
     "st=0; for f in {}; do $program \"\$f\" || st=1; done; exit \$st"
 }
 
 cp -r "$work/inputs" "$work/remote"
 rc=0
-(cd "$work/remote" && remote_convert -n 64 --keep-order --joblog ../joblog <../list \
+start=$(date +%s%N)
+(cd "$work/remote" && remote_convert --keep-order --joblog ../joblog <../list0 \
   >../remote.out 2>../remote.err) || rc=$?
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 # Each failed batch counts once in parallel's status.
 failed_batches=$(awk '{ b = int((NR - 1) / 64) } $1 != 0 { f[b] = 1 } END { print length(f) }' \
   "$work/local.status")
@@ -129,7 +133,7 @@ check() {  # check DESCRIPTION COMMAND...: counts a failure when the command fai
   shift
   if "$@"; then echo "ssh: $what"; else echo "ssh: FAILED: $what" >&2; failures=$((failures + 1)); fi
 }
-check "$(wc -l <"$work/list") files: the status counts the $failed_batches batches with a refusal" \
+check "$(wc -l <"$work/list") files in $elapsed_ms ms: the status counts the $failed_batches batches with a refusal" \
   test "$rc" -eq "$failed_batches"
 check "standard output as in the local run" cmp "$work/local.out" "$work/remote.out"
 check "standard error as in the local run" cmp "$work/local.err" "$work/remote.err"
@@ -145,6 +149,7 @@ check "both machines took batches" \
 cp -r "$work/inputs" "$work/stopped"
 (cd "$work/local" && LC_ALL=C find . -type f ! -name '*.ldt' ! -name '*.LDT' | sort) >"$work/outputs"
 (cd "$work/stopped" && while IFS= read -r f; do printf 'old\r\n' >"$f"; done <../outputs)
+start=$(date +%s%N)
 (cd "$work/stopped" && exec parallel --will-cite --ssh "ssh -F $work/ssh_config" -S 4/node1,4/node2 --wd . \
   "$program {}" <../list >/dev/null 2>&1) &
 runner=$!
@@ -155,6 +160,7 @@ for ((i = 0; i < 600; i++)); do
 done
 sleep 0.5
 kill -TERM "$runner"
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 rc=0
 wait "$runner" || rc=$?
 left=yes
@@ -173,13 +179,13 @@ while IFS= read -r f; do
     echo "ssh: $f holds neither its old bytes nor the conversion" >&2
   fi
 done <"$work/outputs"
-check "the interrupted run stopped midway ($new outputs replaced, $old left, status $rc)" \
+check "one file per job, stopped after $elapsed_ms ms: $new outputs replaced, $old left, status $rc" \
   test "$new" -gt 0 -a "$old" -gt 0 -a "$rc" -ne 0
 check "after the interrupt every output whole: $damaged damaged" test "$damaged" -eq 0
 check "no remote program still running" test "$left" = no
 check "no temporary file left" test -z "$(find "$work/stopped" -name '*.tmp')"
 rc=0
-(cd "$work/stopped" && remote_convert -n 64 <../list >/dev/null 2>&1) || rc=$?
+(cd "$work/stopped" && remote_convert <../list0 >/dev/null 2>&1) || rc=$?
 check "run again, the collection is complete" diff -r "$work/local" "$work/stopped"
 
 ((failures == 0)) || exit 1
