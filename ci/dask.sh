@@ -17,7 +17,7 @@ if ((${#wanted[@]})); then
 fi
 
 if [[ ! -x build/release/app/candorix ]]; then
-  cmake --preset release >/dev/null && cmake --build --preset release -j6 --target candorix
+  cmake --preset release >/dev/null && cmake --build --preset release -j6 --target candorix_cli
 fi
 (cd python && CANDORIX_BUILD_JOBS=6 /usr/bin/python3 setup.py -q build_ext --inplace)
 # The tests skip without Dask; here they must run.

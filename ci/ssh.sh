@@ -21,7 +21,7 @@ fi
 
 program=$PWD/build/release/app/candorix
 if [[ ! -x $program ]]; then
-  cmake --preset release >/dev/null && cmake --build --preset release -j6 --target candorix
+  cmake --preset release >/dev/null && cmake --build --preset release -j6 --target candorix_cli
 fi
 
 work=$(mktemp -d)
