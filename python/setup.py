@@ -1,5 +1,6 @@
 """Builds candorix._native from the repository's own sources: the core
-(src/), the command line's driver and file layer (app/) and the module (ext/).
+(src/), the command line's driver and file layer (app/, platform/) and the
+module (ext/).
 The version is the one of project() in the repository's CMakeLists.txt."""
 import glob
 import os
@@ -17,11 +18,20 @@ def repository(*parts):
 
 
 def project_version():
+    if not os.path.isfile(os.path.join(root, "include", "candorix", "luminaire_data.h")):
+        raise RuntimeError("the candorix package builds inside the Candorix source tree (as its "
+                           "python/ folder), from the sources beside it; build the wheel there "
+                           "(python3 -m build --no-isolation --wheel ./python), not from an sdist")
     with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
         found = re.search(r"project\(\s*candorix\s+VERSION\s+([0-9][0-9.]*)", f.read())
     if not found:
         raise RuntimeError("no project(candorix VERSION ...) in " + os.path.join(root, "CMakeLists.txt"))
     return found.group(1)
+
+
+# The folders compiled in: the core, the command line's driver and, where
+# the tree has one, the platform layer its file code lives in.
+FOLDERS = [f for f in ("src", "app", "platform") if os.path.isdir(os.path.join(root, f))]
 
 
 def sources(folder):
@@ -43,8 +53,8 @@ setup(
     ext_modules=[
         Pybind11Extension(
             "candorix._native",
-            ["ext/module.cc"] + sources("src") + sources("app"),
-            include_dirs=[repository("include"), repository("src"), repository("app")],
+            ["ext/module.cc"] + [s for f in FOLDERS for s in sources(f)],
+            include_dirs=[repository("include")] + [repository(f) for f in FOLDERS],
             cxx_std=20,
         )
     ],

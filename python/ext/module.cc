@@ -7,10 +7,13 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,11 +21,22 @@
 
 #include "candorix/luminaire_data.h"
 #include "candorix/output_path.h"
+#include "record_rules.h"
 #include "driver.h"
 #include "files.h"
 
 namespace py = pybind11;
 using candorix::LuminaireData;
+
+// The command line's file layer: in candorix::app beside the driver, or in
+// candorix::platform where it has a folder of its own. Either way the same
+// InputFile, OutputFile and PrepareProcess.
+namespace candorix::app {}
+namespace candorix::platform {}
+namespace file_layer {
+using namespace candorix::app;       // NOLINT(google-build-using-namespace)
+using namespace candorix::platform;  // NOLINT(google-build-using-namespace)
+}  // namespace file_layer
 
 namespace {
 
@@ -229,20 +243,23 @@ py::tuple Convert(const py::handle& data, const py::handle& source) {
       outputs.clear();
     }
   }
+  // Each output's text is freed once it is copied: at most one copy more
+  // than the outputs themselves.
   py::list list(outputs.size());
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     list[i] = py::make_tuple(FsName(outputs[i].first), ToBytes(outputs[i].second));
+    std::string().swap(outputs[i].second);
   }
   const py::tuple refusal = Refusal(result);
   return py::make_tuple(refusal[0], refusal[1], refusal[2], list);
 }
 
 std::int64_t ReadInput(void* context, char* buffer, std::size_t capacity) {
-  return static_cast<candorix::app::InputFile*>(context)->Read(buffer, capacity);
+  return static_cast<file_layer::InputFile*>(context)->Read(buffer, capacity);
 }
 
 struct OutputSink {
-  candorix::app::OutputFile* file;
+  file_layer::OutputFile* file;
   bool refused = false;
 };
 
@@ -266,7 +283,7 @@ struct FileFailure {
 // the input opened without blocking and read as it streams, each output
 // replacing its name whole or not at all. Stops at the first failure.
 bool ConvertFile(const std::string& path, std::vector<std::string>& written, FileFailure& failure) {
-  candorix::app::InputFile input;
+  file_layer::InputFile input;
   if (!input.Open(path, failure.reason)) {
     failure.stage = "open";
     failure.code = static_cast<int>(failure.reason == "not a regular file"
@@ -291,7 +308,7 @@ bool ConvertFile(const std::string& path, std::vector<std::string>& written, Fil
   }
   for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
     failure.name = candorix::OutputPath(path, i, record.lampSetCount);
-    candorix::app::OutputFile output;
+    file_layer::OutputFile output;
     failure.stage = "write";
     if (!output.Create(failure.name, input.Identity(), failure.reason)) return false;
     OutputSink state{&output};
@@ -310,29 +327,47 @@ bool ConvertFile(const std::string& path, std::vector<std::string>& written, Fil
   return true;
 }
 
-// convert_file for Python: ([written names], None) or ([written names],
-// (stage, code, line, reason, name, errno)).
-py::tuple ConvertFileForPython(const py::handle& pathObject) {
-  const std::string path = FsPath(pathObject);
-  std::vector<std::string> written;
-  FileFailure failure;
-  bool ok = false;
-  {
-    const py::gil_scoped_release released;
-    try {
-      ok = ConvertFile(path, written, failure);
-    } catch (const std::bad_alloc&) {
-      failure.stage = failure.stage == nullptr ? "read" : failure.stage;
-      failure.code = static_cast<int>(candorix::ReadError::kOutOfMemory);
-      failure.reason = "out of memory";
-    }
-  }
-  py::list names;
-  for (const std::string& name : written) names.append(FsName(name));
+// One file's outcome for Python: ([written names], None) or ([written
+// names], (stage, code, line, reason, name, errno)).
+py::tuple FileOutcome(bool ok, const std::vector<std::string>& written, const FileFailure& failure) {
+  py::list names(written.size());
+  for (std::size_t i = 0; i < written.size(); ++i) names[i] = FsName(written[i]);
   if (ok) return py::make_tuple(names, py::none());
   return py::make_tuple(names, py::make_tuple(failure.stage, failure.code, failure.line,
                                               py::str(failure.reason), FsName(failure.name),
                                               ErrorNumberOf(failure.reason)));
+}
+
+// ConvertFile for each of `paths` in turn with the GIL released once for
+// them all: a thread that converts many files gives the GIL up once, not
+// twice per file. Returns one FileOutcome per path.
+py::list ConvertFiles(const py::iterable& pathObjects) {
+  std::vector<std::string> paths;
+  for (const py::handle path : pathObjects) paths.push_back(FsPath(path));
+  struct Outcome {
+    bool ok = false;
+    std::vector<std::string> written;
+    FileFailure failure;
+  };
+  std::vector<Outcome> outcomes(paths.size());
+  {
+    const py::gil_scoped_release released;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      Outcome& o = outcomes[i];
+      try {
+        o.ok = ConvertFile(paths[i], o.written, o.failure);
+      } catch (const std::bad_alloc&) {
+        o.failure.stage = o.failure.stage == nullptr ? "read" : o.failure.stage;
+        o.failure.code = static_cast<int>(candorix::ReadError::kOutOfMemory);
+        o.failure.reason = "out of memory";
+      }
+    }
+  }
+  py::list results(outcomes.size());
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    results[i] = FileOutcome(outcomes[i].ok, outcomes[i].written, outcomes[i].failure);
+  }
+  return results;
 }
 
 // The program itself on `arguments` (the first is the program's name):
@@ -342,7 +377,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   for (const std::string& a : arguments) argv.push_back(a.c_str());
   argv.push_back(nullptr);
   const py::gil_scoped_release released;
-  candorix::app::PrepareProcess();
+  file_layer::PrepareProcess();
   return candorix::RunCandorix(static_cast<int>(arguments.size()), argv.data());
 }
 
@@ -359,17 +394,107 @@ double TimeParse(const py::handle& data, int repeat) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A record's values for pickling: its fields in the record's order, texts
+// as bytes, arrays as their floats' little-endian bytes.
+constexpr int kStateVersion = 1;
+
+py::bytes FloatBytes(std::span<const float> values) {
+  std::string bytes(values.size() * sizeof(float), '\0');
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    auto word = std::bit_cast<std::uint32_t>(values[i]);
+    for (std::size_t b = 0; b < 4; ++b, word >>= 8) bytes[4 * i + b] = static_cast<char>(word & 0xFF);
+  }
+  return ToBytes(bytes);
+}
+
+std::vector<float> FloatsOf(const py::handle& object) {
+  const auto bytes = object.cast<std::string>();
+  if (bytes.size() % sizeof(float) != 0) throw py::value_error("a record's array is not whole floats");
+  std::vector<float> values(bytes.size() / sizeof(float));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    std::uint32_t word = 0;
+    for (std::size_t b = 4; b-- > 0;) word = word << 8 | static_cast<unsigned char>(bytes[4 * i + b]);
+    values[i] = std::bit_cast<float>(word);
+  }
+  return values;
+}
+
+py::tuple RecordState(const LuminaireData& r) {
+  py::list lampSets;
+  for (const candorix::LampSet& s : r.lampSets) {
+    lampSets.append(py::make_tuple(s.lampCount, ToBytes(s.lampType), s.totalFlux, s.colourAppearance,
+                                   s.colourRendering, s.wattage));
+  }
+  return py::make_tuple(
+      kStateVersion, ToBytes(r.companyId), r.typeIndicator, r.symmetry, r.cPlaneCount, r.cPlaneStep,
+      r.gammaCount, r.gammaStep, ToBytes(r.reportNumber), ToBytes(r.luminaireName),
+      ToBytes(r.luminaireNumber), ToBytes(r.fileName), ToBytes(r.dateUser), r.luminaireLength,
+      r.luminaireWidth, r.luminaireHeight, r.areaLength, r.areaWidth, r.areaHeightC0, r.areaHeightC90,
+      r.areaHeightC180, r.areaHeightC270, r.downwardFluxFraction, r.lightOutputRatio,
+      r.intensityFactor, r.tilt, r.lampSetCount, lampSets, FloatBytes(r.directRatios),
+      r.storedPlaneCount, FloatBytes(r.cAngles), FloatBytes(r.gammaAngles), FloatBytes(r.intensities));
+}
+
+// The record of a pickled state; refuses one that the reader could not have
+// left (arrays that don't match the counts), which formatting relies on.
+LuminaireData RecordFromState(const py::tuple& state) {
+  if (state.size() != 33 || state[0].cast<int>() != kStateVersion) {
+    throw py::value_error("not the state of a candorix record");
+  }
+  LuminaireData r;
+  std::size_t i = 1;
+  const auto next = [&state, &i]() { return state[i++]; };
+  r.companyId = next().cast<std::string>();
+  r.typeIndicator = next().cast<std::int32_t>();
+  r.symmetry = next().cast<std::int32_t>();
+  r.cPlaneCount = next().cast<std::int32_t>();
+  r.cPlaneStep = next().cast<float>();
+  r.gammaCount = next().cast<std::int32_t>();
+  r.gammaStep = next().cast<float>();
+  for (std::string* text : {&r.reportNumber, &r.luminaireName, &r.luminaireNumber, &r.fileName,
+                            &r.dateUser}) {
+    *text = next().cast<std::string>();
+  }
+  for (std::int32_t* value : {&r.luminaireLength, &r.luminaireWidth, &r.luminaireHeight,
+                              &r.areaLength, &r.areaWidth, &r.areaHeightC0, &r.areaHeightC90,
+                              &r.areaHeightC180, &r.areaHeightC270}) {
+    *value = next().cast<std::int32_t>();
+  }
+  for (float* value : {&r.downwardFluxFraction, &r.lightOutputRatio, &r.intensityFactor, &r.tilt}) {
+    *value = next().cast<float>();
+  }
+  r.lampSetCount = next().cast<std::int32_t>();
+  for (const py::handle entry : next().cast<py::list>()) {
+    const auto t = entry.cast<py::tuple>();
+    if (t.size() != 6) throw py::value_error("not the state of a candorix record");
+    r.lampSets.push_back({t[0].cast<std::int32_t>(), t[1].cast<std::string>(), t[2].cast<float>(),
+                          t[3].cast<float>(), t[4].cast<float>(), t[5].cast<float>()});
+  }
+  const std::vector<float> ratios = FloatsOf(next());
+  r.storedPlaneCount = next().cast<std::int32_t>();
+  r.cAngles = FloatsOf(next());
+  r.gammaAngles = FloatsOf(next());
+  r.intensities = FloatsOf(next());
+  // The reader's own rule for a record every lamp set can be written from.
+  if (ratios.size() != r.directRatios.size() || !candorix::ConsistentRecord(r)) {
+    throw py::value_error("the state of a candorix record whose arrays don't match its counts");
+  }
+  std::copy(ratios.begin(), ratios.end(), r.directRatios.begin());
+  return r;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_native, m) {
   m.doc() = "The Candorix core for the candorix package (use the package, not this module).";
   py::class_<LuminaireData>(m, "Record")
       .def("format_ies", &FormatIes, py::arg("index"), py::arg("source_path"))
-      .def_readonly("lamp_set_count", &LuminaireData::lampSetCount);
+      .def_readonly("lamp_set_count", &LuminaireData::lampSetCount)
+      .def(py::pickle(&RecordState, &RecordFromState));
   m.def("parse", &Parse, py::arg("data"));
   m.def("fields", &Fields, py::arg("record"));
   m.def("convert", &Convert, py::arg("data"), py::arg("source_path"));
-  m.def("convert_file", &ConvertFileForPython, py::arg("path"));
+  m.def("convert_files", &ConvertFiles, py::arg("paths"));
   m.def("run_program", &RunProgram, py::arg("arguments"));
   m.def("time_parse", &TimeParse, py::arg("data"), py::arg("repeat"));
 }

@@ -40,10 +40,11 @@ def record_dump(tmp_path_factory):
     built from the repository's sources with the system's C++ compiler."""
     out = tmp_path_factory.mktemp("dump") / "record_dump"
     skipped = ("_windows.cc", "real_chars_fallback.cc", "c_api.cc")
-    sources = [str(p) for p in sorted((REPOSITORY / "src").glob("*.cc")) if not p.name.endswith(skipped)]
+    folders = [REPOSITORY / f for f in ("src", "platform") if (REPOSITORY / f).is_dir()]
+    sources = [str(p) for f in folders for p in sorted(f.glob("*.cc")) if not p.name.endswith(skipped)]
     compiler = os.environ.get("CXX", "c++")
     subprocess.run([compiler, "-std=c++20", "-O1", "-I", str(REPOSITORY / "include"),
-                    "-I", str(REPOSITORY / "src"), str(Path(__file__).with_name("record_dump.cc")),
+                    *[f"-I{f}" for f in folders], str(Path(__file__).with_name("record_dump.cc")),
                     *sources, "-o", str(out)], check=True)
     return out
 

@@ -1,6 +1,7 @@
 """candorix.convert and candorix.read against the native program: every
 corpus file gives the program's outputs byte for byte, or its refusal with
 the same reason and line; hostile inputs are refusals, never a crash."""
+import pickle
 import re
 
 import pytest
@@ -29,6 +30,7 @@ def program_conversion(program, folder, name, data):
 def check_like_program(program, folder, name, data):
     status, out, outputs, refusal = program_conversion(program, folder, name, data)
     conversion = candorix.convert(data, name)
+    assert pickle.loads(pickle.dumps(conversion)) == conversion
     if status == 0:
         assert conversion.ok and conversion.error == candorix.ErrorCode.OK
         assert (conversion.reason, conversion.line) == ("", 0)

@@ -2,6 +2,7 @@
 cases: each runs in three folders set up alike (the program, the module, the
 function), which must end up alike, with the same messages and status."""
 import os
+import pickle
 import stat
 import subprocess
 import sys
@@ -151,3 +152,34 @@ def test_errors_are_the_usual_os_errors(tmp_path):
         candorix.convert_file(tmp_path / "lamp.ldt")
     assert refused.value.code == candorix.ErrorCode.ENDS_BEFORE and refused.value.errno is None
     assert str(refused.value) == f"{tmp_path / 'lamp.ldt'}:{refused.value.line}: {refused.value.reason}"
+
+
+def test_convert_files_gives_each_outcome_in_order(tmp_path):
+    (tmp_path / "good.ldt").write_bytes(ldt(lamp_sets=2))
+    (tmp_path / "short.ldt").write_bytes(ldt()[:-30])
+    (tmp_path / "sub").mkdir()
+    (tmp_path / "sub" / "one.ldt").write_bytes(ldt())
+    paths = [tmp_path / "good.ldt", tmp_path / "missing.ldt", tmp_path / "short.ldt",
+             str(tmp_path / "sub" / "one.ldt")]
+    good, missing, short, one = candorix.convert_files(iter(paths))
+    assert good == [tmp_path / "good.i00", tmp_path / "good.i01"]
+    assert isinstance(missing, FileNotFoundError) and missing.filename == str(tmp_path / "missing.ldt")
+    assert isinstance(short, candorix.InputError) and short.code == candorix.ErrorCode.ENDS_BEFORE
+    assert one == [tmp_path / "sub" / "one.ies"]
+    assert candorix.convert_files([]) == []
+
+
+def test_errors_survive_pickling(tmp_path):
+    """As when a worker process (multiprocessing, dask) sends them back."""
+    (tmp_path / "short.ldt").write_bytes(ldt()[:-30])
+    (tmp_path / "lamp.ldt").write_bytes(ldt())
+    (tmp_path / "lamp.ies").mkdir()
+    errors = candorix.convert_files([tmp_path / "missing.ldt", tmp_path / "short.ldt", tmp_path / "lamp.ldt"])
+    with pytest.raises(candorix.ReadError) as read_error:
+        candorix.read(b"")
+    errors.append(read_error.value)
+    for error in errors:
+        copy = pickle.loads(pickle.dumps(error))
+        assert type(copy) is type(error) and str(copy) == str(error)
+        assert vars(copy) == vars(error) and copy.args == error.args
+    assert isinstance(pickle.loads(pickle.dumps(errors[0])), FileNotFoundError)

@@ -1,6 +1,7 @@
 """candorix.read against the core's record, field by field, on every corpus
 file and the made-up ones; the text fields' decoding; the arrays' form."""
 import dataclasses
+import pickle
 import subprocess
 
 import numpy as np
@@ -108,3 +109,51 @@ def test_arrays_are_read_only_views_that_outlive_the_luminaire():
     assert intensities.sum() == np.float32(sum(100 + 10 * p + g + 0.5 for p in range(4) for g in range(3)))
     with pytest.raises(dataclasses.FrozenInstanceError):
         candorix.read(ldt()).symmetry = 2
+
+
+def test_read_gives_what_the_constructor_gives():
+    luminaire = candorix.read(ldt(lamp_sets=2))
+    fields = {f.name: getattr(luminaire, f.name) for f in dataclasses.fields(luminaire)}
+    built = candorix.Luminaire(**fields)
+    assert vars(built) == vars(luminaire) and repr(built) == repr(luminaire)
+
+
+def same_luminaire(a, b):
+    for field in dataclasses.fields(a):
+        x, y = getattr(a, field.name), getattr(b, field.name)
+        if isinstance(x, np.ndarray):
+            assert (x.dtype, x.shape, x.tobytes(), x.flags.writeable) == \
+                (y.dtype, y.shape, y.tobytes(), y.flags.writeable), field.name
+        elif field.name != "_record":
+            assert type(x) is type(y) and x == y, field.name
+    assert [a.to_ies(i, "x.ldt") for i in range(a.lamp_set_count)] == \
+        [b.to_ies(i, "x.ldt") for i in range(b.lamp_set_count)]
+
+
+def test_pickled_luminaire_is_the_same():
+    """As a worker process (multiprocessing, dask) sends one back."""
+    inputs = [p.read_bytes() for p in corpus_files()] + [ldt(symmetry=s, lamp_sets=3) for s in range(5)]
+    for data in inputs:
+        try:
+            luminaire = candorix.read(data)
+        except candorix.ReadError:
+            continue
+        same_luminaire(pickle.loads(pickle.dumps(luminaire)), luminaire)
+
+
+@pytest.mark.parametrize("position, value", [
+    (0, 2),                       # another version
+    (26, 5),                      # lamp-set count without its lamp sets
+    (32, b"\0\0\0"),              # intensities not whole floats
+    (32, b""),                    # intensities missing
+    (4, -1),                      # a negative C-plane count
+    (3, 2),                       # a symmetry that stores other planes
+    (29, 3),                      # stored planes unlike the symmetry's
+])
+def test_damaged_record_state_refused(position, value):
+    record = candorix.read(ldt())._record
+    state = list(record.__getstate__())
+    state[position] = value
+    copy = type(record).__new__(type(record))
+    with pytest.raises(ValueError):
+        copy.__setstate__(tuple(state))

@@ -2,6 +2,7 @@
 read and to_ies, and through convert_file into folders of their own (new
 outputs and replaced ones)."""
 from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
 
 import candorix
 from conftest import corpus_files, ldt
@@ -36,9 +37,18 @@ def test_threads_convert_files_as_one_does(tmp_path):
         paths[-1].write_bytes(INPUTS[i % 5])
     expected = {p: candorix.convert(p.read_bytes(), str(p)).outputs for p in paths}
     with ThreadPoolExecutor(8) as pool:
-        for _ in range(2):  # new outputs, then the same names replaced
+        # New outputs, then the same names replaced; a file at a time, then
+        # a share of the files per thread.
+        for _ in range(2):
             written = dict(zip(paths, pool.map(candorix.convert_file, paths)))
             for path, outputs in expected.items():
                 assert [str(p) for p in written[path]] == [name for name, _ in outputs]
                 assert [p.read_bytes() for p in written[path]] == [b for _, b in outputs]
             assert sorted(f.name for f in tmp_path.glob("*/.*")) == []  # no temporary left
+        for path in paths:
+            for name, _ in expected[path]:
+                Path(name).unlink()
+        shares = [paths[i::8] for i in range(8)]
+        for share, outcomes in zip(shares, pool.map(candorix.convert_files, shares)):
+            for path, written in zip(share, outcomes):
+                assert [p.read_bytes() for p in written] == [b for _, b in expected[path]]

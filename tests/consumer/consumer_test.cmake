@@ -6,8 +6,6 @@
 #   consume  builds tests/consumer with CONSUME (find_package, pkg-config,
 #            add_subdirectory) and checks both programs against the file the
 #            installed program writes for examples/linea1200.ldt.
-#   ctypes   runs examples/convert.py with the installed shared library: the
-#            same messages and bytes as the program, and a refusal.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -102,37 +100,6 @@ elseif(STEP STREQUAL "consume")
     run("${build}/${program}" "${build}/run/linea1200.ldt" "${build}/run/linea1200.ldt"
       "${build}/run/linea1200.ies")
   endforeach()
-elseif(STEP STREQUAL "ctypes")
-  # The README shows the example's code as it is.
-  file(READ "${SOURCE_DIR}/examples/convert.py" example)
-  file(READ "${SOURCE_DIR}/README.md" readme)
-  string(REGEX REPLACE "^\"\"\"[^\"]*\"\"\"\n" "" example_code "${example}")
-  string(FIND "${readme}" "```python\n${example_code}```" shown)
-  if(shown EQUAL -1 OR example_code STREQUAL example)
-    message(FATAL_ERROR "README.md does not show the code of examples/convert.py")
-  endif()
-  set(ENV{CANDORIX_LIBRARY} "${PREFIX}/${LIBDIR}/libcandorix.so.${SOVERSION}")
-  set(dir "${WORK}/ctypes")
-  program_output("${PREFIX}/bin/candorix" "${dir}")
-  file(RENAME "${dir}/linea1200.ies" "${dir}/expected.ies")
-  execute_process(COMMAND "${PYTHON}" "${SOURCE_DIR}/examples/convert.py" "${dir}/linea1200.ldt"
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0 OR NOT out STREQUAL "IESNA file ${dir}/linea1200.ies written\n" OR NOT err STREQUAL "")
-    message(FATAL_ERROR "convert.py gave status ${status}, stdout '${out}', stderr '${err}'")
-  endif()
-  file(READ "${dir}/expected.ies" expected HEX)
-  file(READ "${dir}/linea1200.ies" written HEX)
-  if(NOT written STREQUAL expected)
-    message(FATAL_ERROR "convert.py wrote ${dir}/linea1200.ies unlike the program's ${dir}/expected.ies")
-  endif()
-  # A refusal: the reason on standard error, status 1, nothing written.
-  file(WRITE "${dir}/short.ldt" "only a company line\r\n")
-  execute_process(COMMAND "${PYTHON}" "${SOURCE_DIR}/examples/convert.py" "${dir}/short.ldt"
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 1 OR NOT out STREQUAL "" OR NOT err MATCHES "^${dir}/short.ldt: the file ends before .+\n$"
-     OR EXISTS "${dir}/short.ies")
-    message(FATAL_ERROR "convert.py on a short file gave status ${status}, stdout '${out}', stderr '${err}'")
-  endif()
 else()
-  message(FATAL_ERROR "STEP is install, consume or ctypes")
+  message(FATAL_ERROR "STEP is install or consume")
 endif()

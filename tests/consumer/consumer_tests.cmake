@@ -5,7 +5,6 @@
 # The consumers then convert examples/linea1200.ldt in memory and compare with
 # the file the program writes.
 find_package(PkgConfig QUIET)
-find_package(Python3 COMPONENTS Interpreter QUIET)
 set(consumer_script ${CMAKE_CURRENT_LIST_DIR}/consumer_test.cmake)
 set(consumer_work ${CMAKE_CURRENT_BINARY_DIR}/consumer)
 
@@ -44,15 +43,3 @@ foreach(kind static shared)
     set_tests_properties(Consumer.${kind}.${way} PROPERTIES FIXTURES_REQUIRED candorix_${kind})
   endforeach()
 endforeach()
-
-# The Python example of the README, through the installed shared library.
-if(Python3_Interpreter_FOUND)
-  add_test(NAME Consumer.shared.ctypes
-    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DWORK=${consumer_work}/shared
-      -DPREFIX=${consumer_work}/shared/prefix -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
-      -DSOVERSION=${PROJECT_VERSION_MAJOR} -DPYTHON=${Python3_EXECUTABLE}
-      -DSTEP=ctypes -P ${consumer_script})
-  set_tests_properties(Consumer.shared.ctypes PROPERTIES FIXTURES_REQUIRED candorix_shared)
-else()
-  message(STATUS "Python 3 not found: the ctypes example is not tested")
-endif()

@@ -15,9 +15,10 @@ import dataclasses
 import enum
 import os
 from pathlib import Path
-from typing import List, Optional, Tuple, Union
+from typing import Any, Iterable, List, Optional, Tuple, Union
 
 import numpy as np
+import numpy.typing as npt
 
 from . import _native
 
@@ -32,6 +33,7 @@ __all__ = [
     "ReadError",
     "convert",
     "convert_file",
+    "convert_files",
     "read",
     "__version__",
 ]
@@ -80,6 +82,9 @@ class ReadError(ValueError):
         self.line = line
         self.code = code
 
+    def __reduce__(self) -> Tuple[type, Tuple[str, int, ErrorCode]]:
+        return type(self), (self.reason, self.line, self.code)
+
 
 class ConvertFileError(OSError):
     """convert_file stopped. ``strerror`` and ``reason`` are the program's
@@ -88,6 +93,13 @@ class ConvertFileError(OSError):
 
     reason: str
     written: List[Path]
+
+    def __reduce__(self) -> Tuple[Any, ...]:
+        # Rebuilt through the class choice below, so that an error pickled
+        # in another process (multiprocessing, a dask worker) comes back as
+        # the same classes: OutputError and FileNotFoundError, say.
+        kind = InputError if isinstance(self, InputError) else OutputError
+        return _file_error, (kind, self.errno or 0, self.strerror, self.filename), self.__dict__
 
     def __str__(self) -> str:
         line = getattr(self, "line", 0)
@@ -174,12 +186,16 @@ class Luminaire:
     tilt: float  #: line 25, degrees
     lamp_set_count: int  #: line 26: n
     lamp_sets: List[LampSet]
-    direct_ratios: np.ndarray  #: 10 values, one per room index
+    direct_ratios: npt.NDArray[np.float32]  #: 10 values, one per room index
     stored_plane_count: int  #: C-planes whose intensities are stored
-    c_angles: np.ndarray  #: Mc values, degrees
-    gamma_angles: np.ndarray  #: Ng values, degrees
-    intensities: np.ndarray  #: (stored_plane_count, gamma_count), cd/klm
+    c_angles: npt.NDArray[np.float32]  #: Mc values, degrees
+    gamma_angles: npt.NDArray[np.float32]  #: Ng values, degrees
+    intensities: npt.NDArray[np.float32]  #: (stored_plane_count, gamma_count), cd/klm
     _record: _native.Record = dataclasses.field(repr=False)
+
+    def __reduce__(self) -> Tuple[Any, Tuple[_native.Record]]:
+        # The record pickles; the fields and the views are made anew from it.
+        return _luminaire, (self._record,)
 
     def to_ies(self, index: int = 0, source_path: StrPath = "lamp.ldt") -> bytes:
         """The LM-63-1995 file of lamp set ``index``, quoting ``source_path``:
@@ -208,9 +224,19 @@ def read(data: Buffer) -> Luminaire:
     record, code, line, reason = _native.parse(data)
     if record is None:
         raise ReadError(reason, line, _CODES[code])
+    return _luminaire(record)
+
+
+def _luminaire(record: _native.Record) -> Luminaire:
+    """The Luminaire of a record: its fields, the arrays views into it."""
     fields = _native.fields(record)
     fields["lamp_sets"] = [LampSet(*s) for s in fields["lamp_sets"]]
-    return Luminaire(_record=record, **fields)
+    fields["_record"] = record
+    # What the frozen dataclass's __init__ would do with its 39 fields, at a
+    # tenth of the cost (it sets them one by one through object.__setattr__).
+    luminaire = Luminaire.__new__(Luminaire)
+    luminaire.__dict__.update(fields)
+    return luminaire
 
 
 def convert_file(path: StrPath) -> List[Path]:
@@ -219,30 +245,50 @@ def convert_file(path: StrPath) -> List[Path]:
     layer as the program: the input opened without blocking (a FIFO or a
     device is refused), each output replacing its name whole or not at all,
     never over the input. Raises :class:`InputError` or :class:`OutputError`
-    (both OSError) with the program's reason. Runs with the GIL released."""
-    written, failure = _native.convert_file(path)
+    (both OSError, FileNotFoundError and the like too where the system gave
+    the reason) with the program's reason. Runs with the GIL released."""
+    result = _outcome(*_native.convert_files([path])[0])
+    if isinstance(result, ConvertFileError):
+        raise result
+    return result
+
+
+def convert_files(paths: Iterable[StrPath]) -> List[Union[List[Path], ConvertFileError]]:
+    """:func:`convert_file` on each of ``paths`` in turn, for a folder: one
+    entry per path, the outputs written or the error that stopped that file
+    (returned, not raised). The GIL is released once for all the files, so
+    threads that each take a share of a folder convert in parallel with
+    little waiting for the GIL."""
+    return [_outcome(written, failure) for written, failure in _native.convert_files(paths)]
+
+
+def _outcome(written: List[str], failure: Optional[Tuple[str, int, int, str, str, int]]) -> Union[List[Path], ConvertFileError]:
     paths = [Path(name) for name in written]
     if failure is None:
         return paths
     stage, code, line, reason, name, number = failure
-    kind = OutputError if stage == "write" else InputError
-    if number:
-        # FileNotFoundError, PermissionError... as well, where the system's
-        # error number has such a class.
-        builtin = type(OSError(number, reason))
-        if builtin is not OSError:
-            kind = _with_builtin(kind, builtin)
-        error = kind(number, reason, name)
-    else:
-        error = kind(reason)
-        error.strerror = reason
-        error.filename = name
+    error = _file_error(OutputError if stage == "write" else InputError, number, reason, name)
     error.reason = reason
     error.written = paths
     if isinstance(error, InputError):
         error.line = line
         error.code = _CODES[code]
-    raise error
+    return error
+
+
+def _file_error(kind: type, number: int, reason: str, name: str) -> ConvertFileError:
+    """`kind` for `reason` about the file `name`; also FileNotFoundError,
+    PermissionError... where the system's error number `number` has such a
+    class."""
+    if not number:
+        error: ConvertFileError = kind(reason)
+        error.strerror = reason
+        error.filename = name
+        return error
+    builtin = type(OSError(number, reason))
+    if builtin is not OSError:
+        kind = _with_builtin(kind, builtin)
+    return kind(number, reason, name)  # type: ignore[no-any-return]
 
 
 _combined: "dict[tuple[type, type], type]" = {}

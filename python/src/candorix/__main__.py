@@ -9,7 +9,7 @@ from . import _native
 def main() -> int:
     sys.stdout.flush()
     sys.stderr.flush()
-    return _native.run_program(["candorix"] + [os.fsencode(a) for a in sys.argv[1:]])
+    return _native.run_program([b"candorix"] + [os.fsencode(a) for a in sys.argv[1:]])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The Python package: the wheel built with Debian's build packages (no
+# download), installed into a new virtual environment, and its tests run
+# there against the release build's program; its types checked by mypy; `pip install ./python` checked
+# the same way; the benchmark run once, briefly (its figures are not checked).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake g++ python3 python3-venv python3-pip python3-setuptools python3-pybind11 python3-numpy
+  python3-pytest python3-build python3-matplotlib mypy)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}"
+fi
+python=/usr/bin/python3
+jobs=$(($(nproc) < 6 ? $(nproc) : 6))
+export CANDORIX_BUILD_JOBS=$jobs
+
+# The program the tests compare with.
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$jobs" --target candorix_cli
+export CANDORIX_PROGRAM=$PWD/build/release/app/candorix
+
+work=$(mktemp -d)
+trap 'rm -rf -- "$work"' EXIT
+version=$(sed -n 's/^project(candorix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+echo "+ python3 -m build --no-isolation --wheel ./python"
+rm -rf python/build
+"$python" -m build --no-isolation --wheel --outdir "$work/dist" ./python >"$work/build.log" 2>&1 ||
+  { cat "$work/build.log"; exit 1; }
+wheel=$(ls "$work"/dist/candorix-"$version"-*.whl)
+echo "+ a new virtual environment with $(basename "$wheel")"
+"$python" -m venv --system-site-packages "$work/venv"
+"$work/venv/bin/pip" install --no-index --no-deps -q "$wheel"
+# The module is the wheel's own and links no libcandorix.
+module=$(cd "$work" && "$work/venv/bin/python" -c 'import candorix._native as m; print(m.__file__)')
+[[ $module == "$work/venv/"* ]] || { echo "candorix imported from $module" >&2; exit 1; }
+if ldd "$module" | grep -q candorix; then
+  echo "$module links a system libcandorix:" >&2; ldd "$module" >&2; exit 1
+fi
+[[ $(cd "$work" && "$work/venv/bin/python" -c 'import candorix; print(candorix.__version__)') == "$version" ]]
+(cd python && "$work/venv/bin/python" -m pytest -q -p no:cacheprovider tests)
+echo "+ mypy --strict python/src/candorix"
+mypy --strict --no-incremental --python-executable "$work/venv/bin/python" python/src/candorix
+
+echo "+ pip install ./python --no-build-isolation"
+"$python" -m venv --system-site-packages "$work/pip"
+"$work/pip/bin/pip" install -q ./python --no-build-isolation
+mkdir "$work/module" "$work/program"
+cp examples/linea1200.ldt "$work/module/"
+cp examples/linea1200.ldt "$work/program/"
+(cd "$work/module" && "$work/pip/bin/python" -m candorix linea1200.ldt)
+(cd "$work/program" && "$CANDORIX_PROGRAM" linea1200.ldt >/dev/null)
+cmp "$work/module/linea1200.ies" "$work/program/linea1200.ies"
+
+echo "+ python/bench/bench.py --rounds 1"
+(cd "$work" && "$work/venv/bin/python" "$OLDPWD/python/bench/bench.py" --rounds 1)
