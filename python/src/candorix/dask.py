@@ -25,7 +25,7 @@ import os
 import uuid
 from typing import Any, Dict, Iterable, Iterator, List, Optional, Tuple
 
-import pandas
+import pandas  # type: ignore[import]
 
 import candorix
 
@@ -87,14 +87,14 @@ def convert_collection(paths: Any, client: Optional[Any] = None, *, batch_size: 
     time), or a Dask bag of paths, one task per partition. ``client`` is a
     ``distributed.Client``; without one, the current client. A file that
     fails is a row with ``ok=False``; it never fails the collection."""
-    import dask.bag
+    import dask.bag.core
     import distributed
 
-    if client is None:
-        client = distributed.get_client()
-    if isinstance(paths, dask.bag.Bag):
-        futures = client.compute(paths.map_partitions(convert_batch).to_delayed())
-        return _table(client.gather(futures))
+    cluster: Any = distributed.get_client() if client is None else client
+    if isinstance(paths, dask.bag.core.Bag):
+        bag: Any = paths
+        futures = cluster.compute(bag.map_partitions(convert_batch).to_delayed())
+        return _table(cluster.gather(futures))
     if batch_size < 1:
         raise ValueError(f"batch_size {batch_size} is not positive")
 
@@ -104,7 +104,7 @@ def convert_collection(paths: Any, client: Optional[Any] = None, *, batch_size: 
     # per worker thread hide the round trips of submitting and collecting
     # (a task takes a few milliseconds of the cluster's own time). Batches
     # that finished together are collected and replaced together.
-    window = max(8 * sum(client.nthreads().values()), 32)
+    window = max(8 * sum(cluster.nthreads().values()), 32)
     run = uuid.uuid4().hex
     batches = enumerate(_batches(paths, batch_size))
     index_of: Dict[str, int] = {}
@@ -113,14 +113,15 @@ def convert_collection(paths: Any, client: Optional[Any] = None, *, batch_size: 
     def submit(count: int) -> List[Any]:
         following = list(itertools.islice(batches, count))
         keys = [f"candorix-batch-{run}-{index}" for index, _ in following]
-        futures = client.map(convert_batch, [batch for _, batch in following], key=keys, pure=False)
+        futures: List[Any] = cluster.map(convert_batch, [batch for _, batch in following], key=keys, pure=False)
         index_of.update((key, index) for key, (index, _) in zip(keys, following))
         return futures
 
-    running = distributed.as_completed(submit(window))
+    as_completed: Any = distributed.as_completed
+    running = as_completed(submit(window))
     for finished in running.batches():
         # The rows of every batch that has finished, in one request.
-        for future, rows in zip(finished, client.gather(finished)):
+        for future, rows in zip(finished, cluster.gather(finished)):
             done[index_of.pop(future.key)] = rows
             future.release()
         running.update(submit(len(finished)))
