@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # candorix.dask on a LocalCluster with worker processes: the Python package
-# built in place with Debian's Python, then its Dask tests (50 copies of the
+# built with Debian's Python, then its Dask tests (50 copies of the
 # published corpus beside the repository, when present, against the release
 # build's program, once with a worker killed).
 set -euo pipefail
@@ -19,9 +19,14 @@ fi
 if [[ ! -x build/release/app/candorix ]]; then
   cmake --preset release >/dev/null && cmake --build --preset release -j6 --target candorix_cli
 fi
-(cd python && CANDORIX_BUILD_JOBS=6 /usr/bin/python3 setup.py -q build_ext --inplace)
+# The module built outside the source tree, beside a copy of the package.
+work=$(mktemp -d)
+trap 'rm -rf -- "$work"' EXIT
+(cd python && CANDORIX_BUILD_JOBS=6 /usr/bin/python3 setup.py -q build_ext --build-lib "$work/lib" \
+  --build-temp "$work/temp" >"$work/build.log" 2>&1) || { cat "$work/build.log"; exit 1; }
+cp python/src/candorix/*.py "$work/lib/candorix/"
 # The tests skip without Dask; here they must run.
 /usr/bin/python3 -c 'import dask.bag, distributed, pandas'
 cd python
-PYTHONPATH=src CANDORIX_PROGRAM=../build/release/app/candorix \
+PYTHONPATH=$work/lib CANDORIX_PROGRAM=$PWD/../build/release/app/candorix \
   /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/test_dask.py
