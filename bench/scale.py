@@ -96,7 +96,8 @@ def main():
     parser.add_argument("--fixture", required=True)
     parser.add_argument("--files", type=int, default=10000)
     parser.add_argument("--workers", default=",".join(str(w) for w in worker_counts(os.cpu_count())))
-    parser.add_argument("--batch", type=int, default=64)
+    parser.add_argument("--batch", type=int, default=512)
+    parser.add_argument("--sweep", default="1,8,64,256", help="the other batch sizes, with every worker")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--root", help="the directory to work in (default: the system's temporary one)")
     args = parser.parse_args()
@@ -131,11 +132,11 @@ def main():
                         pure=False)),
                 }
                 if count == workers[-1]:
-                    for batch in (1, 8, 256, 512):
+                    for batch in (int(b) for b in args.sweep.split(",")):
                         runs[f"dask, batches of {batch}"] = synced(
                             lambda batch=batch: candorix.dask.convert_collection(spread, client, batch_size=batch))
-                    runs["dask, batches of 512, new outputs"] = fresh(
-                        spread, lambda: candorix.dask.convert_collection(spread, client, batch_size=512))
+                    runs["dask, batches of 64, new outputs"] = fresh(
+                        spread, lambda: candorix.dask.convert_collection(spread, client, batch_size=64))
                     runs[f"dask, batches of {args.batch}, all in one folder"] = synced(
                         lambda: candorix.dask.convert_collection(single, client, batch_size=args.batch))
                 candorix.dask.convert_collection(spread[:2000], client)  # the workers import the package

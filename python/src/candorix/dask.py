@@ -74,7 +74,7 @@ def _table(parts: Iterable[List[Row]]) -> pandas.DataFrame:
     return table.astype({"ok": bool, "line": "int64"})
 
 
-def convert_collection(paths: Any, client: Optional[Any] = None, *, batch_size: int = 64) -> pandas.DataFrame:
+def convert_collection(paths: Any, client: Optional[Any] = None, *, batch_size: int = 512) -> pandas.DataFrame:
     """Converts every EULUMDAT file of ``paths`` on a Dask cluster, writing
     each file's outputs beside it, and returns a pandas DataFrame with one row
     per input, in the order of ``paths``: ``input`` (the path), ``ok``,
