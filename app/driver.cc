@@ -11,7 +11,10 @@
 
 #include "candorix/luminaire_data.h"
 #include "candorix/output_path.h"
+#include "candorix/version.h"
+#include "escaped_text.h"
 #include "files.h"
+#include "output_path.h"
 
 namespace candorix {
 namespace {
@@ -20,40 +23,7 @@ namespace {
 constexpr char kOutOfMemory[] = "out of memory";
 
 std::int64_t ReadInput(void* context, char* buffer, std::size_t capacity) {
-  return static_cast<app::InputFile*>(context)->Read(buffer, capacity);
-}
-
-// The formatter's sink: each piece goes straight to the temporary file.
-struct OutputSink {
-  app::OutputFile* file;
-  bool refused = false;
-};
-
-bool WriteOutput(void* context, const char* data, std::size_t size) {
-  auto* sink = static_cast<OutputSink*>(context);
-  if (!sink->file->Write(data, size)) sink->refused = true;
-  return !sink->refused;
-}
-
-// Writes lamp set `index` of `record` as the file `name`, replacing whatever
-// that name held only once every byte is written. Returns false with the
-// reason in `reason`.
-bool WriteLampSet(const LuminaireData& record, const std::string& path, std::int32_t index,
-                  const std::string& name, const app::FileIdentity& input, std::string& reason) {
-  app::OutputFile output;
-  if (!output.Create(name, input, reason)) return false;
-  OutputSink state{&output};
-  ByteSink sink;
-  sink.write = WriteOutput;
-  sink.context = &state;
-  if (!record.FormatIes(sink, path, index)) {
-    // A failed write has its reason, and Commit removes the temporary file
-    // then; anything else is memory that ran out.
-    if (state.refused && !output.Commit(reason)) return false;
-    reason = kOutOfMemory;
-    return false;
-  }
-  return output.Commit(reason);
+  return static_cast<platform::InputFile*>(context)->Read(buffer, capacity);
 }
 
 // One message line, written in one piece; in pieces when there is no memory
@@ -73,13 +43,20 @@ void Say(void (*write)(std::string_view), std::initializer_list<std::string_view
 
 // "Could not read file <path>" on standard output, and why on standard error:
 // "candorix: <path>:<line>: <reason>", without the line when there is none.
-int RefuseInput(std::string_view path, std::int64_t line, std::string_view reason) {
-  Say(app::WriteStandardOutput, {"Could not read file ", path, "\n"});
+int RefuseInput(std::string_view argument, std::int64_t line, std::string_view reason) {
+  std::string storage;
+  std::string_view path = argument;
+  try {
+    path = EscapeControls(argument, storage);
+  } catch (const std::bad_alloc&) {
+    path = {};
+  }
+  Say(platform::WriteStandardOutput, {"Could not read file ", path, "\n"});
   char number[24];
   const auto end = std::to_chars(number, number + sizeof number, line).ptr;
   const std::string_view lineText =
       line > 0 ? std::string_view(number, static_cast<std::size_t>(end - number)) : "";
-  Say(app::WriteStandardError,
+  Say(platform::WriteStandardError,
       {"candorix: ", path, line > 0 ? ":" : "", lineText, ": ", reason, "\n"});
   return 1;
 }
@@ -91,10 +68,18 @@ int RefuseInput(std::string_view path, std::int64_t line, std::string_view reaso
 int Convert(const char* argument) {
   std::string path;
   LuminaireData record;
-  app::InputFile input;
+  platform::InputFile input;
   std::string reason;
+  // The output names, and their escaped forms, take no memory of their own
+  // once this is reserved: whatever fails later, a message can name the file.
+  std::string name;
+  std::string shown;
+  PathParts parts;
   try {
     path = argument;
+    parts = SplitPath(path);
+    name.reserve(path.size() + 16);
+    if (EscapeControls(path, shown).data() != path.data()) shown.reserve(4 * (path.size() + 16));
     if (!input.Open(path, reason)) return RefuseInput(argument, 0, reason);
     ByteSource source;
     source.read = ReadInput;
@@ -109,31 +94,34 @@ int Convert(const char* argument) {
     return RefuseInput(argument, 0, kOutOfMemory);
   }
 
-  std::string name;
   for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
     bool written = false;
     std::string_view why = kOutOfMemory;
     name.clear();
+    AppendOutputPath(name, parts, i, record.lampSetCount);
+    const std::string_view nameShown = EscapeControls(name, shown);
+    // Held from before the output is put in place until it is announced, so
+    // that an interrupt never leaves a complete output unannounced.
+    platform::InterruptsHeld held;
     try {
-      name = OutputPath(path, i, record.lampSetCount);
-      written = WriteLampSet(record, path, i, name, input.Identity(), reason);
+      written = platform::WriteIesFile(record, name, path, i, input.Identity(), reason, &held);
       why = reason;
     } catch (const std::bad_alloc&) {
       why = kOutOfMemory;
     }
     if (!written) {
-      Say(app::WriteStandardOutput, {"Could not write IESNA file ", name, "\n"});
-      Say(app::WriteStandardError, {"candorix: ", name, ": ", why, "\n"});
+      Say(platform::WriteStandardOutput, {"Could not write IESNA file ", nameShown, "\n"});
+      Say(platform::WriteStandardError, {"candorix: ", nameShown, ": ", why, "\n"});
       return 1;
     }
-    Say(app::WriteStandardOutput, {"IESNA file ", name, " written\n"});
+    Say(platform::WriteStandardOutput, {"IESNA file ", nameShown, " written\n"});
   }
   return 0;
 }
 
 }  // namespace
 
-void PrintUsage() {
+void PrintUsage(std::FILE* stream) {
   static const char* const kUsage[20] = {
       "CANDORIX - Photometric Data File Conversion Utility",
       "",
@@ -157,14 +145,27 @@ void PrintUsage() {
       "Example:   \"CANDORIX abc123.ldt\" produces the LM-63 file \"abc123.ies\".",
   };
   for (const char* line : kUsage) {
-    (void)std::fputs(line, stderr);
-    (void)std::fputc('\n', stderr);
+    (void)std::fputs(line, stream);
+    (void)std::fputc('\n', stream);
   }
 }
 
 int RunCandorix(int argc, const char* const* argv) {
   if (argc != 2 || std::strcmp(argv[1], "-?") == 0) {
     PrintUsage();
+    return 0;
+  }
+  // GNU's two requests, on standard output: no file was ever named so.
+  if (std::strcmp(argv[1], "--help") == 0) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    (void)std::fputs("candorix " CANDORIX_VERSION_STRING
+                     "\n"
+                     "Copyright (c) 2026 The Candorix developers. MIT License: free to use,"
+                     " change and pass on, with no warranty.\n",
+                     stdout);
     return 0;
   }
   return Convert(argv[1]);

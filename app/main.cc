@@ -2,6 +2,6 @@
 #include "files.h"
 
 int main(int argc, char** argv) {
-  candorix::app::PrepareProcess();
+  candorix::platform::PrepareProcess();
   return candorix::RunCandorix(argc, argv);
 }

@@ -10,7 +10,7 @@
 #include "windows_path.h"
 
 int wmain(int argc, wchar_t** argv) {
-  candorix::app::PrepareProcess();
+  candorix::platform::PrepareProcess();
   std::vector<std::string> arguments;
   std::vector<const char*> pointers;
   try {

@@ -1,7 +1,7 @@
 """Files per second of whole collections: candorix.dask.convert_collection on
-a LocalCluster with 1, 2, 4, ... worker processes against the README's xargs
-recipe with as many processes, and against convert_file in a loop in one
-process (the per-core rate), and the same conversions in memory (the CPU's
+a LocalCluster with 1, 2, 4, ... worker processes against the xargs recipe
+of docs/command-line.md with as many processes, and against convert_file in
+a loop in one process (the per-core rate), and the same conversions in memory (the CPU's
 share, without the file system). Then, with every worker: the batch size (the
 start-up per task) and one directory against many (the directory's lock when
 outputs are replaced).
@@ -84,7 +84,7 @@ def in_process(paths):
 
 
 def xargs(program, root, workers):
-    # The README's recipe, word for word but for the program's path.
+    # The recipe of docs/command-line.md, word for word but for the program's path.
     command = (f"find {root} -iname '*.ldt' -print0 | xargs -0 -n 64 -P {workers} "
                f"sh -c 'for f; do {program} \"$f\"; done' sh >/dev/null")
     subprocess.run(command, shell=True, check=True)

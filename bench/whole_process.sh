@@ -14,6 +14,9 @@
 # BATCH_FILES (2000), WORKERS (15), BATCH_ROUNDS (5), BATCH_RUNS (5);
 # PREVIOUS, the path of an earlier candorix binary, measures it in the same
 # hyperfine runs and against the same floor, on a row of its own.
+# OUTPUTS=new removes the outputs before every run (outside the time), so
+# that each run creates its output; by default each run replaces the one the
+# run before it wrote.
 set -euo pipefail
 build=$(realpath "${1:-build/bench}")
 candorix=$build/app/candorix
@@ -29,17 +32,19 @@ workers=${WORKERS:-15}
 batch_rounds=${BATCH_ROUNDS:-5}
 batch_runs=${BATCH_RUNS:-5}
 previous=${PREVIOUS:+$(realpath "$PREVIOUS")}
+outputs=${OUTPUTS:-replaced}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
+printf 'Outputs: %s\n\n' "$outputs" >table.md
 # The medians of the two commands of a hyperfine CSV export, in seconds.
 medians() { awk -F, 'NR > 1 { printf "%s ", $4 } END { print "" }' "$1"; }
 # The median of the numbers on standard input.
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-printf '| file | candorix median | floor median | ratio of medians (spread over rounds) | paired ratio (10th to 90th percentile) |\n|---|---|---|---|---|\n' >table.md
+printf '| file | candorix median | floor median | ratio of medians (spread over rounds) | paired ratio (10th to 90th percentile) |\n|---|---|---|---|---|\n' >>table.md
 # One table row: name, the column of the program's medians in the rounds
 # file, and the program for paired_runs.
 row() {
@@ -48,12 +53,14 @@ row() {
   theirs=$(awk '{ print $2 }' "$name.rounds" | median)
   ratio=$(awk -v c="$column" '{ print $c / $2 }' "$name.rounds" | median)
   spread=$(awk -v c="$column" '{ print $c / $2 }' "$name.rounds" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f to %.2f", lo, hi }')
-  read -r _ _ pairedRatio low high < <("$paired" "$pairs" 50 "$program $name.ldt" \
-    "$floor $name.ldt $name.floor $size")
+  read -r _ _ pairedRatio low high < <(PAIRED_REMOVE=${remove:+"$name.ies $name.floor"} \
+    "$paired" "$pairs" 50 "$program $name.ldt" "$floor $name.ldt $name.floor $size")
   awk -v n="$label" -v a="$ours" -v b="$theirs" -v r="$ratio" -v s="$spread" \
     -v p="$pairedRatio" -v lo="$low" -v hi="$high" \
     'BEGIN { printf "| %s | %.1f µs | %.1f µs | %.2f (%s) | %.2f (%.2f to %.2f) |\n", n, a * 1e6, b * 1e6, r, s, p, lo, hi }' >>table.md
 }
+remove=
+[[ $outputs == new ]] && remove=yes
 for name in small typical big; do
   cp "$fixtures/$name.ldt" .
   "$candorix" "$name.ldt" >/dev/null
@@ -61,6 +68,7 @@ for name in small typical big; do
   : >"$name.rounds"
   for ((round = 0; round < rounds; ++round)); do
     hyperfine -N --style basic --warmup "$warmup" -r "$runs" --export-csv "$name.csv" \
+      ${remove:+--prepare "rm -f $name.ies $name.floor"} \
       "$candorix $name.ldt" "$floor $name.ldt $name.floor $size" \
       ${previous:+"$previous $name.ldt"} >&2
     medians "$name.csv" >>"$name.rounds"
@@ -72,6 +80,7 @@ done
 mkdir batch
 : >batch/inputs.txt
 : >batch/floor.txt
+"$candorix" typical.ldt >/dev/null
 size=$(stat -c %s typical.ies)
 for ((i = 0; i < batch_files; ++i)); do
   cp typical.ldt "batch/t$i.ldt"

@@ -7,16 +7,19 @@ set(CANDORIX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Candorix)
 set(CANDORIX_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 target_sources(candorix_core PUBLIC FILE_SET HEADERS
-  BASE_DIRS ${PROJECT_SOURCE_DIR}/include
+  BASE_DIRS ${PROJECT_SOURCE_DIR}/include ${CANDORIX_GENERATED_INCLUDE}
   FILES
     ${PROJECT_SOURCE_DIR}/include/candorix/candorix.h
     ${PROJECT_SOURCE_DIR}/include/candorix/export.h
     ${PROJECT_SOURCE_DIR}/include/candorix/luminaire_data.h
     ${PROJECT_SOURCE_DIR}/include/candorix/output_path.h
-    ${PROJECT_SOURCE_DIR}/include/candorix/read_result.h)
+    ${PROJECT_SOURCE_DIR}/include/candorix/read_result.h
+    ${CANDORIX_GENERATED_INCLUDE}/candorix/version.h)
 
-install(TARGETS candorix_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CANDORIX_INSTALLED_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(CANDORIX_PROGRAM)
+  install(TARGETS candorix_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CANDORIX_INSTALLED_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 install(TARGETS candorix_core EXPORT CandorixTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -40,9 +43,12 @@ if(BUILD_SHARED_LIBS)
   set(CANDORIX_PC_CFLAGS " -DCANDORIX_SHARED")
   set(CANDORIX_PC_LIBS_PRIVATE "")
 else()
-  # A static library leaves the C++ runtime to the program that links it.
+  # A static library leaves the C++ runtime to the program that links it:
+  # `pkg-config --static --libs` names it.
   set(CANDORIX_PC_CFLAGS "")
-  set(CANDORIX_PC_LIBS_PRIVATE "Libs.private: -lstdc++ -lm")
+  list(TRANSFORM CANDORIX_CXX_RUNTIME PREPEND -l OUTPUT_VARIABLE runtime_flags)
+  list(JOIN runtime_flags " " runtime_flags)
+  set(CANDORIX_PC_LIBS_PRIVATE "Libs.private: ${runtime_flags}")
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/candorix.pc.in ${PROJECT_BINARY_DIR}/candorix.pc.in @ONLY)
 install(CODE "

@@ -21,6 +21,8 @@ if(CMAKE_CROSSCOMPILING AND CANDORIX_WINE)
     endif()
   endif()
   # The test lists are read when ctest runs, not at build time: building
-  # needs no Wine.
+  # needs no Wine. Every test runs while the suite's one server is held
+  # (cmake/wine_tests.cmake).
   set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+  set(CANDORIX_WINE_TEST_PROPERTIES PROPERTIES FIXTURES_REQUIRED wine)
 endif()

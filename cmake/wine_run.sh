@@ -1,9 +1,12 @@
 #!/bin/sh
 # Runs a Windows program under Wine in a prefix of its own:
 #   wine_run.sh WINE WINESERVER PREFIX PROGRAM [ARGUMENT...]
-# A new Wine server starts Wine's own background processes at once, with
-# their output to /dev/null: started by the program they would keep its
-# output open until they end, and CTest would wait for them.
+# With no server running for the prefix it starts one that ends 30 s after
+# its last client, and Wine's own background processes at once, with their
+# output to /dev/null: started by the program they would keep its output
+# open until they end, and CTest would wait for them. The test suite and CI
+# hold one server for all their runs instead (wine_server.sh), so there the
+# start is refused and the program just runs.
 wine=$1
 server=$2
 WINEPREFIX=$3
@@ -11,7 +14,7 @@ shift 3
 WINEDEBUG=-all
 WINEDLLOVERRIDES=mscoree,mshtml=d
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
-if "$server" -p 30 </dev/null >/dev/null 2>&1; then
+if "$server" -p30 </dev/null >/dev/null 2>&1; then
   "$wine" wineboot </dev/null >/dev/null 2>&1
 fi
 exec "$wine" "$@"

@@ -3,7 +3,8 @@
 // after every line; keyword lines of at most 80 characters that together
 // carry each keyword and its text unchanged; one TILT=NONE line; lines of
 // numbers of at most 130 characters; and exactly the numbers that line 11
-// announces (vertical + horizontal + vertical x horizontal), then nothing.
+// announces (vertical + horizontal + vertical x horizontal), then nothing;
+// no token of a line of numbers is inf or nan.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_support.h"
 #include "candorix/luminaire_data.h"
+#include "fuzz_support.h"
 
 namespace candorix::fuzz {
 namespace {
@@ -65,15 +66,14 @@ std::vector<std::string_view> Fields(std::string_view line) {
   return fields;
 }
 
-// A number with exactly `decimals` decimals, or a non-finite value when
-// `nonFinite` allows it.
-bool IsFixed(std::string_view text, std::size_t decimals, bool nonFinite) {
-  if (nonFinite && (text == "inf" || text == "-inf" || text == "nan")) return true;
+// A number with exactly `decimals` decimals, or at least that many when
+// `more` allows it.
+bool IsFixed(std::string_view text, std::size_t decimals, bool more = false) {
   if (text.starts_with('-')) text.remove_prefix(1);
   const std::size_t point = text.find('.');
-  if (point == 0 || point == std::string_view::npos || text.size() - point - 1 != decimals) {
-    return false;
-  }
+  if (point == 0 || point == std::string_view::npos) return false;
+  const std::size_t written = text.size() - point - 1;
+  if (written != decimals && !(more && written > decimals)) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (i != point && (text[i] < '0' || text[i] > '9')) return false;
   }
@@ -88,11 +88,13 @@ void CheckFile(const LuminaireData& record, std::int32_t index, std::string_view
   Check(!lines.empty() && lines[0] == "IESNA:LM-63-1995", "the first line is IESNA:LM-63-1995");
   const LampSet& lamps = record.lampSets[static_cast<std::size_t>(index)];
 
-  std::vector<std::string> keywords = {
-      "[TEST]\t\t" + record.reportNumber,   "[MANUFAC]\t" + record.companyId,
-      "[LUMCAT]\t" + record.luminaireNumber, "[LUMINAIRE]\t" + record.luminaireName,
-      "[LAMP]\t\t" + lamps.lampType,        "[DATE]\t\t" + record.dateUser,
-      "[OTHER]\t\tEULUMDAT file: " + std::string(source)};
+  std::vector<std::string> keywords = {"[TEST]\t\t" + record.reportNumber,
+                                       "[MANUFAC]\t" + record.companyId,
+                                       "[LUMCAT]\t" + record.luminaireNumber,
+                                       "[LUMINAIRE]\t" + record.luminaireName,
+                                       "[LAMP]\t\t" + lamps.lampType,
+                                       "[DATE]\t\t" + record.dateUser,
+                                       "[OTHER]\t\tEULUMDAT file: " + std::string(source)};
   if (record.lampSetCount > 1) keywords.push_back("[OTHER]\t\tLamp set #" + Decimal(index));
   std::size_t at = 1;
   for (const std::string& keyword : keywords) at = ExpectWrapped(lines, at, keyword, kKeywordLine);
@@ -118,22 +120,31 @@ void CheckFile(const LuminaireData& record, std::int32_t index, std::string_view
   }
   Check(logical.size() >= 4, "lines 11 to 14 are present");
 
+  for (const std::string& line : logical) {
+    for (const std::string_view token : Fields(line)) {
+      Check(token.find("inf") == std::string_view::npos &&
+                token.find("nan") == std::string_view::npos,
+            "no token of an output is inf or nan");
+    }
+  }
+
   const std::vector<std::string_view> line11 = Fields(logical[0]);
   Check(line11.size() == 10, "line 11 holds 10 fields");
   const bool fullCircle = record.symmetry == 0 || record.symmetry == 3;
   const std::int64_t planes = record.symmetry == 3 ? record.cPlaneCount : record.storedPlaneCount;
   const std::int64_t horizontal = planes + (fullCircle ? 1 : 0);
-  Check(line11[0] == Decimal(lamps.lampCount), "line 11: number of lamps");
-  Check(IsFixed(line11[1], 1, true), "line 11: lumens per lamp");
+  Check(line11[0] == Decimal(lamps.lampCount == 0 ? 1 : lamps.lampCount),
+        "line 11: number of lamps, one for a lamp set without lamps");
+  Check(IsFixed(line11[1], 1), "line 11: lumens per lamp");
   Check(IsFixed(line11[2], 3, true), "line 11: candela multiplier");
   Check(line11[3] == Decimal(record.gammaCount), "line 11: vertical angles");
   Check(line11[4] == Decimal(horizontal), "line 11: horizontal angles");
   Check(line11[5] == "1" && line11[6] == "2", "line 11: photometric type and units");
-  Check(IsFixed(line11[7], 2, false) && IsFixed(line11[8], 2, false), "line 11: luminous opening");
+  Check(IsFixed(line11[7], 2) && IsFixed(line11[8], 2), "line 11: luminous opening");
   Check(line11[9] == "0.00", "line 11: height");
 
   const std::vector<std::string_view> line12 = Fields(logical[1]);
-  Check(line12.size() == 3 && line12[0] == "1.0" && line12[1] == "1" && IsFixed(line12[2], 1, true),
+  Check(line12.size() == 3 && line12[0] == "1.0" && line12[1] == "1" && IsFixed(line12[2], 1),
         "line 12: ballast factors and watts");
 
   const auto vertical = static_cast<std::size_t>(record.gammaCount);
@@ -144,7 +155,7 @@ void CheckFile(const LuminaireData& record, std::int32_t index, std::string_view
     const std::size_t expected = i == 3 ? static_cast<std::size_t>(horizontal) : vertical;
     Check(numbers.size() == expected, "as many numbers as line 11 announces");
     for (const std::string_view number : numbers) {
-      Check(IsFixed(number, 1, true), "angles and candela values have one decimal");
+      Check(IsFixed(number, 1), "angles and candela values have one decimal");
     }
   }
   if (fullCircle) {

@@ -31,7 +31,8 @@ void RemoveScratch() {
 const std::string& ScratchDir() {
   std::string& path = ScratchPath();
   if (path.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "candorix-fuzz-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "candorix-fuzz-XXXXXX").string();
     Check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp failed");
     path = pattern;
     Check(std::atexit(RemoveScratch) == 0, "atexit failed");
@@ -88,8 +89,7 @@ std::int64_t Pieces::Read(void* context, char* buffer, std::size_t capacity) {
 namespace {
 
 bool SameFloats(std::span<const float> a, std::span<const float> b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](float x, float y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](float x, float y) {
            return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
          });
 }
@@ -106,20 +106,18 @@ bool SameRecord(const LuminaireData& a, const LuminaireData& b) {
   };
   const auto integers = [](const LuminaireData& r) {
     return std::array<std::int32_t, 15>{
-        r.typeIndicator, r.symmetry, r.cPlaneCount, r.gammaCount, r.luminaireLength,
-        r.luminaireWidth, r.luminaireHeight, r.areaLength, r.areaWidth, r.areaHeightC0,
-        r.areaHeightC90, r.areaHeightC180, r.areaHeightC270, r.lampSetCount,
-        r.storedPlaneCount};
+        r.typeIndicator,  r.symmetry,        r.cPlaneCount,    r.gammaCount,   r.luminaireLength,
+        r.luminaireWidth, r.luminaireHeight, r.areaLength,     r.areaWidth,    r.areaHeightC0,
+        r.areaHeightC90,  r.areaHeightC180,  r.areaHeightC270, r.lampSetCount, r.storedPlaneCount};
   };
   const auto texts = [](const LuminaireData& r) {
-    return std::array<std::string_view, 6>{r.companyId, r.reportNumber, r.luminaireName,
-                                           r.luminaireNumber, r.fileName, r.dateUser};
+    return std::array<std::string_view, 6>{r.companyId,       r.reportNumber, r.luminaireName,
+                                           r.luminaireNumber, r.fileName,     r.dateUser};
   };
-  if (integers(a) != integers(b) || texts(a) != texts(b) ||
-      !SameFloats(scalars(a), scalars(b)) || !SameFloats(steps(a), steps(b)) ||
-      !SameFloats(a.directRatios, b.directRatios) || !SameFloats(a.cAngles, b.cAngles) ||
-      !SameFloats(a.gammaAngles, b.gammaAngles) || !SameFloats(a.intensities, b.intensities) ||
-      a.lampSets.size() != b.lampSets.size()) {
+  if (integers(a) != integers(b) || texts(a) != texts(b) || !SameFloats(scalars(a), scalars(b)) ||
+      !SameFloats(steps(a), steps(b)) || !SameFloats(a.directRatios, b.directRatios) ||
+      !SameFloats(a.cAngles, b.cAngles) || !SameFloats(a.gammaAngles, b.gammaAngles) ||
+      !SameFloats(a.intensities, b.intensities) || a.lampSets.size() != b.lampSets.size()) {
     return false;
   }
   for (std::size_t i = 0; i < a.lampSets.size(); ++i) {

@@ -16,9 +16,9 @@
 #include <system_error>
 #include <vector>
 
+#include "candorix/luminaire_data.h"
 #include "driver.h"
 #include "fuzz_support.h"
-#include "candorix/luminaire_data.h"
 
 namespace candorix::fuzz {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_support.h"
 #include "candorix/luminaire_data.h"
+#include "fuzz_support.h"
 
 namespace candorix::fuzz {
 namespace {
@@ -21,11 +21,15 @@ void CheckText(std::string_view text) {
 
 std::int32_t ExpectedStoredPlanes(std::int32_t symmetry, std::int32_t cPlaneCount) {
   switch (symmetry) {
-    case 0: return cPlaneCount;
-    case 1: return 1;
+    case 0:
+      return cPlaneCount;
+    case 1:
+      return 1;
     case 2:
-    case 3: return cPlaneCount / 2 + 1;
-    default: return cPlaneCount / 4 + 1;
+    case 3:
+      return cPlaneCount / 2 + 1;
+    default:
+      return cPlaneCount / 4 + 1;
   }
 }
 
@@ -44,8 +48,8 @@ void CheckRecord(const LuminaireData& record, std::string_view input) {
   Check(record.gammaCount >= 0 &&
             record.gammaAngles.size() == static_cast<std::size_t>(record.gammaCount),
         "Ng gamma angles");
-  Check(record.intensities.size() == static_cast<std::size_t>(record.storedPlaneCount) *
-                                         record.gammaAngles.size(),
+  Check(record.intensities.size() ==
+            static_cast<std::size_t>(record.storedPlaneCount) * record.gammaAngles.size(),
         "Ng intensities per stored plane");
   // Every value takes a line of its own.
   const std::size_t values = 26 + 6 * record.lampSets.size() + 10 + record.cAngles.size() +

@@ -46,15 +46,34 @@ def sources(folder):
     )
 
 
+def generated_include(version):
+    # include/candorix/version.h, which CMake makes from cmake/version.h.in,
+    # made here the same way for the module's own build.
+    major, minor, patch = (version.split(".") + ["0", "0"])[:3]
+    with open(os.path.join(root, "cmake", "version.h.in"), encoding="utf-8") as f:
+        text = f.read()
+    for name, value in (("MAJOR", major), ("MINOR", minor), ("PATCH", patch)):
+        text = text.replace("@PROJECT_VERSION_" + name + "@", value)
+    folder = os.path.join(here, "build", "generated")
+    os.makedirs(os.path.join(folder, "candorix"), exist_ok=True)
+    target = os.path.join(folder, "candorix", "version.h")
+    if not os.path.isfile(target) or open(target, encoding="utf-8").read() != text:
+        with open(target, "w", encoding="utf-8") as f:
+            f.write(text)
+    return os.path.relpath(folder, here)
+
+
+VERSION = project_version()
+
 ParallelCompile("CANDORIX_BUILD_JOBS", default=4).install()
 
 setup(
-    version=project_version(),
+    version=VERSION,
     ext_modules=[
         Pybind11Extension(
             "candorix._native",
             ["ext/module.cc"] + [s for f in FOLDERS for s in sources(f)],
-            include_dirs=[repository("include")] + [repository(f) for f in FOLDERS],
+            include_dirs=[generated_include(VERSION), repository("include")] + [repository(f) for f in FOLDERS],
             cxx_std=20,
         )
     ],

@@ -1,7 +1,11 @@
-// The C interface: a conversion held behind an opaque handle.
+// The C interface: a conversion held behind an opaque handle. The record is
+// kept whole; an output is formatted when it is asked for, and only the
+// last one asked for is kept.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,15 +13,37 @@
 #include "candorix/candorix.h"
 #include "candorix/luminaire_data.h"
 #include "candorix/output_path.h"
+#include "candorix/version.h"
+#include "text_utf8.h"
+
+namespace {
+
+constexpr std::size_t kNoOutput = std::numeric_limits<std::size_t>::max();
+
+// A text of the record and, when its bytes are not UTF-8, their UTF-8 form.
+struct Text {
+  const std::string* bytes = nullptr;
+  std::string converted;
+};
+
+}  // namespace
 
 struct candorix_conversion {
-  bool ok = false;
+  candorix::ReadError error = candorix::ReadError::kNone;
   std::string reason;
   std::int64_t line = 0;
-  std::string luminaireName;
-  std::int32_t symmetry = -1;
+  candorix::LuminaireData record;
+  std::string source;
   std::vector<std::string> paths;
-  std::vector<std::string> outputs;
+  // The six text fields in candorix_text_field's order, then the lamp types.
+  std::vector<Text> texts;
+  // The output last asked for: its index (kNoOutput for none) and bytes.
+  // candorix_output_bytes changes them through a const handle: they are
+  // what the handle shows, not what it is.
+  mutable std::size_t outputIndex = kNoOutput;
+  mutable std::string output;
+
+  bool Ok() const { return error == candorix::ReadError::kNone; }
 };
 
 namespace {
@@ -27,28 +53,76 @@ std::string_view View(const void* bytes, std::size_t size) {
   return {static_cast<const char*>(bytes), size};
 }
 
+void AddText(candorix_conversion& conversion, const std::string& bytes) {
+  Text text;
+  text.bytes = &bytes;
+  if (!candorix::IsUtf8(bytes)) text.converted = candorix::Windows1252ToUtf8(bytes);
+  conversion.texts.push_back(std::move(text));
+}
+
 // Fills `conversion`; throws std::bad_alloc when memory runs out.
 void Convert(candorix_conversion& conversion, std::string_view input, std::string_view source) {
-  candorix::LuminaireData record;
+  candorix::LuminaireData& record = conversion.record;
   const candorix::ReadResult read = record.ParseEulumdat(input);
   if (read.error == candorix::ReadError::kOutOfMemory) throw std::bad_alloc();
   if (!read) {
+    conversion.error = read.error;
     conversion.reason = read.reason;
     conversion.line = read.line;
+    conversion.record = candorix::LuminaireData();
     return;
   }
-  conversion.luminaireName = record.luminaireName;
-  conversion.symmetry = record.symmetry;
+  conversion.source = source;
   const auto count = static_cast<std::size_t>(record.lampSetCount);
   conversion.paths.reserve(count);
-  conversion.outputs.reserve(count);
   for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
     conversion.paths.push_back(candorix::OutputPath(source, i, record.lampSetCount));
-    conversion.outputs.emplace_back();
-    // The reader's records are always consistent: only memory can fail here.
-    if (!record.FormatIes(conversion.outputs.back(), source, i)) throw std::bad_alloc();
   }
-  conversion.ok = true;
+  conversion.texts.reserve(6 + record.lampSets.size());
+  for (const std::string* field : {&record.companyId, &record.reportNumber, &record.luminaireName,
+                                   &record.luminaireNumber, &record.fileName, &record.dateUser}) {
+    AddText(conversion, *field);
+  }
+  for (const candorix::LampSet& lampSet : record.lampSets) AddText(conversion, lampSet.lampType);
+}
+
+bool Ok(const candorix_conversion* conversion) { return conversion != nullptr && conversion->Ok(); }
+
+// `text` as a C string with its length in `*size`.
+const char* Sized(const std::string& text, size_t* size) {
+  if (size != nullptr) *size = text.size();
+  return text.c_str();
+}
+
+const char* Empty(size_t* size) {
+  if (size != nullptr) *size = 0;
+  return "";
+}
+
+// Text `index` of `conversion` (see candorix_conversion::texts), as bytes or
+// as UTF-8; "" when there is none.
+const char* TextAt(const candorix_conversion* conversion, std::size_t index, bool utf8,
+                   size_t* size) {
+  if (!Ok(conversion) || index >= conversion->texts.size()) return Empty(size);
+  const Text& text = conversion->texts[index];
+  if (utf8 && !text.converted.empty()) return Sized(text.converted, size);
+  return Sized(*text.bytes, size);
+}
+
+// An array's first value and its count in `*count`; null with 0 when empty.
+const float* Array(const std::vector<float>& values, size_t* count) {
+  if (count != nullptr) *count = values.size();
+  return values.empty() ? nullptr : values.data();
+}
+
+const float* NoArray(size_t* count) {
+  if (count != nullptr) *count = 0;
+  return nullptr;
+}
+
+const candorix::LampSet* LampSetAt(const candorix_conversion* conversion, size_t index) {
+  if (!Ok(conversion) || index >= conversion->record.lampSets.size()) return nullptr;
+  return &conversion->record.lampSets[index];
 }
 
 }  // namespace
@@ -56,7 +130,7 @@ void Convert(candorix_conversion& conversion, std::string_view input, std::strin
 extern "C" {
 
 candorix_conversion* candorix_convert(const void* bytes, size_t size, const char* source_path,
-                                      size_t source_path_size) {
+                                      size_t source_path_size) noexcept {
   auto* conversion = new (std::nothrow) candorix_conversion;
   if (conversion == nullptr) return nullptr;
   try {
@@ -64,54 +138,196 @@ candorix_conversion* candorix_convert(const void* bytes, size_t size, const char
   } catch (const std::bad_alloc&) {
     delete conversion;
     return nullptr;
+  } catch (const std::length_error&) {
+    delete conversion;
+    return nullptr;
   }
   return conversion;
 }
 
-void candorix_free(candorix_conversion* conversion) { delete conversion; }
+void candorix_free(candorix_conversion* conversion) noexcept { delete conversion; }
 
-int candorix_ok(const candorix_conversion* conversion) {
-  return conversion != nullptr && conversion->ok ? 1 : 0;
-}
+int candorix_ok(const candorix_conversion* conversion) noexcept { return Ok(conversion) ? 1 : 0; }
 
-const char* candorix_reason(const candorix_conversion* conversion) {
+const char* candorix_reason(const candorix_conversion* conversion) noexcept {
   return conversion == nullptr ? "" : conversion->reason.c_str();
 }
 
-int64_t candorix_line(const candorix_conversion* conversion) {
+int64_t candorix_line(const candorix_conversion* conversion) noexcept {
   return conversion == nullptr ? 0 : conversion->line;
 }
 
-size_t candorix_output_count(const candorix_conversion* conversion) {
-  return conversion == nullptr ? 0 : conversion->outputs.size();
+int32_t candorix_error(const candorix_conversion* conversion) noexcept {
+  // candorix_convert gives no conversion only when memory ran out.
+  if (conversion == nullptr) return CANDORIX_ERROR_OUT_OF_MEMORY;
+  return static_cast<int32_t>(conversion->error);
+}
+
+size_t candorix_output_count(const candorix_conversion* conversion) noexcept {
+  return conversion == nullptr ? 0 : conversion->paths.size();
 }
 
 const char* candorix_output_path(const candorix_conversion* conversion, size_t index,
-                                 size_t* size) {
+                                 size_t* size) noexcept {
   if (conversion == nullptr || index >= conversion->paths.size()) {
     if (size != nullptr) *size = 0;
     return nullptr;
   }
-  if (size != nullptr) *size = conversion->paths[index].size();
-  return conversion->paths[index].c_str();
+  return Sized(conversion->paths[index], size);
 }
 
 const unsigned char* candorix_output_bytes(const candorix_conversion* conversion, size_t index,
-                                           size_t* size) {
-  if (conversion == nullptr || index >= conversion->outputs.size()) {
-    if (size != nullptr) *size = 0;
-    return nullptr;
+                                           size_t* size) noexcept {
+  if (size != nullptr) *size = 0;
+  if (conversion == nullptr || index >= conversion->paths.size()) return nullptr;
+  if (conversion->outputIndex != index) {
+    // The previous output goes first, so that two are never held at once.
+    conversion->outputIndex = kNoOutput;
+    conversion->output.clear();
+    // The record is the reader's own and so consistent: only memory can fail.
+    if (!conversion->record.FormatIes(conversion->output, conversion->source,
+                                      static_cast<std::int32_t>(index))) {
+      conversion->output.clear();
+      conversion->output.shrink_to_fit();
+      return nullptr;
+    }
+    conversion->outputIndex = index;
   }
-  if (size != nullptr) *size = conversion->outputs[index].size();
-  return reinterpret_cast<const unsigned char*>(conversion->outputs[index].data());
+  if (size != nullptr) *size = conversion->output.size();
+  return reinterpret_cast<const unsigned char*>(conversion->output.data());
 }
 
-const char* candorix_luminaire_name(const candorix_conversion* conversion) {
-  return conversion == nullptr ? "" : conversion->luminaireName.c_str();
+const char* candorix_luminaire_name(const candorix_conversion* conversion) noexcept {
+  return TextAt(conversion, CANDORIX_LUMINAIRE_NAME, false, nullptr);
 }
 
-int32_t candorix_symmetry(const candorix_conversion* conversion) {
-  return conversion == nullptr ? -1 : conversion->symmetry;
+int32_t candorix_symmetry(const candorix_conversion* conversion) noexcept {
+  return candorix_integer(conversion, CANDORIX_SYMMETRY);
 }
+
+const char* candorix_text(const candorix_conversion* conversion, candorix_text_field field,
+                          size_t* size) noexcept {
+  if (field < CANDORIX_COMPANY_ID || field > CANDORIX_DATE_USER) return Empty(size);
+  return TextAt(conversion, static_cast<std::size_t>(field), false, size);
+}
+
+const char* candorix_text_utf8(const candorix_conversion* conversion, candorix_text_field field,
+                               size_t* size) noexcept {
+  if (field < CANDORIX_COMPANY_ID || field > CANDORIX_DATE_USER) return Empty(size);
+  return TextAt(conversion, static_cast<std::size_t>(field), true, size);
+}
+
+int32_t candorix_integer(const candorix_conversion* conversion,
+                         candorix_integer_field field) noexcept {
+  if (!Ok(conversion)) return field == CANDORIX_SYMMETRY ? -1 : 0;
+  const candorix::LuminaireData& r = conversion->record;
+  switch (field) {
+    case CANDORIX_TYPE_INDICATOR:
+      return r.typeIndicator;
+    case CANDORIX_SYMMETRY:
+      return r.symmetry;
+    case CANDORIX_C_PLANE_COUNT:
+      return r.cPlaneCount;
+    case CANDORIX_GAMMA_COUNT:
+      return r.gammaCount;
+    case CANDORIX_LUMINAIRE_LENGTH:
+      return r.luminaireLength;
+    case CANDORIX_LUMINAIRE_WIDTH:
+      return r.luminaireWidth;
+    case CANDORIX_LUMINAIRE_HEIGHT:
+      return r.luminaireHeight;
+    case CANDORIX_AREA_LENGTH:
+      return r.areaLength;
+    case CANDORIX_AREA_WIDTH:
+      return r.areaWidth;
+    case CANDORIX_AREA_HEIGHT_C0:
+      return r.areaHeightC0;
+    case CANDORIX_AREA_HEIGHT_C90:
+      return r.areaHeightC90;
+    case CANDORIX_AREA_HEIGHT_C180:
+      return r.areaHeightC180;
+    case CANDORIX_AREA_HEIGHT_C270:
+      return r.areaHeightC270;
+    case CANDORIX_LAMP_SET_COUNT:
+      return r.lampSetCount;
+    case CANDORIX_STORED_PLANE_COUNT:
+      return r.storedPlaneCount;
+  }
+  return 0;
+}
+
+float candorix_real(const candorix_conversion* conversion, candorix_real_field field) noexcept {
+  if (!Ok(conversion)) return 0.0f;
+  const candorix::LuminaireData& r = conversion->record;
+  switch (field) {
+    case CANDORIX_C_PLANE_STEP:
+      return r.cPlaneStep;
+    case CANDORIX_GAMMA_STEP:
+      return r.gammaStep;
+    case CANDORIX_DOWNWARD_FLUX_FRACTION:
+      return r.downwardFluxFraction;
+    case CANDORIX_LIGHT_OUTPUT_RATIO:
+      return r.lightOutputRatio;
+    case CANDORIX_INTENSITY_FACTOR:
+      return r.intensityFactor;
+    case CANDORIX_TILT:
+      return r.tilt;
+  }
+  return 0.0f;
+}
+
+const float* candorix_direct_ratios(const candorix_conversion* conversion) noexcept {
+  return Ok(conversion) ? conversion->record.directRatios.data() : nullptr;
+}
+
+const float* candorix_c_angles(const candorix_conversion* conversion, size_t* count) noexcept {
+  return Ok(conversion) ? Array(conversion->record.cAngles, count) : NoArray(count);
+}
+
+const float* candorix_gamma_angles(const candorix_conversion* conversion, size_t* count) noexcept {
+  return Ok(conversion) ? Array(conversion->record.gammaAngles, count) : NoArray(count);
+}
+
+const float* candorix_intensities(const candorix_conversion* conversion, size_t* count) noexcept {
+  return Ok(conversion) ? Array(conversion->record.intensities, count) : NoArray(count);
+}
+
+int32_t candorix_lamp_count(const candorix_conversion* conversion, size_t index) noexcept {
+  const candorix::LampSet* lampSet = LampSetAt(conversion, index);
+  return lampSet == nullptr ? 0 : lampSet->lampCount;
+}
+
+const char* candorix_lamp_type(const candorix_conversion* conversion, size_t index,
+                               size_t* size) noexcept {
+  if (LampSetAt(conversion, index) == nullptr) return Empty(size);
+  return TextAt(conversion, 6 + index, false, size);
+}
+
+const char* candorix_lamp_type_utf8(const candorix_conversion* conversion, size_t index,
+                                    size_t* size) noexcept {
+  if (LampSetAt(conversion, index) == nullptr) return Empty(size);
+  return TextAt(conversion, 6 + index, true, size);
+}
+
+float candorix_lamp_real(const candorix_conversion* conversion, size_t index,
+                         candorix_lamp_field field) noexcept {
+  const candorix::LampSet* lampSet = LampSetAt(conversion, index);
+  if (lampSet == nullptr) return 0.0f;
+  switch (field) {
+    case CANDORIX_LAMP_TOTAL_FLUX:
+      return lampSet->totalFlux;
+    case CANDORIX_LAMP_COLOUR_APPEARANCE:
+      return lampSet->colourAppearance;
+    case CANDORIX_LAMP_COLOUR_RENDERING:
+      return lampSet->colourRendering;
+    case CANDORIX_LAMP_WATTAGE:
+      return lampSet->wattage;
+  }
+  return 0.0f;
+}
+
+int candorix_version_number(void) noexcept { return CANDORIX_VERSION_NUMBER; }
+
+const char* candorix_version_string(void) noexcept { return CANDORIX_VERSION_STRING; }
 
 }  // extern "C"

@@ -109,7 +109,7 @@ bool LineReader::Refill() {
       atEnd_ = true;
       if (got < 0) {
         readError_ = got < -std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                              : static_cast<int>(-got);
+                                                            : static_cast<int>(-got);
       }
       break;
     }

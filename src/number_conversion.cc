@@ -1,8 +1,10 @@
 #include "number_conversion.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -129,12 +131,71 @@ PlainNumber ScanPlainNumber(const char* p, const char* end) {
   return number;
 }
 
+// CR LF as two bytes read from memory into one 16-bit number.
+constexpr std::uint16_t kCrLf =
+    std::endian::native == std::endian::little ? '\r' | '\n' << 8 : '\r' << 8 | '\n';
+
+// The float of each number of tenths below 10000 (0.0 to 999.9), as the
+// division gives it: the double nearest to tenths / 10, then the nearest
+// float. A table of 40 KB saves the division, the slowest step.
+// The WebAssembly module goes out with the web page, so it divides instead.
+#ifdef __EMSCRIPTEN__
+constexpr std::size_t kTenthsInValueTable = 0;
+#else
+constexpr std::size_t kTenthsInValueTable = 10000;
+#endif
+constexpr std::array<float, kTenthsInValueTable> kTenthsValues = [] {
+  std::array<float, kTenthsInValueTable> values{};
+  for (std::size_t tenths = 0; tenths < values.size(); ++tenths) {
+    values[tenths] = static_cast<float>(static_cast<double>(tenths) / 10.0);
+  }
+  return values;
+}();
+
+// ParseShortPlainLine for the commonest lines, "d.d" to "dddd.d" then CR LF
+// or LF: the end of the line, or nullptr for any other line (a blank, a
+// sign, more digits, no full stop), which the general scan then takes.
+// Unrolled and without end checks: it reads at most 8 bytes. The value is
+// the same as the general scan's: the tenths, an exact integer, divided by
+// 10 in one correctly rounded division (from kTenthsValues below 1000).
+[[gnu::always_inline]] inline const char* ParseOneDecimalLine(const char* p, float& value) {
+  constexpr unsigned kFullStop = unsigned{'.'} - unsigned{'0'};
+  unsigned digit = static_cast<unsigned char>(p[0]) - unsigned{'0'};
+  if (digit > 9) return nullptr;
+  std::uint32_t tenths = digit;
+  std::size_t length = 1;         // of the integer digits
+  for (; length < 5; ++length) {  // up to three more integer digits, then the full stop
+    digit = static_cast<unsigned char>(p[length]) - unsigned{'0'};
+    if (digit > 9) break;
+    tenths = tenths * 10 + digit;
+  }
+  if (digit != kFullStop) return nullptr;  // also after a fifth digit
+  p += length;
+  digit = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+  if (digit > 9) return nullptr;
+  tenths = tenths * 10 + digit;
+  p += 2;
+  std::uint16_t lineEnd;
+  std::memcpy(&lineEnd, p, sizeof lineEnd);
+  if (lineEnd == kCrLf) [[likely]] {
+    p += 2;
+  } else if (*p == '\n') {
+    ++p;
+  } else {
+    return nullptr;
+  }
+  value = tenths < kTenthsValues.size() ? kTenthsValues[tenths]
+                                        : static_cast<float>(static_cast<double>(tenths) / 10.0);
+  return p;
+}
+
 // ParsePlainRealLine for `p`, which is followed by at least 40 bytes: the end
 // of the line, or nullptr for a line it doesn't take. No end checks: a short
 // number is exact, and it and its line end lie within the first 33
 // characters, so the line is not cut at kMaxLineText characters.
 [[gnu::always_inline]] inline const char* ParseShortPlainLine(const char* p, float& value) {
   static_assert(33 <= kMaxLineText);
+  if (const char* const next = ParseOneDecimalLine(p, value)) return next;
   const PlainNumber number = ScanShortPlainNumber(p);
   if (number.digits == 0) return nullptr;
   p = number.end;
@@ -217,7 +278,8 @@ float ParseReal(std::string_view text) {
         if (seenPoint) ++leadingFractionZeros;
         continue;
       }
-      if (significantDigits < 19) significand = significand * 10u + static_cast<std::uint64_t>(c - '0');
+      if (significantDigits < 19)
+        significand = significand * 10u + static_cast<std::uint64_t>(c - '0');
       ++significantDigits;
       if (!seenPoint) ++integerDigits;
     } else if (c == '.' && !seenPoint) {
@@ -249,11 +311,11 @@ float ParseReal(std::string_view text) {
   }
 
   double value = 0.0;
-  if (significantDigits != 0 && significantDigits <= 19 && significand <= (std::uint64_t{1} << 53)) {
+  if (significantDigits != 0 && significantDigits <= 19 &&
+      significand <= (std::uint64_t{1} << 53)) {
     // Exact significand: one correctly rounded operation with an exact power
     // of ten gives the nearest double, when that power is exact.
-    const std::int64_t scale =
-        exponent + integerDigits - significantDigits - leadingFractionZeros;
+    const std::int64_t scale = exponent + integerDigits - significantDigits - leadingFractionZeros;
     if (scale >= -22 && scale <= 22) {
       const auto m = static_cast<double>(significand);
       value = scale < 0 ? m / kExactPowersOfTen[static_cast<std::size_t>(-scale)]
@@ -286,15 +348,19 @@ std::size_t ParsePlainRealLine(std::string_view input, float& value) {
 }
 
 std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size_t count,
-                               std::size_t& used) {
+                                std::size_t& used) {
   const char* const begin = input.data();
   const char* const end = begin + input.size();
   const char* p = begin;
   std::size_t done = 0;
-  for (; done < count && end - p >= 40; ++done) {
-    const char* const next = ParseShortPlainLine(p, values[done]);
-    if (next == nullptr) break;
-    p = next;
+  if (input.size() >= 40) {
+    // The lines that begin at least 40 bytes before the end.
+    const char* const lastShort = end - 40;
+    for (; done < count && p <= lastShort; ++done) {
+      const char* const next = ParseShortPlainLine(p, values[done]);
+      if (next == nullptr) break;
+      p = next;
+    }
   }
   for (; done < count && end - p < 40; ++done) {
     const char* const next = ParseLastPlainLine(p, end, values[done]);

@@ -31,6 +31,6 @@ std::size_t ParsePlainRealLine(std::string_view input, float& value);
 // the first line it doesn't take. Returns how many lines it took and sets
 // `used` to their length.
 std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size_t count,
-                               std::size_t& used);
+                                std::size_t& used);
 
 }  // namespace candorix

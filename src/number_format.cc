@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "real_chars.h"
@@ -13,14 +14,14 @@ namespace candorix {
 namespace {
 
 // A double has at most 309 integer digits, and one more may come from a
-// carry; with a sign, the full stop and three decimals.
-constexpr std::size_t kMaxFixedLength = 1 + 310 + 1 + 3;
+// carry; with a sign, the full stop and the decimals.
+constexpr std::size_t kMaxFixedLength = 1 + 310 + 1 + kMaxFixedDecimals;
 
 // AppendFixed's text at `out`, which has room for it; returns its end.
 char* WriteFixed(char* out, double value, int decimals) {
   if (std::isnan(value)) return std::copy_n("nan", 3, out);
   if (std::isinf(value)) {
-    return value < 0 ? std::copy_n("-inf", 4, out) : std::copy_n("inf", 3, out);
+    value = std::copysign(static_cast<double>(std::numeric_limits<float>::max()), value);
   }
   if (value < 0) *out++ = '-';  // false for negative zero
 
@@ -36,7 +37,8 @@ char* WriteFixed(char* out, double value, int decimals) {
 
   // Printed positions run from weight 10^top down to 10^-decimals.
   const int top = exponent > 0 ? exponent : 0;
-  std::array<char, kMaxFixedLength> printed{};
+  // Not cleared: every position up to `count` is written before it is read.
+  std::array<char, kMaxFixedLength> printed;
   std::size_t count = 0;
   printed[count++] = '0';  // room for a carry out of the top digit
   for (int weight = top; weight >= -decimals; --weight) {
@@ -91,6 +93,10 @@ void AppendFixed(std::string& out, double value, int decimals) {
 }
 
 char* WriteLargeOneDecimal(char* out, float value) {
+  if (value < 0 && static_cast<double>(value) * 10.0 > -99999.5) {
+    *out++ = '-';
+    return WriteOneDecimal(out, -value);  // now positive, so inline
+  }
   const double x = value;
   const double magnitude = std::fabs(x);
   if (!(magnitude < 1e15)) return WriteFixed(out, x, 1);  // also the non-finite values

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +16,18 @@ namespace candorix {
 // integer digits, with a minus sign, the full stop and one decimal.
 inline constexpr std::size_t kMaxOneDecimalLength = 42;
 
-// Appends `value` with `decimals` decimals (0 to 3): the value is rounded to
-// 17 significant digits, then that digit string is rounded at the last
-// decimal, a 5 in the first dropped digit raising the magnitude. A negative
-// value keeps its minus sign even when it rounds to zero; negative zero has
-// none. Non-finite values are spelt inf, -inf and nan.
+// The most decimals AppendFixed writes: enough to show five significant
+// digits of the smallest double.
+inline constexpr int kMaxFixedDecimals = 340;
+
+// Appends `value` with `decimals` decimals (0 to kMaxFixedDecimals): the
+// value is rounded to 17 significant digits, then that digit string is
+// rounded at the last decimal, a 5 in the first dropped digit raising the
+// magnitude. A negative value keeps its minus sign even when it rounds to
+// zero; negative zero has none. An infinity, which a float holds for a
+// magnitude beyond its range, is written as the largest float of its sign,
+// since LM-63 files have no infinities; NaN is spelt nan (the writer refuses
+// records that hold one).
 void AppendFixed(std::string& out, double value, int decimals);
 
 // "00" to "99": two digits at a time.
@@ -32,40 +40,91 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// WriteOneDecimal for the values it doesn't take inline: magnitudes from
-// 9999.95 on, and the non-finite values.
+// WriteOneDecimal for the values it doesn't take inline: negative values
+// and negative zero, magnitudes from 9999.95 on, and the non-finite values
+// (spelt as AppendFixed spells them).
 char* WriteLargeOneDecimal(char* out, float value);
+
+// The one-decimal texts of the tenths 0 to 9999 (0.0 to 999.9): the text in
+// the first bytes of the word as they lie in memory, its length (3 to 5) in
+// the top byte. 80 KB, which the fixed-point writer reads as a table.
+// The WebAssembly module goes out with the web page: there the texts are
+// made from kDigitPairs instead.
+#ifdef __EMSCRIPTEN__
+inline constexpr std::size_t kTenthsInTable = 0;
+#else
+inline constexpr std::size_t kTenthsInTable = 10000;
+#endif
+inline constexpr std::array<std::uint64_t, kTenthsInTable> kOneDecimalTexts = [] {
+  std::array<std::uint64_t, kTenthsInTable> texts{};
+  for (std::size_t tenths = 0; tenths < kTenthsInTable; ++tenths) {
+    char text[8] = {};
+    std::size_t length = 0;
+    const std::size_t whole = tenths / 10;
+    if (whole >= 100) text[length++] = static_cast<char>('0' + whole / 100);
+    if (whole >= 10) text[length++] = static_cast<char>('0' + whole / 10 % 10);
+    text[length++] = static_cast<char>('0' + whole % 10);
+    text[length++] = '.';
+    text[length++] = static_cast<char>('0' + tenths % 10);
+    std::uint64_t word = std::uint64_t{length} << 56;
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+      word |= std::uint64_t{static_cast<unsigned char>(text[i])} << shift;
+    }
+    texts[tenths] = word;
+  }
+  return texts;
+}();
 
 // Writes AppendFixed's text for (value, 1) at `out`, which has room for
 // kMaxOneDecimalLength characters, and returns the end of the text. Computed
-// faster: ten times a float is exact in a double, so one rounding gives the
-// same text below 10^15. Inline for the common values, up to four integer
-// digits.
+// faster, inline from 0 to below 9999.95 (a negative value gets its minus
+// sign, then its magnitude goes the same way): ten times a float is exact in
+// a double, and so is that plus one half while it is below 10^5 (ten times a
+// float of at least 2^-9 has no bit below 2^-36; a smaller one rounds to 0
+// either way), so truncating it rounds the tenths as AppendFixed does. Below
+// 999.95 the text comes from kOneDecimalTexts, stored as one 8-byte word
+// (the top byte, the length, is overwritten by what follows or lies beyond
+// the text), so up to 9 bytes are written however short the text.
 inline char* WriteOneDecimal(char* out, float value) {
-  const double x = value;
-  const double tenfold = std::fabs(x) * 10.0;  // exact
-  if (!(tenfold < 99999.5)) return WriteLargeOneDecimal(out, value);
-  if (x < 0) *out++ = '-';
-  auto tenths = static_cast<std::size_t>(tenfold);  // the whole part
-  if (tenfold - static_cast<double>(tenths) >= 0.5) ++tenths;
-  const std::size_t whole = tenths / 10;
-  if (whole < 10) {
-    *out++ = static_cast<char>('0' + whole);
-  } else if (whole < 100) {
-    std::memcpy(out, &kDigitPairs[whole * 2], 2);
-    out += 2;
-  } else if (whole < 1000) {
-    *out = static_cast<char>('0' + whole / 100);
-    std::memcpy(out + 1, &kDigitPairs[(whole % 100) * 2], 2);
-    out += 3;
-  } else {
-    std::memcpy(out, &kDigitPairs[(whole / 100) * 2], 2);
-    std::memcpy(out + 2, &kDigitPairs[(whole % 100) * 2], 2);
-    out += 4;
+  const double tenfold = static_cast<double>(value) * 10.0;  // exact
+  // From 0 to below 99999.5 in one unsigned comparison of the bits: every
+  // negative double (negative zero too) and NaN compare above. (memcpy, as
+  // not every standard library has std::bit_cast.)
+  constexpr std::uint64_t kLimitBits = 0x40F869F800000000u;  // 99999.5
+  std::uint64_t bits;
+  std::memcpy(&bits, &tenfold, sizeof bits);
+  if (bits >= kLimitBits) return WriteLargeOneDecimal(out, value);
+  // Exact here (see above), where lround would cost a call.
+  const auto tenths =
+      static_cast<std::uint32_t>(tenfold + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+  if (tenths < kTenthsInTable) {
+    const std::uint64_t word = kOneDecimalTexts[tenths];
+    std::memcpy(out, &word, sizeof word);
+    return out + (word >> 56);
   }
-  out[0] = '.';
-  out[1] = static_cast<char>('0' + (tenths - whole * 10));
-  return out + 2;
+  if (kTenthsInTable == 0 && tenths < 10000) {
+    const std::size_t whole = tenths / 10;  // 0 to 999
+    if (whole >= 100) {
+      *out++ = static_cast<char>('0' + whole / 100);
+      std::memcpy(out, &kDigitPairs[(whole % 100) * 2], 2);
+      out += 2;
+    } else if (whole >= 10) {
+      std::memcpy(out, &kDigitPairs[whole * 2], 2);
+      out += 2;
+    } else {
+      *out++ = static_cast<char>('0' + whole);
+    }
+    out[0] = '.';
+    out[1] = static_cast<char>('0' + (tenths - whole * 10));
+    return out + 2;
+  }
+  const std::size_t whole = tenths / 10;  // 1000 to 9999
+  std::memcpy(out, &kDigitPairs[(whole / 100) * 2], 2);
+  std::memcpy(out + 2, &kDigitPairs[(whole % 100) * 2], 2);
+  out[4] = '.';
+  out[5] = static_cast<char>('0' + (tenths - whole * 10));
+  return out + 6;
 }
 
 // AppendFixed(out, value, 1) for a float, through WriteOneDecimal.

@@ -32,6 +32,12 @@ PathParts SplitPath(std::string_view path) {
 std::string OutputPath(const PathParts& input, std::int32_t index, std::int32_t lampSetCount) {
   std::string path;
   path.reserve(input.drive.size() + input.directory.size() + input.baseName.size() + 16);
+  AppendOutputPath(path, input, index, lampSetCount);
+  return path;
+}
+
+void AppendOutputPath(std::string& path, const PathParts& input, std::int32_t index,
+                      std::int32_t lampSetCount) {
   path.append(input.drive);
   path.append(input.directory);
   path.append(input.baseName);
@@ -41,18 +47,20 @@ std::string OutputPath(const PathParts& input, std::int32_t index, std::int32_t 
     path.append(".i");
     if (index >= 0 && index < 10) path += '0';
     std::array<char, 16> digits{};
-    path.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), index).ptr);
+    path.append(digits.data(),
+                std::to_chars(digits.data(), digits.data() + digits.size(), index).ptr);
   }
-  return path;
 }
 
 }  // namespace candorix
 
 namespace candorix {
+inline namespace v1 {
 
 std::string OutputPath(std::string_view inputPath, std::int32_t lampSetIndex,
                        std::int32_t lampSetCount) {
   return OutputPath(SplitPath(inputPath), lampSetIndex, lampSetCount);
 }
 
+}  // namespace v1
 }  // namespace candorix

@@ -25,4 +25,9 @@ PathParts SplitPath(std::string_view path);
 // index with at least two digits.
 std::string OutputPath(const PathParts& input, std::int32_t index, std::int32_t lampSetCount);
 
+// OutputPath appended to `path`: with room for the input's parts and 16
+// more bytes reserved, it needs no memory.
+void AppendOutputPath(std::string& path, const PathParts& input, std::int32_t index,
+                      std::int32_t lampSetCount);
+
 }  // namespace candorix

@@ -20,8 +20,26 @@ namespace {
 // A stream is read in windows of this size.
 constexpr std::size_t kWindowSize = std::size_t{64} << 10;
 
-// Values of unknown-size streams are reserved this many at a time.
-constexpr std::size_t kUnknownSizeStep = std::size_t{1} << 16;
+// Arrays are reserved for at most this many entries before their values
+// are read, and grow geometrically beyond it as values arrive: memory follows
+// what the file holds, never what a count claims. A table of 65,536
+// intensities fits without moving.
+constexpr std::size_t kFirstReserve = std::size_t{1} << 16;
+// Values are read into an array this many at a time.
+constexpr std::size_t kPiece = 512;
+
+// The value `offset` places after the one `first` names: in a row of
+// `rowWidth` values, or in one run when that is 0.
+Missing Nth(Missing first, std::size_t offset, std::size_t rowWidth) {
+  if (rowWidth == 0) {
+    first.index += static_cast<std::int64_t>(offset);
+  } else {
+    const std::size_t column = static_cast<std::size_t>(first.index - 1) + offset % rowWidth;
+    first.plane += static_cast<std::int64_t>(offset / rowWidth + column / rowWidth);
+    first.index = static_cast<std::int64_t>(column % rowWidth) + 1;
+  }
+  return first;
+}
 
 // Reads the values of one file line by line. Every getter returns false when
 // the input ends (or fails) before the line it needs, after noting what was
@@ -58,9 +76,10 @@ class ValueReader {
     field = ParseReal(text);
     return true;
   }
-  // `count` values into `values`; `what` names the first, and its index
-  // counts on through them.
-  bool Reals(float* values, std::size_t count, Missing what) {
+  // `count` values into `values`; `what` names the first. Its index counts
+  // on through them, or, with a `rowWidth`, its index within each row of
+  // that many values and its plane from row to row.
+  bool Reals(float* values, std::size_t count, Missing what, std::size_t rowWidth = 0) {
     std::size_t i = 0;
     while (i < count) {
       // The plain lines in one go, then one line the general way.
@@ -69,26 +88,26 @@ class ValueReader {
       lines_.Skip(used, taken);
       i += taken;
       if (i == count) break;
-      Missing next = what;
-      next.index += static_cast<std::int64_t>(i);
-      if (!Real(values[i++], next)) return false;
+      if (!Real(values[i], Nth(what, i, rowWidth))) return false;
+      ++i;
     }
     return true;
   }
-  // `count` values into `values`, reserved as far as the input can hold
-  // them and grown as they arrive when its size is unknown.
-  bool RealArray(std::vector<float>& values, std::size_t count, Missing what) {
+  // `count` values into `values`, grown as they arrive; numbered as Reals
+  // numbers them.
+  bool RealArray(std::vector<float>& values, std::size_t count, Missing what,
+                 std::size_t rowWidth = 0) {
     values.clear();
-    values.reserve(lines_.SizeKnown() ? count : std::min(count, kUnknownSizeStep));
+    values.reserve(std::min(count, kFirstReserve));
     while (values.size() < count) {
-      if (values.size() == values.capacity()) {
-        values.reserve(std::min(count, values.capacity() + kUnknownSizeStep));
-      }
       const std::size_t start = values.size();
-      values.resize(values.capacity());
-      Missing next = what;
-      next.index += static_cast<std::int64_t>(start);
-      if (!Reals(values.data() + start, values.size() - start, next)) return false;
+      if (start == values.capacity()) values.reserve(2 * start);
+      // Cleared a few at a time, each piece just before it is filled.
+      values.resize(std::min(std::min(count, values.capacity()), start + kPiece));
+      if (!Reals(values.data() + start, values.size() - start, Nth(what, start, rowWidth),
+                 rowWidth)) {
+        return false;
+      }
     }
     return true;
   }
@@ -127,41 +146,40 @@ ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
   LuminaireData& r = record;
   const auto ended = [&] {
     if (lines.ReadError() != 0) {
-      ReadResult result = Failure(ReadError::kSystem, lines.LinesRead() + 1,
-                                  SystemErrorText(lines.ReadError()));
+      ReadResult result =
+          Failure(ReadError::kSystem, lines.LinesRead() + 1, SystemErrorText(lines.ReadError()));
       result.systemError = lines.ReadError();
       return result;
     }
     return Failure(ReadError::kEndsBefore, lines.LinesRead() + 1, EndsBeforeText(in.missing()));
   };
 
-  const bool header =
-      in.Text(r.companyId, {Field::kCompanyId}) &&               // line 1
-      in.Integer(r.typeIndicator, {Field::kTypeIndicator}) &&    // line 2
-      in.Integer(r.symmetry, {Field::kSymmetry}) &&              // line 3
-      in.Integer(r.cPlaneCount, {Field::kCPlaneCount}) &&        // line 4: Mc
-      in.Real(r.cPlaneStep, {Field::kCPlaneStep}) &&             // line 5
-      in.Integer(r.gammaCount, {Field::kGammaCount}) &&          // line 6: Ng
-      in.Real(r.gammaStep, {Field::kGammaStep}) &&               // line 7
-      in.Text(r.reportNumber, {Field::kReportNumber}) &&         // line 8
-      in.Text(r.luminaireName, {Field::kLuminaireName}) &&       // line 9
-      in.Text(r.luminaireNumber, {Field::kLuminaireNumber}) &&   // line 10
-      in.Text(r.fileName, {Field::kFileName}) &&                 // line 11
-      in.Text(r.dateUser, {Field::kDateUser}) &&                 // line 12
-      in.Integer(r.luminaireLength, {Field::kLuminaireLength}) &&  // lines 13 to 15
-      in.Integer(r.luminaireWidth, {Field::kLuminaireWidth}) &&
-      in.Integer(r.luminaireHeight, {Field::kLuminaireHeight}) &&
-      in.Integer(r.areaLength, {Field::kAreaLength}) &&          // lines 16 and 17
-      in.Integer(r.areaWidth, {Field::kAreaWidth}) &&
-      in.Integer(r.areaHeightC0, {Field::kAreaHeightC0}) &&      // lines 18 to 21
-      in.Integer(r.areaHeightC90, {Field::kAreaHeightC90}) &&
-      in.Integer(r.areaHeightC180, {Field::kAreaHeightC180}) &&
-      in.Integer(r.areaHeightC270, {Field::kAreaHeightC270}) &&
-      in.Real(r.downwardFluxFraction, {Field::kDownwardFluxFraction}) &&  // line 22
-      in.Real(r.lightOutputRatio, {Field::kLightOutputRatio}) &&  // line 23
-      in.Real(r.intensityFactor, {Field::kIntensityFactor}) &&   // line 24
-      in.Real(r.tilt, {Field::kTilt}) &&                         // line 25
-      in.Integer(r.lampSetCount, {Field::kLampSetCount});        // line 26: n
+  const bool header = in.Text(r.companyId, {Field::kCompanyId}) &&                 // line 1
+                      in.Integer(r.typeIndicator, {Field::kTypeIndicator}) &&      // line 2
+                      in.Integer(r.symmetry, {Field::kSymmetry}) &&                // line 3
+                      in.Integer(r.cPlaneCount, {Field::kCPlaneCount}) &&          // line 4: Mc
+                      in.Real(r.cPlaneStep, {Field::kCPlaneStep}) &&               // line 5
+                      in.Integer(r.gammaCount, {Field::kGammaCount}) &&            // line 6: Ng
+                      in.Real(r.gammaStep, {Field::kGammaStep}) &&                 // line 7
+                      in.Text(r.reportNumber, {Field::kReportNumber}) &&           // line 8
+                      in.Text(r.luminaireName, {Field::kLuminaireName}) &&         // line 9
+                      in.Text(r.luminaireNumber, {Field::kLuminaireNumber}) &&     // line 10
+                      in.Text(r.fileName, {Field::kFileName}) &&                   // line 11
+                      in.Text(r.dateUser, {Field::kDateUser}) &&                   // line 12
+                      in.Integer(r.luminaireLength, {Field::kLuminaireLength}) &&  // lines 13 to 15
+                      in.Integer(r.luminaireWidth, {Field::kLuminaireWidth}) &&
+                      in.Integer(r.luminaireHeight, {Field::kLuminaireHeight}) &&
+                      in.Integer(r.areaLength, {Field::kAreaLength}) &&  // lines 16 and 17
+                      in.Integer(r.areaWidth, {Field::kAreaWidth}) &&
+                      in.Integer(r.areaHeightC0, {Field::kAreaHeightC0}) &&  // lines 18 to 21
+                      in.Integer(r.areaHeightC90, {Field::kAreaHeightC90}) &&
+                      in.Integer(r.areaHeightC180, {Field::kAreaHeightC180}) &&
+                      in.Integer(r.areaHeightC270, {Field::kAreaHeightC270}) &&
+                      in.Real(r.downwardFluxFraction, {Field::kDownwardFluxFraction}) &&  // line 22
+                      in.Real(r.lightOutputRatio, {Field::kLightOutputRatio}) &&          // line 23
+                      in.Real(r.intensityFactor, {Field::kIntensityFactor}) &&            // line 24
+                      in.Real(r.tilt, {Field::kTilt}) &&                                  // line 25
+                      in.Integer(r.lampSetCount, {Field::kLampSetCount});  // line 26: n
   if (!header) return ended();
 
   // A count must be positive or zero and fit in what is left of the input.
@@ -181,10 +199,10 @@ ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
 
   // Six lines for each lamp set.
   if (!checkCount(r.lampSetCount, 6, Field::kLampSetCount, 26, failure)) return failure;
-  r.lampSets.resize(static_cast<std::size_t>(r.lampSetCount));
-  std::int64_t number = 0;
-  for (LampSet& lamps : r.lampSets) {
-    ++number;
+  const auto lampSetCount = static_cast<std::size_t>(r.lampSetCount);
+  r.lampSets.reserve(std::min(lampSetCount, kFirstReserve / 64));
+  for (std::int64_t number = 1; r.lampSets.size() < lampSetCount; ++number) {
+    LampSet& lamps = r.lampSets.emplace_back();
     if (!(in.Integer(lamps.lampCount, {Field::kLampCount, number}) &&
           in.LampType(lamps.lampType, {Field::kLampType, number}) &&
           in.Real(lamps.totalFlux, {Field::kTotalFlux, number}) &&
@@ -232,19 +250,10 @@ ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
 
   const std::int64_t values = std::int64_t{r.storedPlaneCount} * r.gammaCount;
   if (!checkCount(values, 1, Field::kIntensities, 6, failure)) return failure;
-  // Row by row, so that a missing value is named by its plane.
-  const auto gammas = static_cast<std::size_t>(r.gammaCount);
-  r.intensities.clear();
-  r.intensities.reserve(lines.SizeKnown() ? static_cast<std::size_t>(values)
-                                          : std::min(static_cast<std::size_t>(values),
-                                                     kUnknownSizeStep));
-  for (std::int32_t plane = 0; plane < r.storedPlaneCount; ++plane) {
-    const std::size_t start = r.intensities.size();
-    r.intensities.resize(start + gammas);
-    if (!in.Reals(r.intensities.data() + start, gammas,
-                  {Field::kIntensity, 1, std::int64_t{plane} + 1})) {
-      return ended();
-    }
+  // One run of values, a missing one named by its plane.
+  if (!in.RealArray(r.intensities, static_cast<std::size_t>(values), {Field::kIntensity, 1, 1},
+                    static_cast<std::size_t>(r.gammaCount))) {
+    return ended();
   }
   return {};
 }
@@ -259,12 +268,12 @@ ReadResult Read(LuminaireData& record, LineReader& lines) {
 
 }  // namespace
 
-ReadResult LuminaireData::ParseEulumdat(std::string_view bytes) {
+ReadResult LuminaireData::ParseEulumdat(std::string_view bytes) noexcept {
   LineReader lines(bytes);
   return Read(*this, lines);
 }
 
-ReadResult LuminaireData::ReadEulumdat(const ByteSource& source) {
+ReadResult LuminaireData::ReadEulumdat(const ByteSource& source) noexcept {
   if (source.read == nullptr) return ParseEulumdat({});
   std::unique_ptr<char[]> window;
   try {

@@ -8,8 +8,8 @@
 namespace candorix {
 namespace {
 
-// Indexed by Field.
-constexpr std::array<std::string_view, 37> kNames = {
+// Indexed by Field: one name for each.
+constexpr std::array<std::string_view, static_cast<std::size_t>(Field::kCount)> kNames = {
     "the company identification",
     "the type indicator",
     "the symmetry indicator",
@@ -48,6 +48,8 @@ constexpr std::array<std::string_view, 37> kNames = {
     "intensity",
     "the intensities",
 };
+// A name too many does not compile; a name too few leaves the last one empty.
+static_assert(!kNames.back().empty(), "kNames needs one name for each Field");
 
 std::string_view Name(Field field) { return kNames[static_cast<std::size_t>(field)]; }
 

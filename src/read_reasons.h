@@ -10,15 +10,49 @@ namespace candorix {
 
 // The values of an EULUMDAT file, as a reason names them.
 enum class Field : std::uint8_t {
-  kCompanyId, kTypeIndicator, kSymmetry, kCPlaneCount, kCPlaneStep, kGammaCount, kGammaStep,
-  kReportNumber, kLuminaireName, kLuminaireNumber, kFileName, kDateUser, kLuminaireLength,
-  kLuminaireWidth, kLuminaireHeight, kAreaLength, kAreaWidth, kAreaHeightC0, kAreaHeightC90,
-  kAreaHeightC180, kAreaHeightC270, kDownwardFluxFraction, kLightOutputRatio,
-  kIntensityFactor, kTilt, kLampSetCount,
-  kLampCount, kLampType, kTotalFlux, kColourAppearance, kColourRendering, kWattage,  // of lamp set `index`
-  kDirectRatio, kCAngle, kGammaAngle,  // number `index`
-  kIntensity,                          // number `index` of C-plane `plane`
-  kIntensities,                        // all of them, as a count
+  kCompanyId,
+  kTypeIndicator,
+  kSymmetry,
+  kCPlaneCount,
+  kCPlaneStep,
+  kGammaCount,
+  kGammaStep,
+  kReportNumber,
+  kLuminaireName,
+  kLuminaireNumber,
+  kFileName,
+  kDateUser,
+  kLuminaireLength,
+  kLuminaireWidth,
+  kLuminaireHeight,
+  kAreaLength,
+  kAreaWidth,
+  kAreaHeightC0,
+  kAreaHeightC90,
+  kAreaHeightC180,
+  kAreaHeightC270,
+  kDownwardFluxFraction,
+  kLightOutputRatio,
+  kIntensityFactor,
+  kTilt,
+  kLampSetCount,
+  // Of lamp set `index`:
+  kLampCount,
+  kLampType,
+  kTotalFlux,
+  kColourAppearance,
+  kColourRendering,
+  kWattage,
+  // Number `index`:
+  kDirectRatio,
+  kCAngle,
+  kGammaAngle,
+  // Number `index` of C-plane `plane`:
+  kIntensity,
+  // All of them, as a count:
+  kIntensities,
+  // The number of fields, not one of them: the size of tables indexed by Field.
+  kCount,
 };
 
 // The value a read was about to take when the input ended; numbers from 1.

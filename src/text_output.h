@@ -45,10 +45,10 @@ class TextOutput {
 
   char* data_ = nullptr;
   std::size_t capacity_ = 0;
-  std::size_t size_ = 0;              // of the text in data_
-  std::string* out_ = nullptr;        // the string appended to, or null
-  const ByteSink* sink_ = nullptr;    // the sink handed to, or null
-  std::unique_ptr<char[]> buffer_;    // the sink's buffer, never cleared
+  std::size_t size_ = 0;            // of the text in data_
+  std::string* out_ = nullptr;      // the string appended to, or null
+  const ByteSink* sink_ = nullptr;  // the sink handed to, or null
+  std::unique_ptr<char[]> buffer_;  // the sink's buffer, never cleared
   bool failed_ = false;
 };
 

@@ -1,8 +1,10 @@
 // LuminaireData::FormatIes: one lamp set as an LM-63-1995 file.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -10,7 +12,9 @@
 #include <vector>
 
 #include "candorix/luminaire_data.h"
+#include "escaped_text.h"
 #include "number_format.h"
+#include "real_chars.h"
 #include "record_rules.h"
 #include "text_output.h"
 #include "wrapped_output.h"
@@ -19,6 +23,9 @@ namespace candorix {
 namespace {
 
 constexpr int kKeywordWidth = 82;
+// The largest piece handed to a sink (but for one logical line longer than
+// that, such as a path of more than 64 KiB).
+constexpr std::size_t kSinkPiece = std::size_t{64} << 10;
 constexpr int kNumberWidth = 132;
 constexpr std::size_t kNumberLineLimit = kNumberWidth - 2;  // longest physical line of numbers
 
@@ -37,33 +44,41 @@ void WriteNumberLine(TextOutput& file, const float* values, std::size_t count,
                      std::string_view closing = {}) {
   constexpr std::size_t kBlock = 256;
   constexpr std::size_t kMaxPiece = 2 + 1 + kMaxOneDecimalLength;  // line end, blank, number
-  std::size_t lineLength = 0;  // of the physical line so far, with the latest piece
-  // Moves the piece [start, end) to a new physical line when it overflows the
-  // current one; returns the piece's new end.
-  const auto wrap = [&lineLength](char* start, char* end) {
-    const auto length = static_cast<std::size_t>(end - start);
-    lineLength += length;
-    if (lineLength > kNumberLineLimit && lineLength != length) {
-      std::memmove(start + 2, start, length);
+  // A piece that ends beyond `limit` (kNumberLineLimit characters after the
+  // start of its physical line) moves to a new line, which then starts with
+  // its blank. A piece is shorter than a line, so the first on a line never
+  // moves.
+  const auto wrap = [](char* start, char* end, char*& limit) {
+    if (end > limit) {
+      std::memmove(start + 2, start, static_cast<std::size_t>(end - start));
       start[0] = '\r';
       start[1] = '\n';
       end += 2;
-      lineLength = length;
+      limit = start + 2 + kNumberLineLimit;
     }
     return end;
   };
+  // Each block is reserved with room up to `limit` too, so that the pointer
+  // lies within the text.
+  std::size_t lineLength = 0;  // of the physical line so far
   for (std::size_t i = 0; i < count;) {
     const std::size_t blockEnd = std::min(count, i + kBlock);
-    char* out = file.Reserve((blockEnd - i) * kMaxPiece);
+    char* out = file.Reserve((blockEnd - i) * kMaxPiece + kNumberLineLimit);
+    char* limit = out + (kNumberLineLimit - lineLength);
+    if (i == 0) out = WriteOneDecimal(out, values[i++]);
     for (; i < blockEnd; ++i) {
       char* const start = out;
-      if (i != 0) *out++ = ' ';
-      out = wrap(start, WriteOneDecimal(out, values[i]));
+      *out = ' ';
+      out = wrap(start, WriteOneDecimal(out + 1, values[i]), limit);
     }
+    lineLength = kNumberLineLimit - static_cast<std::size_t>(limit - out);
     file.Commit(out);
   }
-  char* out = file.Reserve(closing.size() + 4);
-  if (!closing.empty()) out = wrap(out, std::copy(closing.begin(), closing.end(), out));
+  char* out = file.Reserve(closing.size() + 4 + kNumberLineLimit);
+  if (!closing.empty()) {
+    char* limit = out + (kNumberLineLimit - lineLength);
+    out = wrap(out, std::copy(closing.begin(), closing.end(), out), limit);
+  }
   out[0] = '\r';
   out[1] = '\n';
   file.Commit(out + 2);
@@ -79,12 +94,52 @@ std::size_t SymmetryThreeRow(std::size_t plane, std::size_t planes) {
   return rowOf((planes / 2 + planes - plane) % planes);
 }
 
+// A float as the file states it: an infinity, a magnitude beyond the float
+// range, as the largest float of its sign (AppendFixed spells it so too).
+double Stated(float value) {
+  if (!std::isinf(value)) return value;
+  return std::copysign(static_cast<double>(std::numeric_limits<float>::max()), value);
+}
+
+// Whether the number written from `start` of `line` on is within `share` of
+// `value`. The text is a plain decimal (a minus sign aside), which
+// ParseDouble reads exactly.
+bool Within(const std::string& line, std::size_t start, double value, double share) {
+  std::string_view text(line.data() + start, line.size() - start);
+  const bool negative = text.starts_with('-');
+  if (negative) text.remove_prefix(1);
+  double written = 0.0;
+  if (!ParseDouble(text, written)) return false;  // never for a finite text
+  if (negative) written = -written;
+  return std::fabs(written - value) <= share * std::fabs(value);
+}
+
+// Appends the candela multiplier: with three decimals where they are within
+// 0.05 % of it (every published file), else with the fewest decimals that
+// are within 0.005 %, so that a small flux is neither written as 0.000 nor
+// misstated (0.4 lm gives 0.0004, 12.3 lm 0.0123, not 0.012). Enough
+// decimals always come: five significant digits are within 0.005 %.
+void AppendMultiplier(std::string& line, double multiplier) {
+  const std::size_t start = line.size();
+  AppendFixed(line, multiplier, 3);
+  if (Within(line, start, multiplier, 5e-4)) return;
+  for (int decimals = 4; decimals < kMaxFixedDecimals; ++decimals) {
+    line.resize(start);
+    AppendFixed(line, multiplier, decimals);
+    if (Within(line, start, multiplier, 5e-5)) return;
+  }
+}
+
 // The LM-63-1995 file of lamp set `lampSetIndex` of a consistent record.
 void Format(const LuminaireData& r, TextOutput& file, std::string_view sourcePath,
             std::int32_t lampSetIndex) {
   const LampSet& lamps = r.lampSets[static_cast<std::size_t>(lampSetIndex)];
-  const double lumensPerLamp =
-      static_cast<double>(lamps.totalFlux) / static_cast<double>(lamps.lampCount);
+  // A lamp set without lamps is written as one lamp that gives the set's
+  // whole flux: the counts line stays finite, and the multiplier still turns
+  // the relative intensities into candela.
+  const std::int32_t lampCount = lamps.lampCount == 0 ? 1 : lamps.lampCount;
+  const double totalFlux = Stated(lamps.totalFlux);
+  const double lumensPerLamp = totalFlux / static_cast<double>(lampCount);
 
   std::string line;
   const auto keyword = [&](std::string_view name, std::string_view value) {
@@ -99,7 +154,8 @@ void Format(const LuminaireData& r, TextOutput& file, std::string_view sourcePat
   keyword("[LUMINAIRE]\t", r.luminaireName);
   keyword("[LAMP]\t\t", lamps.lampType);
   keyword("[DATE]\t\t", r.dateUser);
-  keyword("[OTHER]\t\tEULUMDAT file: ", sourcePath);
+  std::string shownSource;
+  keyword("[OTHER]\t\tEULUMDAT file: ", EscapeControls(sourcePath, shownSource));
   if (r.lampSetCount > 1) {
     std::string number;
     AppendInteger(number, lampSetIndex);
@@ -115,14 +171,14 @@ void Format(const LuminaireData& r, TextOutput& file, std::string_view sourcePat
   const auto gammas = static_cast<std::size_t>(r.gammaCount);
 
   // Line 11, with the multiplier in exactly this grouping.
-  const double multiplier = static_cast<double>(r.intensityFactor) *
-                            static_cast<double>(lamps.lampCount) * lumensPerLamp * 0.001;
+  const double multiplier =
+      Stated(r.intensityFactor) * static_cast<double>(lampCount) * lumensPerLamp * 0.001;
   line.clear();
-  AppendInteger(line, lamps.lampCount);
+  AppendInteger(line, lampCount);
   line += ' ';
   AppendFixed(line, lumensPerLamp, 1);
   line += ' ';
-  AppendFixed(line, multiplier, 3);
+  AppendMultiplier(line, multiplier);
   line += ' ';
   AppendInteger(line, r.gammaCount);
   line += ' ';
@@ -156,8 +212,21 @@ std::size_t EstimatedSize(const LuminaireData& r) {
   constexpr std::size_t kHeader = 1024;
   constexpr std::size_t kPerValue = 8;
   const std::size_t rows = r.symmetry == 3 ? 2 : 1;  // symmetry 3 writes each row twice
-  return kHeader + kPerValue * (r.cAngles.size() + 2 * r.gammaAngles.size() +
-                                rows * r.intensities.size());
+  return kHeader +
+         kPerValue * (r.cAngles.size() + 2 * r.gammaAngles.size() + rows * r.intensities.size());
+}
+
+// Whether any of `values` is NaN, in one pass without a branch per value: a
+// NaN's magnitude bits exceed the infinity's, 0x7F800000, so adding 0x7FFFFF
+// to them sets bit 31, and the sums are ORed (which vectorises).
+bool AnyNaN(const std::vector<float>& values) {
+  std::uint32_t over = 0;
+  for (const float value : values) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    over |= (bits & 0x7FFFFFFFu) + 0x007FFFFFu;
+  }
+  return (over >> 31) != 0;
 }
 
 }  // namespace
@@ -171,15 +240,23 @@ bool ConsistentRecord(const LuminaireData& r) {
   if (r.storedPlaneCount != stored || r.cPlaneCount < stored) return false;
   if (r.symmetry == 0 && r.cPlaneCount == 0) return false;
   if (r.symmetry == 3 && (r.cPlaneCount == 0 || r.cPlaneCount % 4 != 0)) return false;
-  return r.lampSets.size() == static_cast<std::size_t>(r.lampSetCount) &&
-         r.cAngles.size() == static_cast<std::size_t>(r.cPlaneCount) &&
-         r.gammaAngles.size() == static_cast<std::size_t>(r.gammaCount) &&
-         r.intensities.size() ==
-             static_cast<std::uint64_t>(stored) * static_cast<std::uint64_t>(r.gammaCount);
+  if (r.lampSets.size() != static_cast<std::size_t>(r.lampSetCount) ||
+      r.cAngles.size() != static_cast<std::size_t>(r.cPlaneCount) ||
+      r.gammaAngles.size() != static_cast<std::size_t>(r.gammaCount) ||
+      r.intensities.size() !=
+          static_cast<std::uint64_t>(stored) * static_cast<std::uint64_t>(r.gammaCount)) {
+    return false;
+  }
+  // NaN, which no EULUMDAT text reads as, has no LM-63 form.
+  for (const LampSet& lamps : r.lampSets) {
+    if (std::isnan(lamps.totalFlux) || std::isnan(lamps.wattage)) return false;
+  }
+  return !std::isnan(r.intensityFactor) && !AnyNaN(r.cAngles) && !AnyNaN(r.gammaAngles) &&
+         !AnyNaN(r.intensities);
 }
 
 bool LuminaireData::FormatIes(std::string& out, std::string_view sourcePath,
-                              std::int32_t lampSetIndex) const {
+                              std::int32_t lampSetIndex) const noexcept {
   if (lampSetIndex < 0 || lampSetIndex >= lampSetCount || !ConsistentRecord(*this)) return false;
   const std::size_t start = out.size();
   try {
@@ -198,14 +275,16 @@ bool LuminaireData::FormatIes(std::string& out, std::string_view sourcePath,
 }
 
 bool LuminaireData::FormatIes(const ByteSink& sink, std::string_view sourcePath,
-                              std::int32_t lampSetIndex) const {
+                              std::int32_t lampSetIndex) const noexcept {
   if (sink.write == nullptr || lampSetIndex < 0 || lampSetIndex >= lampSetCount ||
       !ConsistentRecord(*this)) {
     return false;
   }
   try {
-    // A buffer of about the file's size, at most a megabyte.
-    TextOutput file(sink, std::min(EstimatedSize(*this), std::size_t{1} << 20));
+    // A buffer of about the file's size, at most 64 KiB: it stays in the
+    // cache, and a big file costs a few more writes rather than a page fault
+    // for every 4 KiB of the buffer.
+    TextOutput file(sink, std::min(EstimatedSize(*this), kSinkPiece));
     Format(*this, file, sourcePath, lampSetIndex);
     file.Finish();
     return !file.failed();

@@ -10,21 +10,21 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
-#include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <algorithm>
 
 namespace candorix::test {
 
@@ -34,8 +34,10 @@ CandorixProcess::CandorixProcess(const std::vector<std::string>& args,
   const std::string errPath = capture_ / "stderr";
   WriteFile(outPath, "");
   std::vector<std::string> copies(args);
+  std::vector<std::string> starter(limits.startedBy);
   std::string program = CANDORIX_BINARY;
   std::vector<char*> argv;
+  for (auto& word : starter) argv.push_back(word.data());
   argv.push_back(program.data());
   for (auto& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -87,7 +89,7 @@ CandorixProcess::CandorixProcess(const std::vector<std::string>& args,
   }
   if (limits.unnamedFilesRefused && !RefuseUnnamedFiles()) ::_exit(127);
   ::alarm(limits.alarmSeconds);  // a pending alarm survives exec
-  ::execv(program.c_str(), argv.data());
+  ::execv(argv[0], argv.data());
   ::_exit(127);
 }
 
@@ -137,32 +139,13 @@ bool RefuseUnnamedFiles() {
          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-std::int64_t SizeOfFileBeingWritten(int pid, const std::filesystem::path& dir,
-                                    const std::vector<std::string>& except) {
-  std::error_code error;
-  const std::string prefix = std::filesystem::canonical(dir, error).string() + "/";
-  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
-  for (std::filesystem::directory_iterator it(fds, error), end; !error && it != end;
-       it.increment(error)) {
-    std::string name = std::filesystem::read_symlink(it->path(), error).string();
-    if (error || !name.starts_with(prefix)) continue;
-    name = name.substr(prefix.size());
-    if (name.ends_with(" (deleted)")) name.resize(name.size() - 10);
-    if (std::find(except.begin(), except.end(), name) != except.end()) continue;
-    struct stat info {};
-    if (::stat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_size;
-  }
-  return -1;
-}
-
 LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,
                                     const std::filesystem::path& cwd, const ChildLimits& limits) {
   CandorixProcess process(args, cwd, limits);
   return process.Wait();
 }
 
-RunResult RunCandorixBinary(const std::vector<std::string>& args,
-                            const std::filesystem::path& cwd,
+RunResult RunCandorixBinary(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                             std::uint64_t fileSizeLimit) {
   ChildLimits limits;
   limits.fileSizeBytes = fileSizeLimit;

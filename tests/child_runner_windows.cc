@@ -2,7 +2,9 @@
 // arguments quoted as the C runtime splits them, standard output and error
 // captured in files (or a pipe nobody reads, or none), memory capped by a
 // job object, and a time limit.
+// windows.h first: psapi.h needs its types.
 #include <windows.h>
+
 #include <psapi.h>
 
 #include <algorithm>
@@ -141,7 +143,8 @@ CandorixProcess::~CandorixProcess() {
 bool CandorixProcess::Running() const {
   const std::lock_guard<std::mutex> lock(gChildrenLock);
   const auto child = gChildren.find(pid_);
-  return child != gChildren.end() && ::WaitForSingleObject(child->second.process, 0) == WAIT_TIMEOUT;
+  return child != gChildren.end() &&
+         ::WaitForSingleObject(child->second.process, 0) == WAIT_TIMEOUT;
 }
 
 LimitedRunResult CandorixProcess::Wait() {
@@ -197,8 +200,8 @@ LimitedRunResult RunCandorixLimited(const std::vector<std::string>& args,
   return process.Wait();
 }
 
-RunResult RunCandorixBinary(const std::vector<std::string>& args,
-                            const std::filesystem::path& cwd, std::uint64_t fileSizeLimit) {
+RunResult RunCandorixBinary(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                            std::uint64_t fileSizeLimit) {
   // Windows has no limit on the size of the files a process writes.
   (void)fileSizeLimit;
   return RunCandorixLimited(args, cwd, ChildLimits{}).run;

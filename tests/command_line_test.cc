@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "candorix/version.h"
 #include "test_support.h"
 
 namespace candorix::test {
@@ -31,10 +32,16 @@ constexpr char kUsage[] =
     "\n"
     "Example:   \"CANDORIX abc123.ldt\" produces the LM-63 file \"abc123.ies\".\n";
 
+constexpr char kVersion[] =
+    "candorix " CANDORIX_VERSION_STRING
+    "\n"
+    "Copyright (c) 2026 The Candorix developers. MIT License: free to use, change and pass on,"
+    " with no warranty.\n";
+
 // Each row runs in a fresh directory holding a readable lamp.ldt, its first
 // half (short.ldt), a file that isn't EULUMDAT (bad.ldt) and an empty folder;
-// nothing may be added. A refusal says why on standard error, with the line
-// where reading stopped when there is one.
+// nothing may be added. Inputs that are no regular file: hostile_input_test. A refusal says why on
+// standard error, with the line where reading stopped when there is one.
 TEST(CommandLine, UsageAndReadFailures) {
   struct Case {
     std::vector<std::string> args;
@@ -48,25 +55,51 @@ TEST(CommandLine, UsageAndReadFailures) {
       {{"-?"}, "", kUsage, 0},
       {{"-?", "lamp.ldt"}, "", kUsage, 0},
       {{"lamp.ldt", "-?"}, "", kUsage, 0},
+      {{"--help"}, kUsage, "", 0},
+      {{"--version"}, kVersion, "", 0},
+      {{"--help", "lamp.ldt"}, "", kUsage, 0},
+      {{"--version", "--help"}, "", kUsage, 0},
+      {{"--Version"},
+       "Could not read file --Version\n",
+       "candorix: --Version: No such file or directory\n",
+       1},
+      {{"--help="},
+       "Could not read file --help=\n",
+       "candorix: --help=: No such file or directory\n",
+       1},
       {{"-?x"}, "Could not read file -?x\n", "candorix: -?x: No such file or directory\n", 1},
       {{"/?"}, "Could not read file /?\n", "candorix: /?: No such file or directory\n", 1},
       {{"-"}, "Could not read file -\n", "candorix: -: No such file or directory\n", 1},
       {{""}, "Could not read file \n", "candorix: : No such file or directory\n", 1},
-      {{"missing.ldt"}, "Could not read file missing.ldt\n", "candorix: missing.ldt: No such file or directory\n", 1},
+      {{"missing.ldt"},
+       "Could not read file missing.ldt\n",
+       "candorix: missing.ldt: No such file or directory\n",
+       1},
 #ifndef _WIN32  // Windows file names ignore case: LAMP.LDT is lamp.ldt there
-      {{"LAMP.LDT"}, "Could not read file LAMP.LDT\n", "candorix: LAMP.LDT: No such file or directory\n", 1},
+      {{"LAMP.LDT"},
+       "Could not read file LAMP.LDT\n",
+       "candorix: LAMP.LDT: No such file or directory\n",
+       1},
 #endif
-      {{"bad.ldt"}, "Could not read file bad.ldt\n",
-       "candorix: bad.ldt:3: the file ends before the symmetry indicator\n", 1},
-      {{"short.ldt"}, "Could not read file short.ldt\n",
-       "candorix: short.ldt:20: the file ends before the height of the luminous area at C180\n", 1},
-      {{"folder"}, "Could not read file folder\n", "candorix: folder: not a regular file\n", 1},
-      {{"./folder/"}, "Could not read file ./folder/\n", "candorix: ./folder/: not a regular file\n", 1},
-#ifndef _WIN32  // no /dev on Windows; windows_test has NUL and CON
-      {{"/dev/null"}, "Could not read file /dev/null\n", "candorix: /dev/null: not a regular file\n", 1},
+      {{"bad.ldt"},
+       "Could not read file bad.ldt\n",
+       "candorix: bad.ldt:3: the file ends before the symmetry indicator\n",
+       1},
+      {{"short.ldt"},
+       "Could not read file short.ldt\n",
+       "candorix: short.ldt:20: the file ends before the height of the luminous area at C180\n",
+       1},
+#ifndef _WIN32  // no control characters in Windows names
+      // Shown as escapes, so that no name can forge or erase a line.
+      {{"no\nIESNA file forged.ies written\x1b[2K\x7f.ldt"},
+       "Could not read file no\\nIESNA file forged.ies written\\x1b[2K\\x7f.ldt\n",
+       "candorix: no\\nIESNA file forged.ies written\\x1b[2K\\x7f.ldt: No such file or directory\n",
+       1},
 #endif
-      {{"with blank.ldt"}, "Could not read file with blank.ldt\n",
-       "candorix: with blank.ldt: No such file or directory\n", 1},
+      {{"with blank.ldt"},
+       "Could not read file with blank.ldt\n",
+       "candorix: with blank.ldt: No such file or directory\n",
+       1},
       {{"*.ldt"}, "Could not read file *.ldt\n", "candorix: *.ldt: No such file or directory\n", 1},
   };
   for (const Case& c : cases) {
@@ -95,7 +128,9 @@ TEST(CommandLine, UsageAndReadFailures) {
     EXPECT_EQ(run.err, c.err) << where;
 #endif
     EXPECT_EQ(run.status, c.status) << where;
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"bad.ldt", "folder", "lamp.ldt", "short.ldt"})) << where;
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{"bad.ldt", "folder", "lamp.ldt", "short.ldt"}))
+        << where;
     EXPECT_TRUE(std::filesystem::is_empty(dir / "folder")) << where;
   }
 }

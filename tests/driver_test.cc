@@ -41,8 +41,8 @@ std::string LdtWithLampSets(std::size_t count) {
   LdtFixture fixture;
   fixture.lampSets.clear();
   for (std::size_t i = 0; i < count; ++i) {
-    fixture.lampSets.push_back(
-        {"1", "LED " + std::to_string(i), std::to_string(1000 + i), "3000K", "80", std::to_string(i)});
+    fixture.lampSets.push_back({"1", "LED " + std::to_string(i), std::to_string(1000 + i), "3000K",
+                                "80", std::to_string(i)});
   }
   return JoinLines(LdtLines(fixture));
 }
@@ -73,13 +73,14 @@ void ExpectConversions(const TempDir& dir, const std::string& argument, const st
   for (std::size_t k = 0; k < announced.size(); ++k) {
     const std::string expected = reference / "expected.ies";
     ASSERT_TRUE(record.WriteIes(expected, argument, static_cast<std::int32_t>(k)));
-    const fs::path written = fs::path(announced[k]).is_absolute() ? announced[k] : dir / announced[k];
+    const fs::path written =
+        fs::path(announced[k]).is_absolute() ? announced[k] : dir / announced[k];
     EXPECT_EQ(ReadFile(written.string()), ReadFile(expected)) << announced[k];
   }
 }
 
 struct NamingCase {
-  std::string argument;            // the input path, relative to the run's directory
+  std::string argument;  // the input path, relative to the run's directory
   std::size_t lampSets;
   std::vector<std::string> dirs;   // created before the run
   std::string out;                 // exact standard output
@@ -89,36 +90,71 @@ struct NamingCase {
 TEST(Driver, NamesOutputFilesAfterTheInput) {
   const std::vector<NamingCase> cases = {
       {"abc123.ldt", 1, {}, "IESNA file abc123.ies written\n", {"abc123.ies", "abc123.ldt"}},
-      {"name.ldt", 3, {},
+      {"name.ldt",
+       3,
+       {},
        "IESNA file name.i00 written\nIESNA file name.i01 written\nIESNA file name.i02 written\n",
        {"name.i00", "name.i01", "name.i02", "name.ldt"}},
-      {"pair.ldt", 2, {}, "IESNA file pair.i00 written\nIESNA file pair.i01 written\n",
+      {"pair.ldt",
+       2,
+       {},
+       "IESNA file pair.i00 written\nIESNA file pair.i01 written\n",
        {"pair.i00", "pair.i01", "pair.ldt"}},
-      {"data/lamp.ldt", 1, {"data"}, "IESNA file data/lamp.ies written\n",
+      {"data/lamp.ldt",
+       1,
+       {"data"},
+       "IESNA file data/lamp.ies written\n",
        {"data/", "data/lamp.ies", "data/lamp.ldt"}},
 #ifndef _WIN32  // windows_test has these rows as Windows reads them
       // On Linux the drive and the backslashes are bytes of one file name.
-      {"c:\\dir\\lamp.ldt", 1, {}, "IESNA file c:\\dir\\lamp.ies written\n",
+      {"c:\\dir\\lamp.ldt",
+       1,
+       {},
+       "IESNA file c:\\dir\\lamp.ies written\n",
        {"c:\\dir\\lamp.ies", "c:\\dir\\lamp.ldt"}},
 #endif
-      {"rev1.2/lamp", 1, {"rev1.2"}, "IESNA file rev1.2/lamp.ies written\n",
+      {"rev1.2/lamp",
+       1,
+       {"rev1.2"},
+       "IESNA file rev1.2/lamp.ies written\n",
        {"rev1.2/", "rev1.2/lamp", "rev1.2/lamp.ies"}},
 #ifndef _WIN32
       // A backslash separates too, so the dot before it starts no extension.
-      {"rev1.2\\lamp", 1, {}, "IESNA file rev1.2\\lamp.ies written\n",
+      {"rev1.2\\lamp",
+       1,
+       {},
+       "IESNA file rev1.2\\lamp.ies written\n",
        {"rev1.2\\lamp", "rev1.2\\lamp.ies"}},
 #endif
       {"lamp", 1, {}, "IESNA file lamp.ies written\n", {"lamp", "lamp.ies"}},
       {".ldt", 1, {}, "IESNA file .ies written\n", {".ies", ".ldt"}},
 #ifndef _WIN32  // Windows drops a trailing dot from a file name
       {"abc.", 1, {}, "IESNA file abc.ies written\n", {"abc.", "abc.ies"}},
+      // Control characters are shown as escapes, in the message and in the
+      // output's [OTHER] line (see ExpectConversions), never raw.
+      {"a\nIESNA file forged.ies written\x1b[2K.ldt",
+       1,
+       {},
+       "IESNA file a\\nIESNA file forged.ies written\\x1b[2K.ies written\n",
+       {"a\nIESNA file forged.ies written\x1b[2K.ies",
+        "a\nIESNA file forged.ies written\x1b[2K.ldt"}},
 #endif
-      {"lamp.old.ldt", 1, {}, "IESNA file lamp.old.ies written\n", {"lamp.old.ies", "lamp.old.ldt"}},
+      {"lamp.old.ldt",
+       1,
+       {},
+       "IESNA file lamp.old.ies written\n",
+       {"lamp.old.ies", "lamp.old.ldt"}},
 #ifndef _WIN32
-      {"a/b\\c.d/lamp.ldt", 1, {"a", "a/b\\c.d"}, "IESNA file a/b\\c.d/lamp.ies written\n",
+      {"a/b\\c.d/lamp.ldt",
+       1,
+       {"a", "a/b\\c.d"},
+       "IESNA file a/b\\c.d/lamp.ies written\n",
        {"a/", "a/b\\c.d/", "a/b\\c.d/lamp.ies", "a/b\\c.d/lamp.ldt"}},
 #endif
-      {"./sub/../lamp.ldt", 1, {"sub"}, "IESNA file ./sub/../lamp.ies written\n",
+      {"./sub/../lamp.ldt",
+       1,
+       {"sub"},
+       "IESNA file ./sub/../lamp.ies written\n",
        {"lamp.ies", "lamp.ldt", "sub/"}},
       // No lamp set: nothing to write and nothing to say.
       {"none.ldt", 0, {}, "", {"none.ldt"}},
@@ -132,7 +168,17 @@ TEST(Driver, NamesOutputFilesAfterTheInput) {
     EXPECT_EQ(run.err, "") << c.argument;
     EXPECT_EQ(run.status, 0) << c.argument;
     EXPECT_EQ(AllEntries(dir.path()), c.after) << c.argument;
-    ExpectConversions(dir, c.argument, run.out);
+    if (c.argument.find('\n') == std::string::npos) {
+      ExpectConversions(dir, c.argument, run.out);
+    } else {
+      // The message names the file by its escapes: the one output, read by
+      // its real name, quotes the input the same way.
+      const std::string ies = ReadFile(dir / c.after.front());
+      EXPECT_NE(ies.find("\r\n[OTHER]\t\tEULUMDAT file: a\\nIESNA file forged.ies "
+                         "written\\x1b[2K.ldt\r\nTILT=NONE\r\n"),
+                std::string::npos)
+          << ies;
+    }
   }
 }
 
@@ -196,7 +242,8 @@ TEST(Driver, StopsAtTheFirstFileThatCannotBeWritten) {
   EXPECT_EQ(run.err, "candorix: name.i01: not a regular file\n");
   EXPECT_EQ(run.status, 1);
   // name.i02 is never attempted; the directory in the way stays empty.
-  EXPECT_EQ(AllEntries(dir.path()), (std::vector<std::string>{"name.i00", "name.i01/", "name.ldt"}));
+  EXPECT_EQ(AllEntries(dir.path()),
+            (std::vector<std::string>{"name.i00", "name.i01/", "name.ldt"}));
   ExpectConversions(dir, "name.ldt", run.out);
 }
 
@@ -204,7 +251,7 @@ struct OverwriteCase {
   const char* what;
   std::string argument;
   std::size_t lampSets;
-  std::string real;                 // the file that holds the input's bytes
+  std::string real;                  // the file that holds the input's bytes
   void (*link)(const TempDir& dir);  // makes other names for it, or nothing
   std::string out;
   std::string err;
@@ -214,33 +261,59 @@ struct OverwriteCase {
 // An output name that leads to the input file is refused, whatever the link.
 TEST(Driver, NeverOverwritesTheInput) {
   const std::vector<OverwriteCase> cases = {
-      {"input named like its output", "lamp.ies", 1, "lamp.ies", nullptr,
-       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+      {"input named like its output",
+       "lamp.ies",
+       1,
+       "lamp.ies",
+       nullptr,
+       "Could not write IESNA file lamp.ies\n",
+       "candorix: lamp.ies: leads to the input file\n",
        {"lamp.ies"}},
-      {"input named like its second output", "lamp.i01", 3, "lamp.i01", nullptr,
+      {"input named like its second output",
+       "lamp.i01",
+       3,
+       "lamp.i01",
+       nullptr,
        "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n",
-       "candorix: lamp.i01: leads to the input file\n", {"lamp.i00", "lamp.i01"}},
+       "candorix: lamp.i01: leads to the input file\n",
+       {"lamp.i00", "lamp.i01"}},
 #ifndef _WIN32  // std::filesystem makes no symbolic links on Windows
-      {"output is a symbolic link to the input", "lamp.ldt", 1, "lamp.ldt",
+      {"output is a symbolic link to the input",
+       "lamp.ldt",
+       1,
+       "lamp.ldt",
        [](const TempDir& dir) { fs::create_symlink("lamp.ldt", dir / "lamp.ies"); },
-       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+       "Could not write IESNA file lamp.ies\n",
+       "candorix: lamp.ies: leads to the input file\n",
        {"lamp.ies -> lamp.ldt", "lamp.ldt"}},
-      {"output is a link to a link to the input", "lamp.ldt", 1, "lamp.ldt",
+      {"output is a link to a link to the input",
+       "lamp.ldt",
+       1,
+       "lamp.ldt",
        [](const TempDir& dir) {
          fs::create_symlink("lamp.ldt", dir / "hop");
          fs::create_symlink("hop", dir / "lamp.ies");
        },
-       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+       "Could not write IESNA file lamp.ies\n",
+       "candorix: lamp.ies: leads to the input file\n",
        {"hop -> lamp.ldt", "lamp.ies -> hop", "lamp.ldt"}},
 #endif
-      {"output is a hard link to the input", "lamp.ldt", 1, "lamp.ldt",
+      {"output is a hard link to the input",
+       "lamp.ldt",
+       1,
+       "lamp.ldt",
        [](const TempDir& dir) { fs::create_hard_link(dir / "lamp.ldt", dir / "lamp.ies"); },
-       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+       "Could not write IESNA file lamp.ies\n",
+       "candorix: lamp.ies: leads to the input file\n",
        {"lamp.ies", "lamp.ldt"}},
 #ifndef _WIN32
-      {"input is a symbolic link to the output's name", "lamp.ldt", 1, "lamp.ies",
+      {"input is a symbolic link to the output's name",
+       "lamp.ldt",
+       1,
+       "lamp.ies",
        [](const TempDir& dir) { fs::create_symlink("lamp.ies", dir / "lamp.ldt"); },
-       "Could not write IESNA file lamp.ies\n", "candorix: lamp.ies: leads to the input file\n",
+       "Could not write IESNA file lamp.ies\n",
+       "candorix: lamp.ies: leads to the input file\n",
        {"lamp.ies", "lamp.ldt -> lamp.ies"}},
 #endif
   };
@@ -278,34 +351,6 @@ std::string LargeLdt(int planes, int gammas, const std::string& value) {
   return text;
 }
 
-// A file-size limit stands in for a full disk: the write fails, and the name
-// keeps the earlier conversion whole.
-TEST(Driver, FullDiskIsAWriteFailure) {
-#ifdef _WIN32
-  GTEST_SKIP() << "needs RLIMIT_FSIZE, which Windows lacks";
-#endif
-  const std::string bytes = LargeLdt(72, 91, "123.4");
-  constexpr std::uint64_t kLimit = 16384;
-
-  TempDir dir;
-  WriteFile(dir / "big.ldt", bytes);
-  WriteFile(dir / "big.ies", "an older conversion");
-  const RunResult limited = RunCandorixBinary({"big.ldt"}, dir.path(), kLimit);
-  EXPECT_EQ(limited.out, "Could not write IESNA file big.ies\n");
-  EXPECT_EQ(limited.err, "candorix: big.ies: File too large\n");
-  EXPECT_EQ(limited.status, 1);
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.ies", "big.ldt"}));
-  EXPECT_EQ(ReadFile(dir / "big.ies"), "an older conversion");
-  EXPECT_EQ(ReadFile(dir / "big.ldt"), bytes);
-
-  // Without the limit the same input converts, to a file beyond the limit.
-  const RunResult unlimited = RunCandorixBinary({"big.ldt"}, dir.path());
-  EXPECT_EQ(unlimited.out, "IESNA file big.ies written\n");
-  EXPECT_EQ(unlimited.status, 0);
-  EXPECT_GT(fs::file_size(dir / "big.ies"), 2 * kLimit);
-  ExpectConversions(dir, "big.ldt", unlimited.out);
-}
-
 // Wherever standard output goes, the files are written and the status says
 // so; no message lands in an output file.
 TEST(Driver, StandardOutputThatCannotBeWrittenStopsNothing) {
@@ -335,7 +380,8 @@ TEST(Driver, StandardOutputThatCannotBeWrittenStopsNothing) {
     EXPECT_EQ(run.signal, 0) << c.what;
     EXPECT_EQ(run.run.status, 0) << c.what;
     EXPECT_EQ(run.run.err, "") << c.what;
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"name.i00", "name.i01", "name.i02", "name.ldt"}))
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{"name.i00", "name.i01", "name.i02", "name.ldt"}))
         << c.what;
     ExpectConversions(dir, "name.ldt",
                       "IESNA file name.i00 written\nIESNA file name.i01 written\n"
@@ -379,53 +425,6 @@ TEST(Driver, ConcurrentRunsIntoOneNameLeaveOneCompleteConversion) {
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(dir.Entries(), entries) << round;
   }
-}
-
-// SIGTERM while a 100 MB output is being written: the process ends by the
-// signal, the earlier file is whole and no temporary file is left, whether
-// the output is written unnamed or, where the file system can't, under a
-// temporary name that the signal handler removes.
-TEST(Driver, InterruptedWhileWritingLeavesTheOldFile) {
-#ifdef _WIN32
-  GTEST_SKIP() << "needs SIGTERM and O_TMPFILE; windows_test ends candorix.exe midway instead";
-#else
-  TempDir dir;
-  const std::string input = LargeLdt(1000, 25000, "1");
-  WriteFile(dir / "big.ldt", input);
-  constexpr std::uint64_t kOutputSize = 100'000'000;
-  for (const bool unnamedFilesRefused : {false, true}) {
-    WriteFile(dir / "big.ies", "an older conversion");
-    ChildLimits limits;
-    limits.unnamedFilesRefused = unnamedFilesRefused;
-    bool caught = false;
-    for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
-      CandorixProcess process({"big.ldt"}, dir.path(), limits);
-      // Wait for the output being written to hold part of its bytes.
-      while (!caught && process.Running()) {
-        const std::int64_t size =
-            SizeOfFileBeingWritten(process.pid(), dir.path(), {"big.ldt", "big.ies"});
-        if (size > 0 && static_cast<std::uint64_t>(size) < kOutputSize / 2) {
-          caught = ::kill(process.pid(), SIGTERM) == 0;
-        }
-      }
-      const LimitedRunResult run = process.Wait();
-      EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.ies", "big.ldt"})) << unnamedFilesRefused;
-      if (caught) {
-        EXPECT_EQ(run.signal, SIGTERM) << unnamedFilesRefused;
-        EXPECT_EQ(run.run.out, "") << unnamedFilesRefused;
-        EXPECT_EQ(ReadFile(dir / "big.ies"), "an older conversion") << unnamedFilesRefused;
-      } else {
-        // Done before the output was seen being written: a complete conversion.
-        EXPECT_EQ(run.run.out, "IESNA file big.ies written\n") << unnamedFilesRefused;
-        EXPECT_GT(fs::file_size(dir / "big.ies"), kOutputSize) << unnamedFilesRefused;
-        WriteFile(dir / "big.ies", "an older conversion");
-      }
-    }
-    EXPECT_TRUE(caught) << "the output was never seen being written; unnamed files refused: "
-                        << unnamedFilesRefused;
-  }
-  EXPECT_EQ(ReadFile(dir / "big.ldt"), input);
-#endif
 }
 
 }  // namespace

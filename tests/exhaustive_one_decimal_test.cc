@@ -1,8 +1,9 @@
 // Every float through the one-decimal path. For each finite bit pattern
 // AppendOneDecimal(x) and AppendFixed(double(x), 1) must both give the text of
 // a slow reference that applies the rounding rule to the float's exact decimal
-// expansion, computed digit by digit; the non-finite patterns must be spelt
-// inf, -inf or nan. Takes minutes: registered only with CANDORIX_EXHAUSTIVE.
+// expansion, computed digit by digit; an infinity must be written as the
+// largest float of its sign, and NaN spelt nan. Takes minutes: registered only with
+// CANDORIX_EXHAUSTIVE.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,8 +69,7 @@ void Increment(std::vector<std::uint8_t>& digits, std::size_t i) {
 // (finite), by the rule: the exact value rounded to 17 significant digits
 // (an exact tie to even), digits beyond them 0, then that decimal rounded at
 // the first decimal, a 5 in the second decimal raising it.
-std::string Reference(const Powers& powers, std::uint32_t bits,
-                      std::vector<std::uint8_t>& digits) {
+std::string Reference(const Powers& powers, std::uint32_t bits, std::vector<std::uint8_t>& digits) {
   const std::uint32_t biased = bits >> 23;
   const std::uint32_t fraction = bits & 0x7FFFFFu;
   const std::uint64_t m = biased == 0 ? fraction : (fraction | 0x800000u);
@@ -77,9 +77,9 @@ std::string Reference(const Powers& powers, std::uint32_t bits,
 
   // The exact value: the integer m * 2^e or m * 5^-e, with fractionDigits of
   // its digits after the point.
-  const Digits exact = Times(e >= 0 ? powers.two[static_cast<std::size_t>(e)]
-                                    : powers.five[static_cast<std::size_t>(-e)],
-                             m);
+  const Digits exact = Times(
+      e >= 0 ? powers.two[static_cast<std::size_t>(e)] : powers.five[static_cast<std::size_t>(-e)],
+      m);
   std::size_t fractionDigits = e >= 0 ? 0 : static_cast<std::size_t>(-e);
   digits.assign(exact.rbegin(), exact.rend());  // most significant first
   // At least two decimals, and at least one integer digit behind a zero.
@@ -99,7 +99,8 @@ std::string Reference(const Powers& powers, std::uint32_t bits,
     const std::size_t cut = lead + 17;
     bool restNonZero = false;
     for (std::size_t i = cut + 1; i < digits.size(); ++i) restNonZero |= digits[i] != 0;
-    const bool up = digits[cut] > 5 || (digits[cut] == 5 && (restNonZero || digits[cut - 1] % 2 == 1));
+    const bool up =
+        digits[cut] > 5 || (digits[cut] == 5 && (restNonZero || digits[cut - 1] % 2 == 1));
     std::fill(digits.begin() + static_cast<std::ptrdiff_t>(cut), digits.end(), std::uint8_t{0});
     if (up) Increment(digits, cut - 1);
   }
@@ -130,8 +131,12 @@ TEST(ExhaustiveOneDecimal, ReferenceKnowsTheRule) {
     float value;
     const char* text;
   } cases[] = {
-      {0.0f, "0.0"},          {0.25f, "0.3"},   {0.15f, "0.2"},
-      {0.35f, "0.3"},         {9.96f, "10.0"},  {0x1p-149f, "0.0"},
+      {0.0f, "0.0"},
+      {0.25f, "0.3"},
+      {0.15f, "0.2"},
+      {0.35f, "0.3"},
+      {9.96f, "10.0"},
+      {0x1p-149f, "0.0"},
       {8388607.5f, "8388607.5"},
       {0x1p60f, "1152921504606847000.0"},
       {3.4028234663852886e38f, "340282346638528860000000000000000000000.0"},
@@ -151,8 +156,8 @@ TEST(ExhaustiveOneDecimal, EveryFloat) {
   std::mutex examplesMutex;
   std::vector<std::string> examples;
 
-  const auto report = [&](std::uint32_t bits, const std::string& expected,
-                          const std::string& fast, const std::string& general) {
+  const auto report = [&](std::uint32_t bits, const std::string& expected, const std::string& fast,
+                          const std::string& general) {
     mismatches.fetch_add(1);
     const std::lock_guard<std::mutex> lock(examplesMutex);
     if (examples.size() < 20) {
@@ -196,8 +201,10 @@ TEST(ExhaustiveOneDecimal, EveryFloat) {
           negative = magnitude == 0 ? positive : "-" + positive;
           check(magnitude, positive, negative, fast, general);
         } else {
-          check(magnitude, magnitude == kInfBits ? "inf" : "nan",
-                magnitude == kInfBits ? "-inf" : "nan", fast, general);
+          // An infinity is written as the largest float of its sign.
+          const std::string largest = Reference(powers, kInfBits - 1, scratch);
+          check(magnitude, magnitude == kInfBits ? largest : "nan",
+                magnitude == kInfBits ? "-" + largest : "nan", fast, general);
         }
       }
     }

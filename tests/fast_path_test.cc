@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "line_reader.h"
 #include "candorix/luminaire_data.h"
+#include "line_reader.h"
 #include "number_conversion.h"
 #include "number_format.h"
-#include "text_output.h"
 #include "test_support.h"
+#include "text_output.h"
 #include "wrapped_output.h"
 
 namespace candorix {
@@ -47,7 +47,7 @@ TEST(PlainRealLine, TakesOnlyWhatTheGeneralPathReadsTheSame) {
       {"0000123.4500\n", true, true},
       {"1234567.123456\n", true, true},
       {"12345678.5\n", true, false},
-      {"9007199254740992\n", true, false},  // 2^53
+      {"9007199254740992\n", true, false},   // 2^53
       {"9007199254740993\n", false, false},  // beyond an exact significand
       {"12345678901234567890\n", false, false},
       {".\n", false, false},
@@ -77,8 +77,7 @@ TEST(PlainRealLine, TakesOnlyWhatTheGeneralPathReadsTheSame) {
       const float expected = ParseReal(text);
       float value = 12345.0f;
       const std::size_t length = ParsePlainRealLine(input, value);
-      EXPECT_EQ(length != 0, tail ? c.withTail : c.nearEnd)
-          << '"' << c.line << "\" tail " << tail;
+      EXPECT_EQ(length != 0, tail ? c.withTail : c.nearEnd) << '"' << c.line << "\" tail " << tail;
       if (length != 0) {
         EXPECT_EQ(length, input.size() - lines.Remaining()) << '"' << c.line << '"';
         EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected))

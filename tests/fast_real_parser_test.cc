@@ -69,7 +69,7 @@ std::string RandomToken(Random& random) {
     }
   }
   if (random.Percent(15)) {
-    static constexpr std::string_view kTails[] = {"K",  " K", "x", ",5", "+3",
+    static constexpr std::string_view kTails[] = {"K",  " K", "x",  ",5", "+3",
                                                   ".7", "e",  "d-", " 12"};
     token += kTails[random.Below(std::size(kTails))];
   }
@@ -137,8 +137,8 @@ TEST(FastRealParser, PlainLineEqualsLineReaderAndParseReal) {
         for (std::uint64_t n = 0; n < count; ++n) {
           input = RandomToken(random);
           if (random.Percent(2)) input.insert(0, 70 + random.Below(20), ' ');  // cut at 79
-          static constexpr std::string_view kEnds[] = {"\n", "\r\n", "\r\r\n", "\r", "",
-                                                       std::string_view("\0x\n", 3), " \n"};
+          static constexpr std::string_view kEnds[] = {
+              "\n", "\r\n", "\r\r\n", "\r", "", std::string_view("\0x\n", 3), " \n"};
           const unsigned end = random.Percent(85) ? random.Below(2) : 2 + random.Below(5);
           input += kEnds[end];
           // Followed by more lines, or near the end of the input.
@@ -155,9 +155,9 @@ TEST(FastRealParser, PlainLineEqualsLineReaderAndParseReal) {
           if (length != expectedLength ||
               std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(expected)) {
             if (++failed <= 3) {
-              ADD_FAILURE() << "line \"" << input.substr(0, expectedLength) << "\": " << got
-                            << " (" << length << " bytes) != " << expected << " ("
-                            << expectedLength << " bytes)";
+              ADD_FAILURE() << "line \"" << input.substr(0, expectedLength) << "\": " << got << " ("
+                            << length << " bytes) != " << expected << " (" << expectedLength
+                            << " bytes)";
             }
           }
         }

@@ -1,15 +1,21 @@
-// The command line's POSIX file layer: opening inputs, replacing outputs
-// whole, and the process set-up for signals and standard descriptors.
-#include <gtest/gtest.h>
+// The POSIX file layer: opening inputs, the output names it follows,
+// replaces or refuses (links, special files, the input, the owner rules of
+// shared directories, with real users), and the process set-up for signals
+// and standard descriptors. Faults while writing: file_faults_test.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <pwd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -17,10 +23,11 @@
 #include <thread>
 #include <vector>
 
+#include "candorix/luminaire_data.h"
 #include "files.h"
 #include "test_support.h"
 
-namespace candorix::app {
+namespace candorix::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -130,11 +137,11 @@ TEST(InputFile, ReadsInPiecesToTheEnd) {
 struct ReplaceCase {
   const char* what;
   std::function<void(const TempDir&)> setup;
-  std::string name;                  // the output name, relative to the directory
+  std::string name;  // the output name, relative to the directory
   bool replaced;
   std::string reason;
-  std::vector<std::string> after;    // every entry afterwards: no temporary file
-  std::string holder;                // the file holding the new bytes, when replaced
+  std::vector<std::string> after;  // every entry afterwards: no temporary file
+  std::string holder;              // the file holding the new bytes, when replaced
 };
 
 const std::function<void(const TempDir&)> kInput = [](const TempDir& dir) {
@@ -151,14 +158,23 @@ std::function<void(const TempDir&)> With(std::function<void(const TempDir&)> mor
 TEST(OutputFile, ReplacesWholeOrRefuses) {
   const std::vector<ReplaceCase> cases = {
       {"a new name", kInput, "lamp.ies", true, "", {"lamp.ies", "lamp.ldt"}, "lamp.ies"},
-      {"an existing file", With([](const TempDir& d) { WriteFile(d / "lamp.ies", "old"); }),
-       "lamp.ies", true, "", {"lamp.ies", "lamp.ldt"}, "lamp.ies"},
+      {"an existing file",
+       With([](const TempDir& d) { WriteFile(d / "lamp.ies", "old"); }),
+       "lamp.ies",
+       true,
+       "",
+       {"lamp.ies", "lamp.ldt"},
+       "lamp.ies"},
       {"a link to a file: the link stays",
        With([](const TempDir& d) {
          WriteFile(d / "real.ies", "old");
          fs::create_symlink("real.ies", d / "lamp.ies");
        }),
-       "lamp.ies", true, "", {"lamp.ies -> real.ies", "lamp.ldt", "real.ies"}, "real.ies"},
+       "lamp.ies",
+       true,
+       "",
+       {"lamp.ies -> real.ies", "lamp.ldt", "real.ies"},
+       "real.ies"},
       {"a link to a link in another directory",
        With([](const TempDir& d) {
          fs::create_directories(d / "a/b");
@@ -166,7 +182,9 @@ TEST(OutputFile, ReplacesWholeOrRefuses) {
          fs::create_symlink("b/real.ies", d / "a/hop");
          fs::create_symlink("a/hop", d / "lamp.ies");
        }),
-       "lamp.ies", true, "",
+       "lamp.ies",
+       true,
+       "",
        {"a/", "a/b/", "a/b/real.ies", "a/hop -> b/real.ies", "lamp.ies -> a/hop", "lamp.ldt"},
        "a/b/real.ies"},
       {"a link with an absolute target",
@@ -174,50 +192,167 @@ TEST(OutputFile, ReplacesWholeOrRefuses) {
          WriteFile(d / "real.ies", "old");
          fs::create_symlink(d / "real.ies", d / "lamp.ies");
        }),
-       "lamp.ies", true, "", {}, "real.ies"},
+       "lamp.ies",
+       true,
+       "",
+       {},
+       "real.ies"},
       {"a link from a subdirectory, relative to it",
        With([](const TempDir& d) {
          fs::create_directory(d / "sub");
+         WriteFile(d / "real.ies", "old");
          fs::create_symlink("../real.ies", d / "sub/lamp.ies");
        }),
-       "sub/lamp.ies", true, "", {"lamp.ldt", "real.ies", "sub/", "sub/lamp.ies -> ../real.ies"},
+       "sub/lamp.ies",
+       true,
+       "",
+       {"lamp.ldt", "real.ies", "sub/", "sub/lamp.ies -> ../real.ies"},
        "real.ies"},
-      {"a dangling link: its target is created",
+      // As on Windows, and unlike "> name" in a shell, no target is made.
+      {"a dangling link",
        With([](const TempDir& d) { fs::create_symlink("real.ies", d / "lamp.ies"); }),
-       "lamp.ies", true, "", {"lamp.ies -> real.ies", "lamp.ldt", "real.ies"}, "real.ies"},
+       "lamp.ies",
+       false,
+       "a link to a missing file",
+       {"lamp.ies -> real.ies", "lamp.ldt"},
+       ""},
+      {"a link to a dangling link",
+       With([](const TempDir& d) {
+         fs::create_symlink("real.ies", d / "hop");
+         fs::create_symlink("hop", d / "lamp.ies");
+       }),
+       "lamp.ies",
+       false,
+       "a link to a missing file",
+       {"hop -> real.ies", "lamp.ies -> hop", "lamp.ldt"},
+       ""},
       {"a dangling link into a missing directory",
        With([](const TempDir& d) { fs::create_symlink("none/real.ies", d / "lamp.ies"); }),
-       "lamp.ies", false, "No such file or directory", {"lamp.ies -> none/real.ies", "lamp.ldt"}, ""},
+       "lamp.ies",
+       false,
+       "No such file or directory",
+       {"lamp.ies -> none/real.ies", "lamp.ldt"},
+       ""},
+      {"a link to a directory with a slash",
+       With([](const TempDir& d) {
+         fs::create_directory(d / "folder");
+         fs::create_symlink("folder/", d / "lamp.ies");
+       }),
+       "lamp.ies",
+       false,
+       "not a regular file",
+       {"folder/", "lamp.ies -> folder/", "lamp.ldt"},
+       ""},
+      {"a directory on the way through links",
+       With([](const TempDir& d) {
+         fs::create_directories(d / "a/b");
+         fs::create_symlink("b", d / "a/hop");
+         fs::create_symlink("a/hop/", d / "via");
+         WriteFile(d / "a/b/lamp.ies", "old");
+       }),
+       "via/lamp.ies",
+       true,
+       "",
+       {"a/", "a/b/", "a/b/lamp.ies", "a/hop -> b", "lamp.ldt", "via -> a/hop/"},
+       "a/b/lamp.ies"},
+      {"a loop of links on the way",
+       With([](const TempDir& d) {
+         fs::create_symlink("two", d / "one");
+         fs::create_symlink("one", d / "two");
+       }),
+       "one/lamp.ies",
+       false,
+       "Too many levels of symbolic links",
+       {"lamp.ldt", "one -> two", "two -> one"},
+       ""},
       {"a link to itself",
        With([](const TempDir& d) { fs::create_symlink("lamp.ies", d / "lamp.ies"); }),
-       "lamp.ies", false, "Too many levels of symbolic links", {"lamp.ies -> lamp.ies", "lamp.ldt"}, ""},
+       "lamp.ies",
+       false,
+       "Too many levels of symbolic links",
+       {"lamp.ies -> lamp.ies", "lamp.ldt"},
+       ""},
       // The temporary name keeps only the first 200 bytes of a long name.
-      {"a name of 254 bytes", kInput, std::string(250, 'x') + ".ies", true, "",
-       {"lamp.ldt", std::string(250, 'x') + ".ies"}, std::string(250, 'x') + ".ies"},
-      {"a missing directory", kInput, "none/lamp.ies", false, "No such file or directory",
-       {"lamp.ldt"}, ""},
-      {"a directory", With([](const TempDir& d) { fs::create_directory(d / "lamp.ies"); }),
-       "lamp.ies", false, "not a regular file", {"lamp.ies/", "lamp.ldt"}, ""},
-      {"a FIFO", With([](const TempDir& d) { ASSERT_EQ(::mkfifo((d / "lamp.ies").c_str(), 0600), 0); }),
-       "lamp.ies", false, "not a regular file", {"lamp.ies (fifo)", "lamp.ldt"}, ""},
+      {"a name of 254 bytes",
+       kInput,
+       std::string(250, 'x') + ".ies",
+       true,
+       "",
+       {"lamp.ldt", std::string(250, 'x') + ".ies"},
+       std::string(250, 'x') + ".ies"},
+      {"a missing directory",
+       kInput,
+       "none/lamp.ies",
+       false,
+       "No such file or directory",
+       {"lamp.ldt"},
+       ""},
+      {"a directory",
+       With([](const TempDir& d) { fs::create_directory(d / "lamp.ies"); }),
+       "lamp.ies",
+       false,
+       "not a regular file",
+       {"lamp.ies/", "lamp.ldt"},
+       ""},
+      {"a FIFO",
+       With([](const TempDir& d) { ASSERT_EQ(::mkfifo((d / "lamp.ies").c_str(), 0600), 0); }),
+       "lamp.ies",
+       false,
+       "not a regular file",
+       {"lamp.ies (fifo)", "lamp.ldt"},
+       ""},
       {"a link to a FIFO",
        With([](const TempDir& d) {
          ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
          fs::create_symlink("fifo", d / "lamp.ies");
        }),
-       "lamp.ies", false, "not a regular file", {"fifo (fifo)", "lamp.ies -> fifo", "lamp.ldt"}, ""},
-      {"a socket", With([](const TempDir& d) { MakeSocket(d / "lamp.ies"); }), "lamp.ies", false,
-       "not a regular file", {"lamp.ies (socket)", "lamp.ldt"}, ""},
+       "lamp.ies",
+       false,
+       "not a regular file",
+       {"fifo (fifo)", "lamp.ies -> fifo", "lamp.ldt"},
+       ""},
+      {"a socket",
+       With([](const TempDir& d) { MakeSocket(d / "lamp.ies"); }),
+       "lamp.ies",
+       false,
+       "not a regular file",
+       {"lamp.ies (socket)", "lamp.ldt"},
+       ""},
+      {"a link to a device",
+       With([](const TempDir& d) { fs::create_symlink("/dev/null", d / "lamp.ies"); }),
+       "lamp.ies",
+       false,
+       "not a regular file",
+       {"lamp.ies -> /dev/null", "lamp.ldt"},
+       ""},
       {"the input itself", kInput, "lamp.ldt", false, "leads to the input file", {"lamp.ldt"}, ""},
       {"a hard link to the input",
        With([](const TempDir& d) { fs::create_hard_link(d / "lamp.ldt", d / "lamp.ies"); }),
-       "lamp.ies", false, "leads to the input file", {"lamp.ies", "lamp.ldt"}, ""},
+       "lamp.ies",
+       false,
+       "leads to the input file",
+       {"lamp.ies", "lamp.ldt"},
+       ""},
+      {"the input, by a link to the output's name",
+       [](const TempDir& d) {
+         WriteFile(d / "lamp.ies", "the input");
+         fs::create_symlink("lamp.ies", d / "lamp.ldt");
+       },
+       "lamp.ies",
+       false,
+       "leads to the input file",
+       {"lamp.ies", "lamp.ldt -> lamp.ies"},
+       ""},
       {"a link to a link to the input",
        With([](const TempDir& d) {
          fs::create_symlink("lamp.ldt", d / "hop");
          fs::create_symlink("hop", d / "lamp.ies");
        }),
-       "lamp.ies", false, "leads to the input file", {"hop -> lamp.ldt", "lamp.ies -> hop", "lamp.ldt"}, ""},
+       "lamp.ies",
+       false,
+       "leads to the input file",
+       {"hop -> lamp.ldt", "lamp.ies -> hop", "lamp.ldt"},
+       ""},
   };
   const std::string bytes = "IESNA:LM-63-1995\r\nnew bytes\r\n";
   for (const ReplaceCase& c : cases) {
@@ -234,7 +369,8 @@ TEST(OutputFile, ReplacesWholeOrRefuses) {
       EXPECT_EQ(after, c.after) << c.what;
     }
     for (const std::string& name : after) {
-      EXPECT_NE(fs::path(name).filename().string().front(), '.') << c.what << ": " << name << " left";
+      EXPECT_NE(fs::path(name).filename().string().front(), '.')
+          << c.what << ": " << name << " left";
     }
     if (!c.replaced) {
       EXPECT_EQ(after, before) << c.what;
@@ -260,6 +396,35 @@ TEST(OutputFile, KeepsTheModeOfAReplacedFileAndTheUmaskForANewOne) {
   EXPECT_EQ(ReadFile(dir / "kept.ies"), "new");
 }
 
+// A path just short of the system's limit (PATH_MAX, 4096 bytes with its
+// NUL): a replacement works wherever creating does, since every step names
+// the file relative to its directory.
+TEST(OutputFile, ReplacesAtTheLongestPath) {
+  TempDir dir;
+  std::string path = dir.path().string();
+  while (4090 - path.size() > 210) {
+    path.append("/").append(200, 'd');
+    ASSERT_TRUE(fs::create_directory(path)) << path.size();
+  }
+  const std::size_t length = 4090 - path.size() - 5;
+  path.append("/").append(length, 'n').append(".ies");
+  ASSERT_EQ(path.size(), 4090u);
+  std::string reason;
+  EXPECT_TRUE(ReplaceFile(path, "first", {}, reason)) << reason;
+  EXPECT_TRUE(ReplaceFile(path, "second", {}, reason)) << reason;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char bytes[16] = {};
+  EXPECT_EQ(::read(fd, bytes, sizeof bytes), 6);
+  ::close(fd);
+  EXPECT_EQ(std::string(bytes), "second");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{fs::path(path).filename().string()});
+}
+
 // Written in pieces, the new file appears only at Commit; a replacement
 // abandoned before it leaves the name as it was and no temporary file.
 TEST(OutputFile, NothingChangesBeforeCommit) {
@@ -283,28 +448,6 @@ TEST(OutputFile, NothingChangesBeforeCommit) {
   EXPECT_TRUE(output.Commit(reason)) << reason;
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"lamp.ies"});
   EXPECT_EQ(ReadFile(dir / "lamp.ies"), "new contents");
-}
-
-// The old contents stay when the new ones can't be written; nothing else is
-// left. A file-size limit makes the write fail, in a child process so that
-// the limit and the ignored SIGXFSZ stay there.
-TEST(OutputFile, AFailedWriteLeavesTheOldFile) {
-  TempDir dir;
-  WriteFile(dir / "lamp.ies", "old contents");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    (void)std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
-    std::string reason;
-    const bool replaced = ReplaceFile(dir / "lamp.ies", std::string(10000, 'x'), {}, reason);
-    ::_exit(!replaced && reason == std::strerror(EFBIG) ? 0 : 1);
-  }
-  int status = -1;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"lamp.ies"});
-  EXPECT_EQ(ReadFile(dir / "lamp.ies"), "old contents");
 }
 
 // Runs `body` in a child after PrepareProcess, with default signal actions
@@ -366,51 +509,292 @@ TEST(PrepareProcess, SignalsAndStandardDescriptors) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
-// SIGINT, SIGTERM or SIGHUP while a large output is being written: the
-// process ends by that signal, the temporary file is gone and the old file
-// is whole.
-TEST(PrepareProcess, AnInterruptedReplacementRemovesItsTemporaryFile) {
-  constexpr std::size_t kSize = std::size_t{256} << 20;
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    TempDir dir;
-    WriteFile(dir / "lamp.ies", "old contents");
-    bool caught = false;
-    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
-      const pid_t child = ::fork();
-      if (child == 0) {
-        for (const int s : {SIGINT, SIGTERM, SIGHUP}) (void)std::signal(s, SIG_DFL);
-        PrepareProcess();
-        const std::string bytes(kSize, 'x');
-        std::string reason;
-        (void)ReplaceFile(dir / "lamp.ies", bytes, {}, reason);
-        ::_exit(3);
-      }
-      // Wait for the new file to hold some of the bytes, not all.
-      const auto running = [child] {
-        siginfo_t info{};
-        return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-               info.si_pid == 0;
-      };
-      while (!caught && running()) {
-        const std::int64_t size = test::SizeOfFileBeingWritten(child, dir.path(), {"lamp.ies"});
-        if (size > 0 && static_cast<std::size_t>(size) < kSize / 2) caught = ::kill(child, signalNumber) == 0;
-      }
-      int status = -1;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      if (caught) {
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
-      }
-      // Caught or not, the name holds old or new contents whole, and
-      // nothing else is left.
-      EXPECT_EQ(dir.Entries(), std::vector<std::string>{"lamp.ies"});
-      if (caught) {
-        EXPECT_EQ(ReadFile(dir / "lamp.ies"), "old contents");
-      }
-      WriteFile(dir / "lamp.ies", "old contents");
+}  // namespace
+}  // namespace candorix::platform
+
+namespace candorix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The users and the group of the owner rules, made when missing (useradd
+// and groupadd, as root): the running user, another user, and a group the
+// running user belongs to. Returns false when they can't be had.
+struct TestUsers {
+  uid_t runner = 0, other = 0;
+  gid_t runnerGroup = 0, otherGroup = 0, shared = 0;
+};
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+bool MakeUsers(TestUsers& users) {
+  // Another test process may be making them at the same moment: retried.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    // getpwnam keeps its answer in one static buffer: copied at once.
+    const group* shared = ::getgrnam("candorix-shared");
+    if (shared != nullptr) users.shared = shared->gr_gid;
+    const passwd* runner = ::getpwnam("candorix-runner");
+    if (runner != nullptr) {
+      users.runner = runner->pw_uid;
+      users.runnerGroup = runner->pw_gid;
     }
-    EXPECT_TRUE(caught) << "never saw the temporary file of signal " << signalNumber;
+    const passwd* other = ::getpwnam("candorix-other");
+    if (other != nullptr) {
+      users.other = other->pw_uid;
+      users.otherGroup = other->pw_gid;
+    }
+    if (shared != nullptr && runner != nullptr && other != nullptr) return true;
+    if (shared == nullptr) (void)Shell("groupadd --system candorix-shared 2>/dev/null");
+    if (runner == nullptr) {
+      (void)Shell(
+          "useradd --system --user-group --no-create-home --shell /usr/sbin/nologin "
+          "--groups candorix-shared candorix-runner 2>/dev/null");
+    }
+    if (other == nullptr) {
+      (void)Shell(
+          "useradd --system --user-group --no-create-home --shell /usr/sbin/nologin "
+          "candorix-other 2>/dev/null");
+    }
+    ::usleep(100000);
+  }
+  return false;
+}
+
+enum class Who { kRoot, kRunner, kOther };
+
+struct OwnerCase {
+  const char* what;
+  Who runs;            // who runs candorix
+  Who directoryOwner;  // of "dir", where lamp.ies is
+  mode_t directoryMode;
+  // lamp.ies: a link to ../target.ies (`link`), or a regular file; owned by
+  // `owner`; `target` false for a dangling link.
+  bool link;
+  Who owner;
+  bool target;
+  std::string reason;  // empty when lamp.ies is written
+};
+
+TEST(OwnerRules, SharedDirectoriesAsTheKernelProtectsThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and to own files as them";
+  TestUsers users;
+  ASSERT_TRUE(MakeUsers(users)) << "useradd or groupadd failed";
+  const auto uid = [&](Who who) {
+    return who == Who::kRoot ? 0 : who == Who::kRunner ? users.runner : users.other;
+  };
+  const auto gid = [&](Who who) {
+    return who == Who::kRoot ? 0 : who == Who::kRunner ? users.runnerGroup : users.otherGroup;
+  };
+  const std::string kForeign = "a link or file of another user in a shared directory";
+  const OwnerCase cases[] = {
+      // /tmp: root follows no link another user planted, writes no file of theirs.
+      {"root, another user's link in /tmp", Who::kRoot, Who::kRoot, 01777, true, Who::kOther, true,
+       kForeign},
+      {"root, another user's dangling link in /tmp", Who::kRoot, Who::kRoot, 01777, true,
+       Who::kOther, false, kForeign},
+      {"root, another user's file in /tmp", Who::kRoot, Who::kRoot, 01777, false, Who::kOther, true,
+       kForeign},
+      {"a user, another user's link in /tmp", Who::kRunner, Who::kRoot, 01777, true, Who::kOther,
+       true, kForeign},
+      {"a user, another user's file in /tmp", Who::kRunner, Who::kRoot, 01777, false, Who::kOther,
+       true, kForeign},
+      // What the kernel allows: one's own, the directory owner's, or no
+      // sticky world-writable directory.
+      {"root, its own link in /tmp", Who::kRoot, Who::kRoot, 01777, true, Who::kRoot, true, ""},
+      {"a user, own link in /tmp", Who::kRunner, Who::kRoot, 01777, true, Who::kRunner, true, ""},
+      {"a user, own file in /tmp", Who::kRunner, Who::kRoot, 01777, false, Who::kRunner, true, ""},
+      {"a user, the directory owner's link", Who::kRunner, Who::kOther, 01777, true, Who::kOther,
+       true, ""},
+      {"root, the directory owner's file", Who::kRoot, Who::kOther, 01777, false, Who::kOther, true,
+       ""},
+      {"root, another user's link, not sticky", Who::kRoot, Who::kRoot, 0777, true, Who::kOther,
+       true, ""},
+      {"root, another user's link, sticky, not for everyone", Who::kRoot, Who::kRoot, 01775, true,
+       Who::kOther, true, ""},
+      {"a user, own dangling link in /tmp", Who::kRunner, Who::kRoot, 01777, true, Who::kRunner,
+       false, "a link to a missing file"},
+      // Allowed by the owner rules, but the sticky bit keeps another user's
+      // file from being renamed over.
+      {"a user, the directory owner's file", Who::kRunner, Who::kRoot, 01777, false, Who::kRoot,
+       true, std::strerror(EPERM)},
+  };
+  // Run from above the directory and from within it.
+  for (const OwnerCase& c : cases)
+    for (const bool inside : {false, true}) {
+      const std::string what = std::string(c.what) + (inside ? ", from within" : "");
+      // Where the links lead: open to the user running candorix too.
+      TempDir top;
+      ASSERT_EQ(::chmod(top.path().c_str(), 0777), 0);
+      const std::string dir = top / "dir";
+      fs::create_directory(dir);
+      ASSERT_EQ(::chown(dir.c_str(), uid(c.directoryOwner), gid(c.directoryOwner)), 0);
+      ASSERT_EQ(::chmod(dir.c_str(), c.directoryMode), 0);
+      const std::string old = "what was there\n";
+      // What a link leads to belongs to the user running candorix.
+      const std::string target = top / "target.ies";
+      if (c.target) {
+        WriteFile(target, old);
+        ASSERT_EQ(::chown(target.c_str(), uid(c.runs), gid(c.runs)), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+      }
+      const std::string output = dir + "/lamp.ies";
+      if (c.link) {
+        fs::create_symlink("../target.ies", output);
+        ASSERT_EQ(::lchown(output.c_str(), uid(c.owner), gid(c.owner)), 0);
+      } else {
+        WriteFile(output, old);
+        ASSERT_EQ(::chown(output.c_str(), uid(c.owner), gid(c.owner)), 0);
+        ASSERT_EQ(::chmod(output.c_str(), 0666), 0);
+      }
+      ChildLimits limits;
+      if (c.runs == Who::kRunner) {
+        limits.startedBy = {"/usr/bin/setpriv", "--reuid=candorix-runner",
+                            "--regid=candorix-runner", "--init-groups"};
+      }
+      const std::string input = JoinLines(LdtLines(LdtFixture{}));
+      WriteFile(dir + "/lamp.ldt", input);
+      ASSERT_EQ(::chown((dir + "/lamp.ldt").c_str(), uid(c.runs), gid(c.runs)), 0);
+      const std::string shown = inside ? "lamp.ies" : "dir/lamp.ies";
+      const RunResult converted = RunCandorixLimited({inside ? "lamp.ldt" : "dir/lamp.ldt"},
+                                                     inside ? fs::path(dir) : top.path(), limits)
+                                      .run;
+      const std::string written = c.link ? target : output;
+      if (c.reason.empty()) {
+        EXPECT_EQ(converted.out, "IESNA file " + shown + " written\n") << what;
+        EXPECT_EQ(converted.err, "") << what;
+        EXPECT_EQ(converted.status, 0) << what;
+        EXPECT_TRUE(ReadFile(written).starts_with("IESNA:LM-63-1995\r\n")) << what;
+      } else {
+        EXPECT_EQ(converted.out, "Could not write IESNA file " + shown + "\n") << what;
+        EXPECT_EQ(converted.err, "candorix: " + shown + ": " + c.reason + "\n") << what;
+        EXPECT_EQ(converted.status, 1) << what;
+        if (c.target) {
+          EXPECT_EQ(ReadFile(written), old) << what;
+        }
+        EXPECT_EQ(fs::exists(target), c.target) << what << ": the link's target was made";
+        EXPECT_EQ(c.link, fs::is_symlink(output)) << what;
+      }
+      std::vector<std::string> entries;
+      for (const auto& entry : fs::directory_iterator(dir))
+        entries.push_back(entry.path().filename());
+      std::sort(entries.begin(), entries.end());
+      EXPECT_EQ(entries, (std::vector<std::string>{"lamp.ies", "lamp.ldt"})) << what;
+    }
+}
+
+// A user who can't give a replaced file away still keeps its group where
+// they belong to it, as writing in place would; where they don't, the
+// group's permissions are no more than everyone's.
+TEST(OwnerRules, AReplacedFileKeepsItsGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and to own files as them";
+  TestUsers users;
+  ASSERT_TRUE(MakeUsers(users)) << "useradd or groupadd failed";
+  struct Case {
+    const char* what;
+    gid_t group;  // of the file replaced, owned by root
+    mode_t mode;
+    gid_t keptGroup;
+    mode_t keptMode;
+  };
+  const Case cases[] = {
+      {"a group of the user", users.shared, 0664, users.shared, 0664},
+      {"a group the user is not in", 0, 0646, users.runnerGroup, 0666},
+      {"a group the user is not in, no access for others", 0, 0660, users.runnerGroup, 0600},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(::chown(dir.path().c_str(), users.runner, users.runnerGroup), 0);
+    WriteFile(dir / "lamp.ldt", JoinLines(LdtLines(LdtFixture{})));
+    WriteFile(dir / "lamp.ies", "what was there\n");
+    ASSERT_EQ(::chown((dir / "lamp.ies").c_str(), 0, c.group), 0);
+    ASSERT_EQ(::chmod((dir / "lamp.ies").c_str(), c.mode), 0);
+    ChildLimits limits;
+    limits.startedBy = {"/usr/bin/setpriv", "--reuid=candorix-runner", "--regid=candorix-runner",
+                        "--init-groups"};
+    const RunResult run = RunCandorixLimited({"lamp.ldt"}, dir.path(), limits).run;
+    if (c.mode == 0660) {
+      // Not writable for the user: refused as a write in place would be.
+      EXPECT_EQ(run.err, "candorix: lamp.ies: " + std::string(std::strerror(EACCES)) + "\n")
+          << c.what;
+      continue;
+    }
+    EXPECT_EQ(run.out, "IESNA file lamp.ies written\n") << c.what << ": " << run.err;
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "lamp.ies").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, users.runner) << c.what;
+    EXPECT_EQ(info.st_gid, c.keptGroup) << c.what;
+    EXPECT_EQ(info.st_mode & 07777, c.keptMode) << c.what;
+  }
+}
+
+// The library's WriteIes keeps the same rules as the program.
+TEST(OwnerRules, WriteIesKeepsThemToo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and to own files as them";
+  TestUsers users;
+  ASSERT_TRUE(MakeUsers(users)) << "useradd or groupadd failed";
+  TempDir top;
+  const std::string shared = top / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  WriteFile(top / "victim", "precious");
+  fs::create_symlink("../victim", shared + "/link.ies");
+  ASSERT_EQ(::lchown((shared + "/link.ies").c_str(), users.other, users.otherGroup), 0);
+  WriteFile(shared + "/planted.ies", "planted");
+  ASSERT_EQ(::chown((shared + "/planted.ies").c_str(), users.other, users.otherGroup), 0);
+  LuminaireData record;
+  ASSERT_TRUE(record.ParseEulumdat(JoinLines(LdtLines(LdtFixture{}))));
+  EXPECT_FALSE(record.WriteIes(shared + "/link.ies", "lamp.ldt", 0));
+  EXPECT_FALSE(record.WriteIes(shared + "/planted.ies", "lamp.ldt", 0));
+  EXPECT_TRUE(record.WriteIes(shared + "/own.ies", "lamp.ldt", 0));
+  EXPECT_EQ(ReadFile(top / "victim"), "precious");
+  EXPECT_EQ(ReadFile(shared + "/planted.ies"), "planted");
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::directory_iterator(shared))
+    entries.push_back(entry.path().filename());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"link.ies", "own.ies", "planted.ies"}));
+}
+
+// A link on the way to the output, in a shared directory, is held to the
+// same rules as the output name itself.
+TEST(OwnerRules, LinksOnTheWayToTheOutput) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and to own files as them";
+  TestUsers users;
+  ASSERT_TRUE(MakeUsers(users)) << "useradd or groupadd failed";
+  struct Case {
+    const char* what;
+    uid_t linkOwner;
+    bool written;
+  };
+  const Case cases[] = {
+      {"another user's link", users.other, false},
+      {"root's own link", 0, true},
+  };
+  for (const Case& c : cases) {
+    TempDir top;
+    const std::string shared = top / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    fs::create_directory(top / "real");
+    WriteFile(top / "real/lamp.ldt", JoinLines(LdtLines(LdtFixture{})));
+    fs::create_symlink("../real", shared + "/sub");
+    ASSERT_EQ(
+        ::lchown((shared + "/sub").c_str(), c.linkOwner, c.linkOwner == 0 ? 0 : users.otherGroup),
+        0);
+    const RunResult run = RunCandorixBinary({"shared/sub/lamp.ldt"}, top.path());
+    if (c.written) {
+      EXPECT_EQ(run.out, "IESNA file shared/sub/lamp.ies written\n") << c.what;
+      EXPECT_TRUE(fs::exists(top / "real/lamp.ies")) << c.what;
+    } else {
+      EXPECT_EQ(run.out, "Could not write IESNA file shared/sub/lamp.ies\n") << c.what;
+      EXPECT_EQ(run.err,
+                "candorix: shared/sub/lamp.ies: a link or file of another user in a shared "
+                "directory\n")
+          << c.what;
+      EXPECT_FALSE(fs::exists(top / "real/lamp.ies")) << c.what;
+    }
   }
 }
 
 }  // namespace
-}  // namespace candorix::app
+}  // namespace candorix::test

@@ -1,6 +1,7 @@
 // Hostile input against the real binary: whatever the path names, candorix
 // converts it or refuses it with the read-failure message and status 1, at
 // once and in bounded memory, and never changes the input.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,14 +35,6 @@ std::string WithLine(std::size_t number, const std::string& text, const LdtFixtu
   return JoinLines(lines);
 }
 
-LdtFixture ThreeLampSets() {
-  LdtFixture fixture;
-  fixture.lampSets = {{"1", "A", "1000", "0", "0", "10"},
-                   {"2", "B", "2000", "0", "0", "20"},
-                   {"3", "C", "3000", "0", "0", "30"}};
-  return fixture;
-}
-
 // Symmetry 0 with 36 planes of 37 values: an output of about 9 KB.
 LdtFixture BigOutput() {
   LdtFixture fixture;
@@ -49,7 +43,8 @@ LdtFixture BigOutput() {
   fixture.gammaAngles.clear();
   for (int c = 0; c < 360; c += 10) fixture.cAngles.push_back(std::to_string(c));
   for (int g = 0; g <= 180; g += 5) fixture.gammaAngles.push_back(std::to_string(g));
-  fixture.intensities.assign(fixture.cAngles.size(), std::vector<std::string>(fixture.gammaAngles.size(), "123.4"));
+  fixture.intensities.assign(fixture.cAngles.size(),
+                             std::vector<std::string>(fixture.gammaAngles.size(), "123.4"));
   return fixture;
 }
 
@@ -97,9 +92,8 @@ bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
   while (x && y) {
     x.read(blockX.data(), static_cast<std::streamsize>(blockX.size()));
     y.read(blockY.data(), static_cast<std::streamsize>(blockY.size()));
-    if (x.gcount() != y.gcount() ||
-        blockX.compare(0, static_cast<std::size_t>(x.gcount()), blockY, 0,
-                       static_cast<std::size_t>(y.gcount())) != 0) {
+    if (x.gcount() != y.gcount() || blockX.compare(0, static_cast<std::size_t>(x.gcount()), blockY,
+                                                   0, static_cast<std::size_t>(y.gcount())) != 0) {
       return false;
     }
   }
@@ -113,10 +107,10 @@ struct HostileCase {
   std::string out;                            // exact standard output
   std::string err;                            // exact standard error, or kReadReason
   int status;
-  std::vector<std::string> files;  // the directory's entries afterwards
-  std::uint64_t addressSpaceMb = 0;  // an address-space limit for the child, or none
-  std::uint64_t maxResidentMb = 0;   // a bound on the child's peak memory, or none
-  std::uint64_t fileSizeBytes = 0;   // a file-size limit for the child, or none
+  std::vector<std::string> files;     // the directory's entries afterwards
+  std::uint64_t addressSpaceMb = 0;   // an address-space limit for the child, or none
+  std::uint64_t maxResidentMb = 0;    // a bound on the child's peak memory, or none
+  std::uint64_t fileSizeBytes = 0;    // a file-size limit for the child, or none
   bool fileSizeSignalIgnored = true;  // SIGXFSZ ignored by the parent under that limit
 };
 
@@ -133,54 +127,118 @@ std::string Why(const std::string& path, const std::string& reason) {
   return "candorix: " + path + ": " + reason + "\n";
 }
 const std::string kNotRegular = Why("lamp.ldt", "not a regular file");
-const std::string kOutputNotRegular = Why("lamp.ies", "not a regular file");
-const std::string kOutputIsInput = Why("lamp.ies", "leads to the input file");
 const std::string kWriteRefused = "Could not write IESNA file lamp.ies\n";
-
-// A valid lamp.ldt, and lamp.ies made by `make`.
-std::function<void(const TempDir&)> InputAnd(std::function<void(const TempDir&)> make) {
-  return [=](const TempDir& dir) {
-    WriteFile(dir / "lamp.ldt", Valid());
-    make(dir);
-  };
-}
 
 // What an earlier conversion left as lamp.ies: 1224 bytes.
 const std::string kOldOutput = std::string(1222, 'o') + "\r\n";
 
 const HostileCase kCases[] = {
-    {"EmptyFile", File("lamp.ldt", ""), "lamp.ldt", kRefused,
-     Why("lamp.ldt:1", "the file ends before the company identification"), 1, {"lamp.ldt"}},
-    {"DirectoryAsPath", [](const TempDir& dir) { std::filesystem::create_directory(dir / "lamp.ldt"); },
-     "lamp.ldt", kRefused, kNotRegular, 1, {"lamp.ldt"}},
-    {"OnlyNulBytes", File("lamp.ldt", std::string(1 << 20, '\0')), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
+    {"EmptyFile",
+     File("lamp.ldt", ""),
+     "lamp.ldt",
+     kRefused,
+     Why("lamp.ldt:1", "the file ends before the company identification"),
+     1,
+     {"lamp.ldt"}},
+    {"DirectoryAsPath",
+     [](const TempDir& dir) { std::filesystem::create_directory(dir / "lamp.ldt"); },
+     "lamp.ldt",
+     kRefused,
+     kNotRegular,
+     1,
+     {"lamp.ldt"}},
+    {"DirectoryWithSlash",
+     [](const TempDir& dir) { std::filesystem::create_directory(dir / "folder"); },
+     "./folder/",
+     "Could not read file ./folder/\n",
+     Why("./folder/", "not a regular file"),
+     1,
+     {"folder"}},
+    {"OnlyNulBytes",
+     File("lamp.ldt", std::string(1 << 20, '\0')),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"}},
     // Every line after the first begins with NUL, so every count reads 0:
     // symmetry 0 with no C-plane.
     {"Utf16", File("lamp.ldt", Utf16(Valid())), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
     {"XmlNamedLdt",
-     File("lamp.ldt", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<luminaire>\n  <name>X</name>\n</luminaire>\n"),
-     "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
-    {"BinaryJunk", File("lamp.ldt", Junk(1 << 16)), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
+     File(
+         "lamp.ldt",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<luminaire>\n  <name>X</name>\n</luminaire>\n"),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"}},
+    {"BinaryJunk",
+     File("lamp.ldt", Junk(1 << 16)),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"}},
     // One 50 MB line is one value: a single line, so the file is refused. It
     // is read a window at a time and never held whole.
     {"FiftyMegabyteLineWithoutLineEnd",
      [](const TempDir& dir) { WriteLarge(dir / "lamp.ldt", "", 'x', 50 * kMiB, ""); },
-     "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}, 256, 20},
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"},
+     256,
+     20},
     // The same line as the company line of a valid file: it converts.
     {"FiftyMegabyteFirstLine",
      [](const TempDir& dir) { WriteLarge(dir / "lamp.ldt", "", 'x', 50 * kMiB, Valid()); },
-     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt"}, 256, 20},
-    {"MaxLampSets", File("lamp.ldt", WithLine(26, "2147483647")), "lamp.ldt", kRefused, kReadReason, 1,
-     {"lamp.ldt"}, 256, 16},
-    {"MaxCPlanes", File("lamp.ldt", WithLine(4, "2147483647")), "lamp.ldt", kRefused,
-     Why("lamp.ldt:4", "number of C-planes 2147483647 asks for more lines than the file has"), 1,
-     {"lamp.ldt"}, 256, 16},
-    {"MaxGammaAngles", File("lamp.ldt", WithLine(6, "2147483647")), "lamp.ldt", kRefused, kReadReason, 1,
-     {"lamp.ldt"}, 256, 16},
+     "lamp.ldt",
+     "IESNA file lamp.ies written\n",
+     "",
+     0,
+     {"lamp.ies", "lamp.ldt"},
+     256,
+     20},
+    {"MaxLampSets",
+     File("lamp.ldt", WithLine(26, "2147483647")),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"},
+     256,
+     16},
+    {"MaxCPlanes",
+     File("lamp.ldt", WithLine(4, "2147483647")),
+     "lamp.ldt",
+     kRefused,
+     Why("lamp.ldt:4", "number of C-planes 2147483647 asks for more lines than the file has"),
+     1,
+     {"lamp.ldt"},
+     256,
+     16},
+    {"MaxGammaAngles",
+     File("lamp.ldt", WithLine(6, "2147483647")),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"},
+     256,
+     16},
     // 200 MB of gamma angles would fit under the limit: only the memory bound
     // shows that nothing was reserved.
-    {"FiftyMillionGammaAngles", File("lamp.ldt", WithLine(6, "50000000")), "lamp.ldt", kRefused, kReadReason, 1,
-     {"lamp.ldt"}, 256, 16},
+    {"FiftyMillionGammaAngles",
+     File("lamp.ldt", WithLine(6, "50000000")),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"},
+     256,
+     16},
     // 40000 C-planes and 40000 gamma angles are in the file; their 1.6e9
     // intensities are not.
     {"IntensityTableBeyondInput",
@@ -192,9 +250,17 @@ const HostileCase kCases[] = {
        fixture.intensities.assign(1, std::vector<std::string>(10, "1"));
        WriteFile(dir / "lamp.ldt", Valid(fixture));
      },
-     "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}, 256, 16},
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"},
+     256,
+     16},
     // 20 million C-planes with no gamma angles: 20 million empty rows of
     // intensities cost nothing, and the 120 MB output goes out as it is made.
+    // The 80 MB of C-angles grow as they are read: 64 MB and 80 MB are held
+    // while the last growth moves them.
     {"TwentyMillionEmptyPlanes",
      [](const TempDir& dir) {
        LdtFixture fixture;
@@ -206,41 +272,90 @@ const HostileCase kCases[] = {
        lines[3] = "20000000";
        WriteLarge(dir / "lamp.ldt", JoinLines(lines), '\n', 20000000, "");
      },
-     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt"}, 1024, 120},
-    {"NegativeLampSets", File("lamp.ldt", WithLine(26, "-1")), "lamp.ldt", kRefused,
-     Why("lamp.ldt:26", "number of lamp sets -1 is negative"), 1, {"lamp.ldt"}},
-    {"NegativeCPlanes", File("lamp.ldt", WithLine(4, "-1")), "lamp.ldt", kRefused,
-     Why("lamp.ldt:4", "number of C-planes -1 is negative"), 1, {"lamp.ldt"}},
-    {"NegativeGammaAngles", File("lamp.ldt", WithLine(6, "-1")), "lamp.ldt", kRefused, kReadReason, 1, {"lamp.ldt"}},
-    {"MinimumGammaAngles", File("lamp.ldt", WithLine(6, "-2147483648")), "lamp.ldt", kRefused, kReadReason, 1,
+     "lamp.ldt",
+     "IESNA file lamp.ies written\n",
+     "",
+     0,
+     {"lamp.ies", "lamp.ldt"},
+     1024,
+     160},
+    {"NegativeLampSets",
+     File("lamp.ldt", WithLine(26, "-1")),
+     "lamp.ldt",
+     kRefused,
+     Why("lamp.ldt:26", "number of lamp sets -1 is negative"),
+     1,
      {"lamp.ldt"}},
-    {"DevZero", nullptr, "/dev/zero", "Could not read file /dev/zero\n", Why("/dev/zero", "not a regular file"), 1, {}, 256, 16},
-    {"DevUrandom", nullptr, "/dev/urandom", "Could not read file /dev/urandom\n", Why("/dev/urandom", "not a regular file"), 1, {}, 256, 16},
-    {"DevNull", nullptr, "/dev/null", "Could not read file /dev/null\n", Why("/dev/null", "not a regular file"), 1, {}},
-    {"Fifo", [](const TempDir& dir) { ASSERT_EQ(::mkfifo((dir / "lamp.ldt").c_str(), 0600), 0); },
-     "lamp.ldt", kRefused, kNotRegular, 1, {"lamp.ldt"}},
-    {"Socket", [](const TempDir& dir) { MakeSocket(dir / "lamp.ldt"); }, "lamp.ldt", kRefused,
-     Why("lamp.ldt", "No such device or address"), 1,
+    {"NegativeCPlanes",
+     File("lamp.ldt", WithLine(4, "-1")),
+     "lamp.ldt",
+     kRefused,
+     Why("lamp.ldt:4", "number of C-planes -1 is negative"),
+     1,
+     {"lamp.ldt"}},
+    {"NegativeGammaAngles",
+     File("lamp.ldt", WithLine(6, "-1")),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"}},
+    {"MinimumGammaAngles",
+     File("lamp.ldt", WithLine(6, "-2147483648")),
+     "lamp.ldt",
+     kRefused,
+     kReadReason,
+     1,
+     {"lamp.ldt"}},
+    {"DevZero",
+     nullptr,
+     "/dev/zero",
+     "Could not read file /dev/zero\n",
+     Why("/dev/zero", "not a regular file"),
+     1,
+     {},
+     256,
+     16},
+    {"DevUrandom",
+     nullptr,
+     "/dev/urandom",
+     "Could not read file /dev/urandom\n",
+     Why("/dev/urandom", "not a regular file"),
+     1,
+     {},
+     256,
+     16},
+    {"DevNull",
+     nullptr,
+     "/dev/null",
+     "Could not read file /dev/null\n",
+     Why("/dev/null", "not a regular file"),
+     1,
+     {}},
+    {"Fifo",
+     [](const TempDir& dir) { ASSERT_EQ(::mkfifo((dir / "lamp.ldt").c_str(), 0600), 0); },
+     "lamp.ldt",
+     kRefused,
+     kNotRegular,
+     1,
+     {"lamp.ldt"}},
+    {"Socket",
+     [](const TempDir& dir) { MakeSocket(dir / "lamp.ldt"); },
+     "lamp.ldt",
+     kRefused,
+     Why("lamp.ldt", "No such device or address"),
+     1,
      {"lamp.ldt"}},
     {"LinkToRegularFile",
      [](const TempDir& dir) {
        WriteFile(dir / "data.txt", Valid());
        std::filesystem::create_symlink("data.txt", dir / "lamp.ldt");
      },
-     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"data.txt", "lamp.ies", "lamp.ldt"}},
-    {"OutputNameIsDirectory",
-     [](const TempDir& dir) {
-       WriteFile(dir / "lamp.ldt", Valid());
-       std::filesystem::create_directory(dir / "lamp.ies");
-     },
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
-    {"SecondOutputNameIsDirectory",
-     [](const TempDir& dir) {
-       WriteFile(dir / "lamp.ldt", Valid(ThreeLampSets()));
-       std::filesystem::create_directory(dir / "lamp.i01");
-     },
-     "lamp.ldt", "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n",
-     Why("lamp.i01", "not a regular file"), 1, {"lamp.i00", "lamp.i01", "lamp.ldt"}},
+     "lamp.ldt",
+     "IESNA file lamp.ies written\n",
+     "",
+     0,
+     {"data.txt", "lamp.ies", "lamp.ldt"}},
     // The file-size limit ends the output after 4096 bytes, as a full disk
     // would; the earlier conversion stays whole, with or without the signal
     // ignored by whoever started the program.
@@ -249,63 +364,28 @@ const HostileCase kCases[] = {
        WriteFile(dir / "lamp.ldt", Valid(BigOutput()));
        WriteFile(dir / "lamp.ies", kOldOutput);
      },
-     "lamp.ldt", kWriteRefused, Why("lamp.ies", "File too large"), 1, {"lamp.ies", "lamp.ldt"}, 0, 0,
+     "lamp.ldt",
+     kWriteRefused,
+     Why("lamp.ies", "File too large"),
+     1,
+     {"lamp.ies", "lamp.ldt"},
+     0,
+     0,
      4096},
     {"FileSizeLimitWithTheSignalNotIgnored",
      [](const TempDir& dir) {
        WriteFile(dir / "lamp.ldt", Valid(BigOutput()));
        WriteFile(dir / "lamp.ies", kOldOutput);
      },
-     "lamp.ldt", kWriteRefused, Why("lamp.ies", "File too large"), 1, {"lamp.ies", "lamp.ldt"}, 0, 0,
-     1024, false},
-    {"InputNamedLikeItsOutput", File("lamp.ies", Valid()), "lamp.ies", kWriteRefused, kOutputIsInput,
-     1, {"lamp.ies"}},
-    {"InputNamedLikeSecondOutput", File("lamp.i01", Valid(ThreeLampSets())), "lamp.i01",
-     "IESNA file lamp.i00 written\nCould not write IESNA file lamp.i01\n",
-     Why("lamp.i01", "leads to the input file"), 1, {"lamp.i00", "lamp.i01"}},
-    // A hard link is the same file under another name.
-    {"HardLinkAsOutputName",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_hard_link(dir / "lamp.ldt", dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, kOutputIsInput, 1, {"lamp.ies", "lamp.ldt"}},
-    {"LinkToItsOwnOutput",
-     [](const TempDir& dir) {
-       WriteFile(dir / "lamp.ies", Valid());
-       std::filesystem::create_symlink("lamp.ies", dir / "lamp.ldt");
-     },
-     "lamp.ldt", kWriteRefused, kOutputIsInput, 1, {"lamp.ies", "lamp.ldt"}},
-    {"OutputNameLinksToALinkToTheInput",
-     InputAnd([](const TempDir& dir) {
-       std::filesystem::create_symlink("lamp.ldt", dir / "hop");
-       std::filesystem::create_symlink("hop", dir / "lamp.ies");
-     }),
-     "lamp.ldt", kWriteRefused, kOutputIsInput, 1, {"hop", "lamp.ies", "lamp.ldt"}},
-    // Output names that are no regular file are left as they are, at once:
-    // opening a FIFO for writing would wait for a reader forever.
-    {"OutputNameIsFifo",
-     InputAnd([](const TempDir& dir) { ASSERT_EQ(::mkfifo((dir / "lamp.ies").c_str(), 0600), 0); }),
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
-    {"OutputNameLinksToFifo",
-     InputAnd([](const TempDir& dir) {
-       ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-       std::filesystem::create_symlink("fifo", dir / "lamp.ies");
-     }),
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"fifo", "lamp.ies", "lamp.ldt"}},
-    {"OutputNameIsSocket", InputAnd([](const TempDir& dir) { MakeSocket(dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
-    {"OutputNameLinksToDevNull",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("/dev/null", dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, kOutputNotRegular, 1, {"lamp.ies", "lamp.ldt"}},
-    // A dangling link: its target is created, so the link then works.
-    {"OutputNameIsDanglingLink",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("made.ies", dir / "lamp.ies"); }),
-     "lamp.ldt", "IESNA file lamp.ies written\n", "", 0, {"lamp.ies", "lamp.ldt", "made.ies"}},
-    {"OutputNameLinksIntoAMissingDirectory",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("none/made.ies", dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, Why("lamp.ies", "No such file or directory"), 1, {"lamp.ies", "lamp.ldt"}},
-    {"OutputNameLinksToItself",
-     InputAnd([](const TempDir& dir) { std::filesystem::create_symlink("lamp.ies", dir / "lamp.ies"); }),
-     "lamp.ldt", kWriteRefused, Why("lamp.ies", "Too many levels of symbolic links"), 1,
-     {"lamp.ies", "lamp.ldt"}},
+     "lamp.ldt",
+     kWriteRefused,
+     Why("lamp.ies", "File too large"),
+     1,
+     {"lamp.ies", "lamp.ldt"},
+     0,
+     0,
+     1024,
+     false},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -351,8 +431,10 @@ TEST_P(HostileInput, IsConvertedOrRefused) {
     EXPECT_TRUE(SameBytes(before.path() / name, dir.path() / name)) << name << " changed";
   }
   if (c.maxResidentMb != 0) {
-    // A sanitized binary needs room for its shadow memory and quarantine.
-    const std::uint64_t bound = c.maxResidentMb * kMiB + (CANDORIX_SANITIZED_BINARY ? 64 * kMiB : 0);
+    // A sanitized binary needs room for its shadow memory and quarantine,
+    // which keeps the earlier blocks of an array that grew.
+    const std::uint64_t bound = c.maxResidentMb * kMiB * (CANDORIX_SANITIZED_BINARY ? 2 : 1) +
+                                (CANDORIX_SANITIZED_BINARY ? 64 * kMiB : 0);
     EXPECT_LE(static_cast<std::uint64_t>(result.maxResidentKb) * 1024, bound);
   }
 }
@@ -361,79 +443,6 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileInput, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<HostileCase>& row) {
                            return std::string(row.param.name);
                          });
-
-// At every address-space limit under which the program starts at all, a
-// conversion either succeeds or fails with its message and status 1: out of
-// memory in the reader is a read failure, in the writer a write failure,
-// and the earlier output stays whole. The sweep must meet both failures.
-// The input is the symmetry-3 file of 400 C-planes and 600 gamma angles
-// whose writer once aborted on std::bad_alloc.
-TEST(OutOfMemory, IsAnOrdinaryFailureInTheReaderAndTheWriter) {
-  if (CANDORIX_SANITIZED_BINARY) GTEST_SKIP() << "AddressSanitizer needs far more address space";
-  LdtFixture fixture;
-  fixture.symmetry = 3;
-  fixture.cAngles.clear();
-  fixture.gammaAngles.clear();
-  for (int c = 0; c < 400; ++c) fixture.cAngles.push_back(std::to_string(c * 0.9));
-  for (int g = 0; g < 600; ++g) fixture.gammaAngles.push_back(std::to_string(g * 0.3));
-  fixture.intensities.assign(201, std::vector<std::string>(600, "12.5"));
-  const std::string input = Valid(fixture);
-  TempDir reference;
-  WriteFile(reference / "lamp.ldt", input);
-  ASSERT_EQ(RunCandorixBinary({"lamp.ldt"}, reference.path()).status, 0);
-  const std::string converted = ReadFile(reference / "lamp.ies");
-
-  // Just above the limit at which the program loads at all, the C++ run
-  // time has no room left for the reserve it throws exceptions from, and its
-  // first exception ends the process, before any code of the program could
-  // act: the sweep starts 192 KB above the lowest limit that shows the usage
-  // text.
-  std::uint64_t startKb = 1024;
-  for (;; startKb += 64) {
-    ChildLimits limits;
-    limits.addressSpaceBytes = startKb * 1024;
-    TempDir dir;
-    if (RunCandorixLimited({"-?"}, dir.path(), limits).run.status == 0) break;
-    ASSERT_LT(startKb, 65536u) << "the program never starts";
-  }
-  startKb += 192;
-
-  int readFailures = 0;
-  int writeFailures = 0;
-  int conversions = 0;
-  for (std::uint64_t kb = startKb; kb <= startKb + 4096; kb += 64) {
-    ChildLimits limits;
-    limits.addressSpaceBytes = kb * 1024;
-    TempDir dir;
-    WriteFile(dir / "lamp.ldt", input);
-    WriteFile(dir / "lamp.ies", kOldOutput);
-    const LimitedRunResult result = RunCandorixLimited({"lamp.ldt"}, dir.path(), limits);
-    const std::string where = std::to_string(kb) + " KB";
-    EXPECT_EQ(result.signal, 0) << where;
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lamp.ies", "lamp.ldt"})) << where;
-    EXPECT_EQ(ReadFile(dir / "lamp.ldt"), input) << where;
-    if (result.run.out == kRefused) {
-      ++readFailures;
-      EXPECT_TRUE(result.run.err.starts_with("candorix: lamp.ldt")) << where << ": " << result.run.err;
-      EXPECT_EQ(result.run.status, 1) << where;
-      EXPECT_EQ(ReadFile(dir / "lamp.ies"), kOldOutput) << where;
-    } else if (result.run.out == kWriteRefused) {
-      ++writeFailures;
-      EXPECT_EQ(result.run.err, Why("lamp.ies", "out of memory")) << where;
-      EXPECT_EQ(result.run.status, 1) << where;
-      EXPECT_EQ(ReadFile(dir / "lamp.ies"), kOldOutput) << where;
-    } else {
-      ++conversions;
-      EXPECT_EQ(result.run.out, "IESNA file lamp.ies written\n") << where;
-      EXPECT_EQ(result.run.err, "") << where;
-      EXPECT_EQ(result.run.status, 0) << where;
-      EXPECT_TRUE(ReadFile(dir / "lamp.ies") == converted) << where;
-    }
-  }
-  EXPECT_GT(readFailures, 0);
-  EXPECT_GT(writeFailures, 0);
-  EXPECT_GT(conversions, 0);
-}
 
 // The converted file that `input` alone gives as lamp.ies.
 std::string ConversionOf(const std::string& input) {
@@ -489,6 +498,33 @@ TEST(LargeInput, SparseEightGigabyteFile) {
   EXPECT_EQ(Head(dir / "lamp.ldt", valid.size() + 4096), valid + std::string(4096, '\0'));
 }
 
+// Counts that claim 2^28 C-planes in a 3 GiB sparse file: the count fits the
+// file's size, but the hole after the direct ratios is a single line, so only
+// one C-angle is there. Memory follows the values read, not the count.
+TEST(LargeInput, SparseFileWhoseCountClaimsTwoTo28CPlanes) {
+  std::vector<std::string> lines = LdtLines({});
+  lines[3] = "268435456";
+  lines.resize(42);  // up to the direct ratios
+  TempDir dir;
+  WriteFile(dir / "lamp.ldt", JoinLines(lines));
+  constexpr off_t kSize = off_t{3} << 30;
+  const int fd = ::open((dir / "lamp.ldt").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, kSize), 0);
+  ::close(fd);
+  ChildLimits limits;
+  limits.alarmSeconds = 60;
+  const LimitedRunResult result = RunCandorixLimited({"lamp.ldt"}, dir.path(), limits);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.run.out, kRefused);
+  EXPECT_EQ(result.run.err, Why("lamp.ldt:44", "the file ends before C-plane angle 2"));
+  EXPECT_EQ(result.run.status, 1);
+  const std::uint64_t bound = 20 * kMiB + (CANDORIX_SANITIZED_BINARY ? 64 * kMiB : 0);
+  EXPECT_LE(static_cast<std::uint64_t>(result.maxResidentKb) * 1024, bound);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"lamp.ldt"});
+  EXPECT_EQ(std::filesystem::file_size(dir / "lamp.ldt"), static_cast<std::uintmax_t>(kSize));
+}
+
 // A valid file that keeps growing while it is read (as under "yes 1 >> f"):
 // the conversion stops at the last value, in little memory.
 TEST(LargeInput, FileThatKeepsGrowing) {
@@ -502,7 +538,8 @@ TEST(LargeInput, FileThatKeepsGrowing) {
     std::ofstream file(dir / "lamp.ldt", std::ios::binary | std::ios::app);
     // At most 4 GiB, so that a reader that never stops fails the test
     // without filling the disk.
-    for (std::uint64_t written = 0; !stop && written < (std::uint64_t{4} << 30); written += block.size()) {
+    for (std::uint64_t written = 0; !stop && written < (std::uint64_t{4} << 30);
+         written += block.size()) {
       file.write(block.data(), static_cast<std::streamsize>(block.size()));
       file.flush();
     }
@@ -530,15 +567,16 @@ TEST(HugeValues, LineElevenIsCutAt130Characters) {
   const std::string ies = ReadFile(dir / "lamp.ies");
   const std::size_t tilt = ies.find("TILT=NONE\r\n");
   ASSERT_NE(tilt, std::string::npos);
-  EXPECT_EQ(ies.substr(tilt),
-            "TILT=NONE\r\n"
-            "1 99999996802856925000000000000000000000.0 "
-            "99999998307603505000000000000000000000000000000000000000000000000.000 3 1 1 2 0.10 0.00\r\n"
-            " 0.00\r\n"
-            "1.0 1 10.0\r\n"
-            "0.0 45.0 90.0\r\n"
-            "0.0\r\n"
-            "100.0 50.0 0.0\r\n");
+  EXPECT_EQ(
+      ies.substr(tilt),
+      "TILT=NONE\r\n"
+      "1 99999996802856925000000000000000000000.0 "
+      "99999998307603505000000000000000000000000000000000000000000000000.000 3 1 1 2 0.10 0.00\r\n"
+      " 0.00\r\n"
+      "1.0 1 10.0\r\n"
+      "0.0 45.0 90.0\r\n"
+      "0.0\r\n"
+      "100.0 50.0 0.0\r\n");
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -183,7 +183,7 @@ std::vector<std::string> DistinctLines() {
   fixture.gammaAngles = {"0", "45.5", "90"};
   fixture.intensities = {{"100", "90.5", "0"}, {"101", "91", "1"}, {"102", "92", "2e-1"}};
   fixture.lampSets = {{"2", "T16 28W", "2600", "4000 K", "80 Ra", "31.5"},
-                   {"-1", "  LED module", "1800.5", "3000K", "90", "20"}};
+                      {"-1", "  LED module", "1800.5", "3000K", "90", "20"}};
   fixture.intensityFactor = "1.25";
   fixture.areaLength = "1160";
   fixture.areaWidth = "32";
@@ -314,8 +314,7 @@ TEST(ReadEulumdat, IncompleteFilesFail) {
       // The same input ended by 0x1A with everything still in the file.
       std::vector<std::string> tail(lines.begin() + static_cast<std::ptrdiff_t>(count),
                                     lines.end());
-      EXPECT_FALSE(Read(text + eof + JoinLines(tail, lineEnd)))
-          << "0x1A before line " << count + 1;
+      EXPECT_FALSE(Read(text + eof + JoinLines(tail, lineEnd))) << "0x1A before line " << count + 1;
     }
   }
   EXPECT_FALSE(Read(std::string(4096, '\0'))) << "NUL bytes only";
@@ -443,8 +442,7 @@ TEST(ReadEulumdat, StoredPlanes) {
     ASSERT_EQ(record.intensities.size(), static_cast<std::size_t>(c.stored) * 3u) << where;
     for (int r = 0; r < c.stored; ++r) {
       const auto base = static_cast<float>(r * 100);
-      EXPECT_EQ(BitsOf(record.IntensityRow(r)),
-                BitsOf({base, base + 1, base + 2}))
+      EXPECT_EQ(BitsOf(record.IntensityRow(r)), BitsOf({base, base + 1, base + 2}))
           << where << ", row " << r;
     }
     // One row more is ignored; one intensity less fails.

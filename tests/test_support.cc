@@ -66,27 +66,35 @@ std::string ReadFile(const std::string& path) {
 
 std::vector<std::string> LdtLines(const LdtFixture& fixture) {
   std::vector<std::string> lines = {
-      "Candorix test company",               // 1
-      "1",                                   // 2
-      std::to_string(fixture.symmetry),         // 3
-      std::to_string(fixture.cAngles.size()),   // 4
-      "0",                                   // 5
+      "Candorix test company",                     // 1
+      "1",                                         // 2
+      std::to_string(fixture.symmetry),            // 3
+      std::to_string(fixture.cAngles.size()),      // 4
+      "0",                                         // 5
       std::to_string(fixture.gammaAngles.size()),  // 6
-      "45",                                  // 7
-      "R-100",                               // 8
-      "Test luminaire",                      // 9
-      "TL-1",                                // 10
-      "test.ldt",                            // 11
-      "2026-12-22",                          // 12
-      "200", "100", "50",                    // 13 to 15
-      fixture.areaLength, fixture.areaWidth,       // 16, 17
-      "0", "0", "0", "0",                    // 18 to 21
-      "100", "80",                           // 22, 23
+      "45",                                        // 7
+      "R-100",                                     // 8
+      "Test luminaire",                            // 9
+      "TL-1",                                      // 10
+      "test.ldt",                                  // 11
+      "2026-12-22",                                // 12
+      "200",
+      "100",
+      "50",  // 13 to 15
+      fixture.areaLength,
+      fixture.areaWidth,  // 16, 17
+      "0",
+      "0",
+      "0",
+      "0",  // 18 to 21
+      "100",
+      "80",                                     // 22, 23
       fixture.intensityFactor,                  // 24
-      "0",                                   // 25
+      "0",                                      // 25
       std::to_string(fixture.lampSets.size()),  // 26
   };
-  for (const auto& lampSet : fixture.lampSets) lines.insert(lines.end(), lampSet.begin(), lampSet.end());
+  for (const auto& lampSet : fixture.lampSets)
+    lines.insert(lines.end(), lampSet.begin(), lampSet.end());
   for (int i = 0; i < 10; ++i) lines.push_back("0.5");
   lines.insert(lines.end(), fixture.cAngles.begin(), fixture.cAngles.end());
   lines.insert(lines.end(), fixture.gammaAngles.begin(), fixture.gammaAngles.end());

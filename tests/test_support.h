@@ -62,8 +62,7 @@ struct RunResult {
 // Runs the candorix binary with `args` in directory `cwd`. A nonzero
 // `fileSizeLimit` caps, in bytes, every file the program writes (as on a full
 // disk): a write beyond it fails with EFBIG, SIGXFSZ being ignored.
-RunResult RunCandorixBinary(const std::vector<std::string>& args,
-                            const std::filesystem::path& cwd,
+RunResult RunCandorixBinary(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                             std::uint64_t fileSizeLimit = 0);
 
 }  // namespace candorix::test
@@ -89,7 +88,10 @@ struct ChildLimits {
   unsigned alarmSeconds = 60;           // SIGALRM ends a child that hangs
   ChildStdout standardOutput = ChildStdout::kCaptured;
   std::string stdoutFile;
-  bool unnamedFilesRefused = false;     // as on a file system without O_TMPFILE
+  bool unnamedFilesRefused = false;  // as on a file system without O_TMPFILE
+  // A command that starts the binary with its arguments (POSIX: setpriv and
+  // its options, to run as another user), or none.
+  std::vector<std::string> startedBy;
 };
 
 struct LimitedRunResult {
@@ -123,11 +125,12 @@ class CandorixProcess {
 // the filter is in place.
 bool RefuseUnnamedFiles();
 
-// The size of a regular file in `dir` that process `pid` holds open, other
-// than those named in `except`: the output being written, whether under a
-// temporary name or (Linux) under none. -1 when there is none.
+#ifdef _WIN32
+// The size of the regular file in `dir` other than those named in `except`:
+// the output being written under its temporary name. -1 when there is none.
 std::int64_t SizeOfFileBeingWritten(int pid, const std::filesystem::path& dir,
                                     const std::vector<std::string>& except);
+#endif
 
 // Binds a Unix socket at `path` and closes it: its name stays in the
 // directory (POSIX only).

@@ -62,42 +62,90 @@ fs::path Resolve(const fs::path& dir, const std::string& name) {
 
 struct NameCase {
   std::string what;
-  std::vector<std::string> dirs;  // created first, UTF-8, relative to the run's directory
-  std::string input;              // the input file, relative to the run's directory
-  std::string argument;           // as typed; "<dir>" stands for the run's directory
-  std::string out;                // exact standard output, "<dir>" as above
-  std::vector<std::string> after; // every entry afterwards
+  std::vector<std::string> dirs;   // created first, UTF-8, relative to the run's directory
+  std::string input;               // the input file, relative to the run's directory
+  std::string argument;            // as typed; "<dir>" stands for the run's directory
+  std::string out;                 // exact standard output, "<dir>" as above
+  std::vector<std::string> after;  // every entry afterwards
 };
 
 TEST(Windows, NamesAsWindowsReadsThem) {
   const std::string bytes = Lamp();
   const std::vector<NameCase> cases = {
-      {"Greek name", {}, "λάμπα.ldt", "λάμπα.ldt", "IESNA file λάμπα.ies written\n",
+      {"Greek name",
+       {},
+       "λάμπα.ldt",
+       "λάμπα.ldt",
+       "IESNA file λάμπα.ies written\n",
        {"λάμπα.ies", "λάμπα.ldt"}},
-      {"characters beyond the BMP", {}, "灯具😀.LDT", "灯具😀.LDT",
-       "IESNA file 灯具😀.ies written\n", {"灯具😀.LDT", "灯具😀.ies"}},
-      {"backslash", {"sub"}, "sub/lamp.ldt", "sub\\lamp.ldt", "IESNA file sub\\lamp.ies written\n",
+      {"characters beyond the BMP",
+       {},
+       "灯具😀.LDT",
+       "灯具😀.LDT",
+       "IESNA file 灯具😀.ies written\n",
+       {"灯具😀.LDT", "灯具😀.ies"}},
+      {"backslash",
+       {"sub"},
+       "sub/lamp.ldt",
+       "sub\\lamp.ldt",
+       "IESNA file sub\\lamp.ies written\n",
        {"sub/", "sub/lamp.ies", "sub/lamp.ldt"}},
-      {"both separators", {"a", "a/b.c"}, "a/b.c/lamp", "a/b.c\\lamp",
-       "IESNA file a/b.c\\lamp.ies written\n", {"a/", "a/b.c/", "a/b.c/lamp", "a/b.c/lamp.ies"}},
-      {"a dot in a directory starts no extension", {"rev1.2"}, "rev1.2/lamp", "rev1.2\\lamp",
-       "IESNA file rev1.2\\lamp.ies written\n", {"rev1.2/", "rev1.2/lamp", "rev1.2/lamp.ies"}},
-      {"drive letter and backslashes", {"Ω"}, "Ω/lamp.ldt", "<dir>\\Ω\\lamp.ldt",
-       "IESNA file <dir>\\Ω\\lamp.ies written\n", {"Ω/", "Ω/lamp.ies", "Ω/lamp.ldt"}},
-      {"drive letter and slashes", {}, "lamp.ldt", "<dir>/lamp.ldt",
-       "IESNA file <dir>/lamp.ies written\n", {"lamp.ies", "lamp.ldt"}},
-      {"drive-relative path", {}, "lamp.ldt", "<drive>lamp.ldt",
-       "IESNA file <drive>lamp.ies written\n", {"lamp.ies", "lamp.ldt"}},
-      {"input named in another case", {}, "lamp.ldt", "LAMP.LDT", "IESNA file LAMP.ies written\n",
+      {"both separators",
+       {"a", "a/b.c"},
+       "a/b.c/lamp",
+       "a/b.c\\lamp",
+       "IESNA file a/b.c\\lamp.ies written\n",
+       {"a/", "a/b.c/", "a/b.c/lamp", "a/b.c/lamp.ies"}},
+      {"a dot in a directory starts no extension",
+       {"rev1.2"},
+       "rev1.2/lamp",
+       "rev1.2\\lamp",
+       "IESNA file rev1.2\\lamp.ies written\n",
+       {"rev1.2/", "rev1.2/lamp", "rev1.2/lamp.ies"}},
+      {"drive letter and backslashes",
+       {"Ω"},
+       "Ω/lamp.ldt",
+       "<dir>\\Ω\\lamp.ldt",
+       "IESNA file <dir>\\Ω\\lamp.ies written\n",
+       {"Ω/", "Ω/lamp.ies", "Ω/lamp.ldt"}},
+      {"drive letter and slashes",
+       {},
+       "lamp.ldt",
+       "<dir>/lamp.ldt",
+       "IESNA file <dir>/lamp.ies written\n",
+       {"lamp.ies", "lamp.ldt"}},
+      {"drive-relative path",
+       {},
+       "lamp.ldt",
+       "<drive>lamp.ldt",
+       "IESNA file <drive>lamp.ies written\n",
+       {"lamp.ies", "lamp.ldt"}},
+      {"input named in another case",
+       {},
+       "lamp.ldt",
+       "LAMP.LDT",
+       "IESNA file LAMP.ies written\n",
        {"LAMP.ies", "lamp.ldt"}},
       {"device name", {}, "lamp.ldt", "NUL", "Could not read file NUL\n", {"lamp.ldt"}},
-      {"device name with a folder", {}, "lamp.ldt", ".\\nul", "Could not read file .\\nul\n",
+      {"device name with a folder",
+       {},
+       "lamp.ldt",
+       ".\\nul",
+       "Could not read file .\\nul\n",
        {"lamp.ldt"}},
       {"console", {}, "lamp.ldt", "CON", "Could not read file CON\n", {"lamp.ldt"}},
-      {"folder as input", {"folder.ldt"}, "lamp.ldt", "folder.ldt",
-       "Could not read file folder.ldt\n", {"folder.ldt/", "lamp.ldt"}},
-      {"a character Windows names can't hold", {}, "lamp.ldt", "la*mp.ldt",
-       "Could not read file la*mp.ldt\n", {"lamp.ldt"}},
+      {"folder as input",
+       {"folder.ldt"},
+       "lamp.ldt",
+       "folder.ldt",
+       "Could not read file folder.ldt\n",
+       {"folder.ldt/", "lamp.ldt"}},
+      {"a character Windows names can't hold",
+       {},
+       "lamp.ldt",
+       "la*mp.ldt",
+       "Could not read file la*mp.ldt\n",
+       {"lamp.ldt"}},
   };
   for (const NameCase& c : cases) {
     TempDir dir;
@@ -121,7 +169,8 @@ TEST(Windows, NamesAsWindowsReadsThem) {
     EXPECT_EQ(ReadFile(Utf8String(dir.path() / Utf8Path(c.input))), bytes) << c.what;
     if (run.status == 0) {
       // The [OTHER] line quotes the argument in UTF-8, as on every system.
-      const std::string written = ReadFile(Utf8String(Resolve(dir.path(), OutputPath(argument, 0, 1))));
+      const std::string written =
+          ReadFile(Utf8String(Resolve(dir.path(), OutputPath(argument, 0, 1))));
       EXPECT_EQ(written, Expected(bytes, argument, 0)) << c.what;
       EXPECT_NE(written.find("[OTHER]\t\tEULUMDAT file: " + argument + "\r\n"), std::string::npos)
           << c.what;
@@ -150,7 +199,8 @@ TEST(Windows, PathsLongerThan260Characters) {
   for (const std::string& argument : {absolute, relative}) {
     const RunResult run = RunCandorixBinary({argument}, dir.path());
     const std::string stem = argument.substr(0, argument.size() - 4);
-    EXPECT_EQ(run.out, "IESNA file " + stem + ".i00 written\nIESNA file " + stem + ".i01 written\n");
+    EXPECT_EQ(run.out,
+              "IESNA file " + stem + ".i00 written\nIESNA file " + stem + ".i01 written\n");
     EXPECT_EQ(run.status, 0);
     for (std::int32_t i = 0; i < 2; ++i) {
       const std::string name = relative.substr(0, relative.size() - 4) + ".i0" + std::to_string(i);
@@ -166,8 +216,8 @@ struct OutputCase {
   std::function<void(const TempDir&)> setup;  // after lamp.ldt is written
   std::string out;                            // exact standard output
   std::vector<std::string> after;             // every entry afterwards
-  std::string old;  // what lamp.ies must still hold, when it must
-  bool hidden = false;  // whether lamp.ies is hidden afterwards
+  std::string old;                            // what lamp.ies must still hold, when it must
+  bool hidden = false;                        // whether lamp.ies is hidden afterwards
 };
 
 // The output name as Windows has it: never the input through another name,
@@ -178,25 +228,38 @@ TEST(Windows, OutputNames) {
   const std::vector<OutputCase> cases = {
       {"an older conversion is replaced",
        [](const TempDir& dir) { WriteFile(dir / "lamp.ies", "old"); },
-       "IESNA file lamp.ies written\n", {"lamp.ies", "lamp.ldt"}, ""},
+       "IESNA file lamp.ies written\n",
+       {"lamp.ies", "lamp.ldt"},
+       ""},
       {"a hidden older conversion stays hidden",
        [](const TempDir& dir) {
          WriteFile(dir / "lamp.ies", "old");
          ::SetFileAttributesW((dir.path() / "lamp.ies").c_str(), FILE_ATTRIBUTE_HIDDEN);
        },
-       "IESNA file lamp.ies written\n", {"lamp.ies", "lamp.ldt"}, "", true},
-      {"a hard link to the input", [](const TempDir& dir) {
+       "IESNA file lamp.ies written\n",
+       {"lamp.ies", "lamp.ldt"},
+       "",
+       true},
+      {"a hard link to the input",
+       [](const TempDir& dir) {
          fs::create_hard_link(dir.path() / "lamp.ldt", dir.path() / "lamp.ies");
        },
-       kRefused, {"lamp.ies", "lamp.ldt"}, ""},
-      {"a folder", [](const TempDir& dir) { fs::create_directory(dir.path() / "lamp.ies"); },
-       kRefused, {"lamp.ies/", "lamp.ldt"}, ""},
+       kRefused,
+       {"lamp.ies", "lamp.ldt"},
+       ""},
+      {"a folder",
+       [](const TempDir& dir) { fs::create_directory(dir.path() / "lamp.ies"); },
+       kRefused,
+       {"lamp.ies/", "lamp.ldt"},
+       ""},
       {"a read-only file",
        [](const TempDir& dir) {
          WriteFile(dir / "lamp.ies", "old");
          ::SetFileAttributesW((dir.path() / "lamp.ies").c_str(), FILE_ATTRIBUTE_READONLY);
        },
-       kRefused, {"lamp.ies", "lamp.ldt"}, "old"},
+       kRefused,
+       {"lamp.ies", "lamp.ldt"},
+       "old"},
   };
   for (const OutputCase& c : cases) {
     TempDir dir;
@@ -245,10 +308,10 @@ TEST(Windows, FileLayerIdentityAndDevices) {
   WriteFile(dir / "lamp.ldt", "lamp");
   WriteFile(dir / "other.ldt", "lamp");
   fs::create_hard_link(dir.path() / "lamp.ldt", dir.path() / "second.ies");
-  app::InputFile input;
+  platform::InputFile input;
   std::string reason;
   ASSERT_TRUE(input.Open(dir / "lamp.ldt", reason)) << reason;
-  EXPECT_NE(input.Identity(), app::FileIdentity{});
+  EXPECT_NE(input.Identity(), platform::FileIdentity{});
   EXPECT_EQ(input.Size(), 4u);
 
   struct Case {
@@ -266,7 +329,7 @@ TEST(Windows, FileLayerIdentityAndDevices) {
       {Utf8String(dir.path()), "not a regular file"},
   };
   for (const Case& c : cases) {
-    app::OutputFile output;
+    platform::OutputFile output;
     std::string why;
     const bool created = output.Create(c.name, input.Identity(), why);
     EXPECT_EQ(created, c.reason.empty()) << c.name;
@@ -274,8 +337,7 @@ TEST(Windows, FileLayerIdentityAndDevices) {
       EXPECT_EQ(why, c.reason) << c.name;
     }
   }
-  EXPECT_EQ(Entries(dir.path()),
-            (std::vector<std::string>{"lamp.ldt", "other.ldt", "second.ies"}));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"lamp.ldt", "other.ldt", "second.ies"}));
   EXPECT_EQ(ReadFile(dir / "lamp.ldt"), "lamp");
 }
 
@@ -285,7 +347,7 @@ TEST(Windows, FileLayerReplacesWholeOrNotAtAll) {
   TempDir dir;
   WriteFile(dir / "lamp.ies", "old");
   {
-    app::OutputFile output;
+    platform::OutputFile output;
     std::string reason;
     ASSERT_TRUE(output.Create(dir / "lamp.ies", {}, reason)) << reason;
     ASSERT_TRUE(output.Write("new", 3));
@@ -295,7 +357,7 @@ TEST(Windows, FileLayerReplacesWholeOrNotAtAll) {
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"lamp.ies"});
   EXPECT_EQ(ReadFile(dir / "lamp.ies"), "old");
 
-  app::OutputFile output;
+  platform::OutputFile output;
   std::string reason;
   ASSERT_TRUE(output.Create(dir / "lamp.ies", {}, reason)) << reason;
   const std::string big(3 << 20, 'x');
@@ -361,8 +423,8 @@ TEST(Windows, EndedWhileWritingLeavesTheOldFile) {
     CandorixProcess process({"big.ldt"}, dir.path(), {});
     while (!caught && process.Running()) {
       if (SizeOfFileBeingWritten(process.pid(), dir.path(), {"big.ldt", "big.ies"}) > 0) {
-        const HANDLE child = ::OpenProcess(PROCESS_TERMINATE, FALSE,
-                                           static_cast<DWORD>(process.pid()));
+        const HANDLE child =
+            ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(process.pid()));
         caught = child != nullptr && ::TerminateProcess(child, 99);
         if (child != nullptr) ::CloseHandle(child);
       }

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "text_output.h"
 #include "test_support.h"
+#include "text_output.h"
 
 namespace candorix {
 namespace {
@@ -71,31 +71,50 @@ TEST(WriteWrapped, WidthBoundaries) {
   const std::string path80 = Repeat("abcdefghij", 8);
   const WrapCase cases[] = {
       {"empty text", "", 82, {""}},
-      {"80 characters fit", Chars(39) + Cat(" ", Chars(40, 'b')), 82, {Chars(39) + Cat(" ", Chars(40, 'b'))}},
-      {"81 characters are cut", Chars(40) + Cat(" ", Chars(40, 'b')), 82,
+      {"80 characters fit",
+       Chars(39) + Cat(" ", Chars(40, 'b')),
+       82,
+       {Chars(39) + Cat(" ", Chars(40, 'b'))}},
+      {"81 characters are cut",
+       Chars(40) + Cat(" ", Chars(40, 'b')),
+       82,
        {Chars(40), Cat(" ", Chars(40, 'b'))}},
       {"a space as the 81st character is a cut point", Chars(80) + " ", 82, {Chars(80), " "}},
       {"a space as the 82nd is not", Chars(81) + " ", 82, {Chars(80), "x "}},
       {"130 characters fit", Values(21) + " 1234", 132, {Values(21) + " 1234"}},
-      {"131 characters: cut before the last space in the first 131", Values(22), 132,
+      {"131 characters: cut before the last space in the first 131",
+       Values(22),
+       132,
        {Values(21), " 123.4"}},
       {"132 characters", Values(22) + "5", 132, {Values(21), " 123.45"}},
       {"a space as the 131st character", Chars(130) + " y", 132, {Chars(130), " y"}},
       {"continuation lines begin with the space they were cut at",
-       Values(50), 132, {Values(21), Cat(" ", Values(21)), Cat(" ", Values(8))}},
-      {"a run of spaces across the cut stays with the next line", Chars(79) + "   " + Chars(10, 'y'),
-       82, {Chars(79) + " ", Cat("  ", Chars(10, 'y'))}},
-      {"no space: hard cuts after 80, nothing lost", Chars(200), 82,
+       Values(50),
+       132,
+       {Values(21), Cat(" ", Values(21)), Cat(" ", Values(8))}},
+      {"a run of spaces across the cut stays with the next line",
+       Chars(79) + "   " + Chars(10, 'y'),
+       82,
+       {Chars(79) + " ", Cat("  ", Chars(10, 'y'))}},
+      {"no space: hard cuts after 80, nothing lost",
+       Chars(200),
+       82,
        {Chars(80), Chars(80), Chars(40)}},
       {"no space, exactly two lines", Chars(160), 82, {Chars(80), Chars(80)}},
       {"no space in a line of numbers", Chars(300), 132, {Chars(130), Chars(130), Chars(40)}},
       {"a space only in front", Cat(" ", Chars(100)), 82, {Cat(" ", Chars(79)), Chars(21)}},
-      {"a long path after its keyword", Cat("[OTHER]\t\tEULUMDAT file: ", path80), 82,
+      {"a long path after its keyword",
+       Cat("[OTHER]\t\tEULUMDAT file: ", path80),
+       82,
        {"[OTHER]\t\tEULUMDAT file:", Cat(" ", path80.substr(0, 79)), path80.substr(79)}},
       {"tabs are not cut points", Repeat("a\t", 40) + "zz", 82, {Repeat("a\t", 40), "zz"}},
-      {"a tab after the last space", Chars(50) + Cat(" ", Chars(20, 'y')) + "\t" + Chars(20, 'z'), 82,
+      {"a tab after the last space",
+       Chars(50) + Cat(" ", Chars(20, 'y')) + "\t" + Chars(20, 'z'),
+       82,
        {Chars(50), Cat(" ", Chars(20, 'y')) + "\t" + Chars(20, 'z')}},
-      {"keyword, tab and 79 characters of words", Cat("[LUMINAIRE]\t", Words(1, 16)), 82,
+      {"keyword, tab and 79 characters of words",
+       Cat("[LUMINAIRE]\t", Words(1, 16)),
+       82,
        {Cat("[LUMINAIRE]\t", Words(1, 13)), Cat(" ", Words(14, 16))}},
   };
   for (const WrapCase& c : cases) {

@@ -9,12 +9,13 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
-#include <cstdint>
-#include <cstdio>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,8 +28,8 @@ namespace candorix {
 namespace {
 
 using test::JoinLines;
-using test::LdtLines;
 using test::LdtFixture;
+using test::LdtLines;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -46,12 +47,14 @@ LuminaireData Read(const LdtFixture& fixture) {
 struct Collected {
   std::string bytes;
   std::size_t pieces = 0;
+  std::size_t largest = 0;
   std::size_t limit = SIZE_MAX;
   static bool Write(void* context, const char* data, std::size_t size) {
     auto& self = *static_cast<Collected*>(context);
     if (size == 0 || size > self.limit - self.bytes.size()) return false;
     self.bytes.append(data, size);
     ++self.pieces;
+    self.largest = std::max(self.largest, size);
     return true;
   }
   ByteSink Sink() { return ByteSink{Write, this}; }
@@ -89,7 +92,8 @@ std::vector<std::string> Header(const std::string& lampType = "LED 10W",
           "[OTHER]\t\tEULUMDAT file: " + source};
 }
 
-std::vector<std::string> Concat(std::vector<std::string> first, const std::vector<std::string>& second) {
+std::vector<std::string> Concat(std::vector<std::string> first,
+                                const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
 }
@@ -112,12 +116,8 @@ std::vector<std::string> Numbers(int from, int to) {
 
 TEST(WriteIes, WorkedFile) {
   EXPECT_EQ(Written(Read(LdtFixture{})),
-            Ies(Concat(Header(), {"TILT=NONE",
-                                  "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00",
-                                  "1.0 1 10.0",
-                                  "0.0 45.0 90.0",
-                                  "0.0",
-                                  "100.0 50.0 0.0"})));
+            Ies(Concat(Header(), {"TILT=NONE", "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00",
+                                  "1.0 1 10.0", "0.0 45.0 90.0", "0.0", "100.0 50.0 0.0"})));
 }
 
 // Each stored row holds its plane's angle and that angle plus 0.5 (at gamma
@@ -130,31 +130,52 @@ std::string Line(int angle) { return std::to_string(angle) + ".0 " + std::to_str
 struct SymmetryCase {
   const char* name;
   int symmetry;
-  int cPlanes;                      // C-angles 0, 360 / cPlanes, ...
-  std::vector<int> storedPlanes;    // the angle of each stored row, in file order
-  std::string horizontalCount;      // on line 11
-  std::string horizontalAngles;     // line 14
-  std::vector<int> candelaPlanes;   // whose row each candela line carries
+  int cPlanes;                     // C-angles 0, 360 / cPlanes, ...
+  std::vector<int> storedPlanes;   // the angle of each stored row, in file order
+  std::string horizontalCount;     // on line 11
+  std::string horizontalAngles;    // line 14
+  std::vector<int> candelaPlanes;  // whose row each candela line carries
 };
 
 TEST(WriteIes, EverySymmetry) {
   const SymmetryCase cases[] = {
-      {"no symmetry: closed at 360 with plane 0 again", 0, 4, {0, 90, 180, 270}, "5",
-       "0.0 90.0 180.0 270.0 360.0", {0, 90, 180, 270, 0}},
+      {"no symmetry: closed at 360 with plane 0 again",
+       0,
+       4,
+       {0, 90, 180, 270},
+       "5",
+       "0.0 90.0 180.0 270.0 360.0",
+       {0, 90, 180, 270, 0}},
       {"about the vertical axis", 1, 4, {0}, "1", "0.0", {0}},
       {"to the C0-C180 plane", 2, 4, {0, 90, 180}, "3", "0.0 90.0 180.0", {0, 90, 180}},
-      {"to the C90-C270 plane: the full circle", 3, 4, {270, 0, 90}, "5",
-       "0.0 90.0 180.0 270.0 360.0", {0, 90, 0, 270, 0}},
-      {"to the C90-C270 plane, eight planes", 3, 8, {270, 315, 0, 45, 90}, "9",
-       "0.0 45.0 90.0 135.0 180.0 225.0 270.0 315.0 360.0", {0, 45, 90, 45, 0, 315, 270, 315, 0}},
-      {"to both planes", 4, 24, {0, 15, 30, 45, 60, 75, 90}, "7",
-       "0.0 15.0 30.0 45.0 60.0 75.0 90.0", {0, 15, 30, 45, 60, 75, 90}},
+      {"to the C90-C270 plane: the full circle",
+       3,
+       4,
+       {270, 0, 90},
+       "5",
+       "0.0 90.0 180.0 270.0 360.0",
+       {0, 90, 0, 270, 0}},
+      {"to the C90-C270 plane, eight planes",
+       3,
+       8,
+       {270, 315, 0, 45, 90},
+       "9",
+       "0.0 45.0 90.0 135.0 180.0 225.0 270.0 315.0 360.0",
+       {0, 45, 90, 45, 0, 315, 270, 315, 0}},
+      {"to both planes",
+       4,
+       24,
+       {0, 15, 30, 45, 60, 75, 90},
+       "7",
+       "0.0 15.0 30.0 45.0 60.0 75.0 90.0",
+       {0, 15, 30, 45, 60, 75, 90}},
   };
   for (const SymmetryCase& c : cases) {
     LdtFixture fixture;
     fixture.symmetry = c.symmetry;
     fixture.cAngles.clear();
-    for (int i = 0; i < c.cPlanes; ++i) fixture.cAngles.push_back(std::to_string(360 / c.cPlanes * i));
+    for (int i = 0; i < c.cPlanes; ++i)
+      fixture.cAngles.push_back(std::to_string(360 / c.cPlanes * i));
     fixture.gammaAngles = {"0", "90"};
     fixture.intensities.clear();
     for (const int angle : c.storedPlanes) fixture.intensities.push_back(Row(angle));
@@ -170,8 +191,8 @@ TEST(WriteIes, EverySymmetry) {
 TEST(WriteIes, SeveralLampSets) {
   LdtFixture fixture;
   fixture.lampSets = {{"1", "LED A", "1000", "3000K", "80", "10"},
-                   {"2", "LED B", "900", "4000K", "90", "20.5"},
-                   {"3", "T5 14W", "3600", "830", "1B", "58"}};
+                      {"2", "LED B", "900", "4000K", "90", "20.5"},
+                      {"3", "T5 14W", "3600", "830", "1B", "58"}};
   const LuminaireData record = Read(fixture);
   const struct {
     int index;
@@ -182,10 +203,10 @@ TEST(WriteIes, SeveralLampSets) {
       {2, "T5 14W", "3 1200.0 3.600", "1.0 1 58.0"},
   };
   for (const auto& c : cases) {
-    const std::vector<std::string> expected = Concat(
-        Header(c.lampType), {"[OTHER]\t\tLamp set #" + std::to_string(c.index), "TILT=NONE",
-                             c.line11 + " 3 1 1 2 0.10 0.00 0.00", c.line12, "0.0 45.0 90.0",
-                             "0.0", "100.0 50.0 0.0"});
+    const std::vector<std::string> expected =
+        Concat(Header(c.lampType), {"[OTHER]\t\tLamp set #" + std::to_string(c.index), "TILT=NONE",
+                                    c.line11 + " 3 1 1 2 0.10 0.00 0.00", c.line12, "0.0 45.0 90.0",
+                                    "0.0", "100.0 50.0 0.0"});
     EXPECT_EQ(Written(record, c.index), Ies(expected)) << "lamp set " << c.index;
   }
 }
@@ -200,8 +221,9 @@ TEST(WriteIes, NumericHeaderLines) {
     std::string line11, line12;
   } cases[] = {
       {2, 900, 1, 10, 100, 0, "2 450.0 0.900 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
-      // (1 * 7) * (118.5 / 7) * 0.001 lies just below 0.1185.
-      {7, 118.5f, 1, 10, 100, 0, "7 16.9 0.118 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      // (1 * 7) * (118.5 / 7) * 0.001 lies just below 0.1185: 0.118 would be
+      // 0.4 % low, so it takes four decimals.
+      {7, 118.5f, 1, 10, 100, 0, "7 16.9 0.1185 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
       {8, 1450, 1, 10, 100, 0, "8 181.3 1.450 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
       {1, 1000, 1.5f, 10, 100, 0, "1 1000.0 1.500 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
       {1, 1000, 1, 58, 600, 150, "1 1000.0 1.000 3 1 1 2 0.60 0.15 0.00", "1.0 1 58.0"},
@@ -210,10 +232,22 @@ TEST(WriteIes, NumericHeaderLines) {
        "1 1000.0 1.000 3 1 1 2 2147483.65 -2147483.65 0.00", "1.0 1 -0.0"},
       // Absolute photometry: a negative lamp count.
       {-1, 1000, 1, 10, 100, 0, "-1 -1000.0 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
-      // No lamps: the file is still written, with the non-finite values spelt out.
-      {0, 1000, 1, 10, 100, 0, "0 inf nan 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
-      {0, -1000, 1, 10, 100, 0, "0 -inf nan 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
-      {0, 0, 1, 10, 100, 0, "0 nan nan 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      // No lamps: written as one lamp that gives the set's whole flux.
+      {0, 1000, 1, 10, 100, 0, "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {0, -1000, 1, 10, 100, 0, "1 -1000.0 -1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {0, 1500, 0.8f, 10, 100, 0, "1 1500.0 1.200 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {0, 0, 1, 10, 100, 0, "1 0.0 0.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      // The multiplier keeps three decimals within 0.05 % (1.000 for 1.0004),
+      // else takes the fewest within 0.005 %: 0.9995 (1.000 is 0.05003 % off),
+      // 0.0004 rather than 0.000, 0.0123 rather than 0.012, 0.01234.
+      {1, 1000.4f, 1, 10, 100, 0, "1 1000.4 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {1, 999.5f, 1, 10, 100, 0, "1 999.5 0.9995 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {1, 0.4f, 1, 10, 100, 0, "1 0.4 0.0004 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {1, 12.3f, 1, 10, 100, 0, "1 12.3 0.0123 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {1, 12.34f, 1, 10, 100, 0, "1 12.3 0.01234 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {-2, 12.3f, -1, 10, 100, 0, "-2 -6.2 -0.0123 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"},
+      {0, 1e-30f, 1, 10, 100, 0, "1 0.0 0.000000000000000000000000000000001 3 1 1 2 0.10 0.00 0.00",
+       "1.0 1 10.0"},
       // Huge values are written completely; line 11 is then cut before the
       // last blank within 130 characters, like the lines of numbers.
       {1, FLT_MAX, FLT_MAX, FLT_MAX, 100, 0,
@@ -230,11 +264,39 @@ TEST(WriteIes, NumericHeaderLines) {
     record.intensityFactor = c.intensityFactor;
     record.areaLength = c.areaLength;
     record.areaWidth = c.areaWidth;
-    EXPECT_EQ(Written(record),
-              Ies(Concat(Header(), {"TILT=NONE", c.line11, c.line12, "0.0 45.0 90.0", "0.0",
-                                    "100.0 50.0 0.0"})))
+    EXPECT_EQ(Written(record), Ies(Concat(Header(), {"TILT=NONE", c.line11, c.line12,
+                                                     "0.0 45.0 90.0", "0.0", "100.0 50.0 0.0"})))
         << c.line11;
   }
+}
+
+// Values beyond the float range, which the reader holds as infinities, are
+// written as the largest float of their sign; so is what they make of the
+// counts line, whether or not the lamp set has lamps.
+TEST(WriteIes, ValuesBeyondTheFloatRange) {
+  const std::string largest = "340282346638528860000000000000000000000.0";
+  const std::string line11 =
+      "1 " + largest +
+      " 115792075433823900000000000000000000000000000000000000000000000000000000000.000"
+      " 3 1 1\r\n 2 0.10 0.00 0.00";
+  for (const char* lamps : {"1", "0"}) {
+    LdtFixture fixture;
+    fixture.lampSets = {{lamps, "LED", "1e39", "0", "0", "1e40"}};
+    fixture.intensityFactor = "1e39";
+    fixture.intensities = {{"1e39", "-1d39", "0"}};
+    EXPECT_EQ(Written(Read(fixture)),
+              Ies(Concat(Header("LED"), {"TILT=NONE", line11, "1.0 1 " + largest, "0.0 45.0 90.0",
+                                         "0.0", largest + " -" + largest + " 0.0"})))
+        << lamps << " lamps";
+  }
+  // No lamps, an infinite flux and a factor of 0: a multiplier of 0.
+  LdtFixture fixture;
+  fixture.lampSets = {{"0", "LED", "-1e39", "0", "0", "10"}};
+  fixture.intensityFactor = "0";
+  EXPECT_EQ(
+      Written(Read(fixture)),
+      Ies(Concat(Header("LED"), {"TILT=NONE", "1 -" + largest + " 0.000 3 1 1 2 0.10 0.00 0.00",
+                                 "1.0 1 10.0", "0.0 45.0 90.0", "0.0", "100.0 50.0 0.0"})));
 }
 
 // 181 gamma angles, 0 to 180: lines of numbers are cut before the last blank
@@ -243,12 +305,12 @@ TEST(WriteIes, LongLinesOfNumbersWrap) {
   LdtFixture fixture;
   fixture.gammaAngles = Numbers(0, 180);
   fixture.intensities = {Numbers(0, 180)};
-  const std::vector<std::string> wrapped = {
-      Range(0, 27),          // 129 characters
-      " " + Range(28, 53),   // 130
-      " " + Range(54, 79),   // 130
-      " " + Range(80, 104),  // 130
-      " " + Range(105, 125), " " + Range(126, 146), " " + Range(147, 167), " " + Range(168, 180)};
+  const std::vector<std::string> wrapped = {Range(0, 27),          // 129 characters
+                                            " " + Range(28, 53),   // 130
+                                            " " + Range(54, 79),   // 130
+                                            " " + Range(80, 104),  // 130
+                                            " " + Range(105, 125), " " + Range(126, 146),
+                                            " " + Range(147, 167), " " + Range(168, 180)};
   std::vector<std::string> expected =
       Concat(Header(), {"TILT=NONE", "1 1000.0 1.000 181 1 1 2 0.10 0.00 0.00", "1.0 1 10.0"});
   expected = Concat(expected, wrapped);
@@ -257,19 +319,20 @@ TEST(WriteIes, LongLinesOfNumbersWrap) {
   EXPECT_EQ(Written(Read(fixture)), Ies(expected));
 }
 
-// Text fields and the source path are written as they are: a CR stays in
-// front of the CR LF, an LF becomes CR LF, and a long word is cut hard.
+// Text fields are written as they are: a CR stays in front of the CR LF, an
+// LF becomes CR LF, and a long word is cut hard. A control character in the
+// source path is written as its escape, so that it starts no line.
 TEST(WriteIes, TextAsStored) {
   LuminaireData record = Read(LdtFixture{});
   record.luminaireName = "Linea\r";
   record.dateUser = "\r";
   record.intensities = {FLT_MAX, -0.0f, -0.04f};
-  std::vector<std::string> expected = Header("LED 10W", "in\r\nlamp.ldt");
+  std::vector<std::string> expected = Header("LED 10W", "in\\nlamp.ldt");
   expected[4] = "[LUMINAIRE]\tLinea\r";
   expected[6] = "[DATE]\t\t\r";
-  expected = Concat(expected, {"TILT=NONE", "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0",
-                               "0.0 45.0 90.0", "0.0",
-                               "340282346638528860000000000000000000000.0 0.0 -0.0"});
+  expected = Concat(expected,
+                    {"TILT=NONE", "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0",
+                     "0.0 45.0 90.0", "0.0", "340282346638528860000000000000000000000.0 0.0 -0.0"});
   EXPECT_EQ(Written(record, 0, "in\nlamp.ldt"), Ies(expected));
 
   // 79 characters without a blank, and a 90-character path without one.
@@ -310,15 +373,19 @@ TEST(WriteIes, ReplacesAnExistingFile) {
   return record;
 }
 
-// A large file reaches a sink in pieces of at most a megabyte; a sink that
-// refuses a piece ends the formatting with false.
+// A large file reaches a sink in pieces of at most 64 KiB, and not many more
+// of them than that needs; a sink that refuses a piece ends the formatting
+// with false.
 TEST(FormatIes, SinkInPieces) {
   const LuminaireData record = BigRecord();
   const std::string whole = Written(record);
   Collected collected;
   ASSERT_TRUE(record.FormatIes(collected.Sink(), "lamp.ldt", 0));
   EXPECT_EQ(collected.bytes, whole);
-  EXPECT_EQ(collected.pieces, (whole.size() + (std::size_t{1} << 20) - 1) >> 20);
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
+  EXPECT_LE(collected.largest, kPiece);
+  EXPECT_GE(collected.pieces, (whole.size() + kPiece - 1) / kPiece);
+  EXPECT_LE(collected.pieces, whole.size() / (kPiece * 3 / 4) + 1);
   for (const std::size_t limit : {std::size_t{0}, std::size_t{1} << 20, whole.size() - 1}) {
     Collected refusing;
     refusing.limit = limit;
@@ -332,13 +399,13 @@ TEST(WriteIes, FailedWritesAreReported) {
   GTEST_SKIP() << "needs /dev/full, which Windows lacks";
 #else
   EXPECT_FALSE(Read(LdtFixture{}).WriteIes("/dev/full", "lamp.ldt", 0));  // fails when closed
-  EXPECT_FALSE(BigRecord().WriteIes("/dev/full", "lamp.ldt", 0));      // fails on the way
+  EXPECT_FALSE(BigRecord().WriteIes("/dev/full", "lamp.ldt", 0));         // fails on the way
 #endif
 }
 
 // The file may grow only to a limit (RLIMIT_FSIZE in a child process, with
 // SIGXFSZ ignored, so writes beyond it fail with EFBIG, also as root).
-// Wherever the limit cuts, WriteIes returns false and leaves what was written.
+// Wherever the limit cuts, WriteIes returns false and leaves no file.
 TEST(WriteIes, FileSizeLimit) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs fork and RLIMIT_FSIZE, which Windows lacks";
@@ -346,8 +413,8 @@ TEST(WriteIes, FileSizeLimit) {
   const LuminaireData record = BigRecord();
   const std::string full = Written(record);
   ASSERT_GT(full.size(), std::size_t{1} << 20);
-  const std::size_t limits[] = {0,       1,       4095,          std::size_t{1} << 20,
-                                full.size() / 2, full.size() - 1, full.size()};
+  const std::size_t limits[] = {
+      0, 1, 4095, std::size_t{1} << 20, full.size() / 2, full.size() - 1, full.size()};
   for (const std::size_t limit : limits) {
     TempDir dir;
     const std::string path = dir / "lamp.ies";
@@ -364,7 +431,12 @@ TEST(WriteIes, FileSizeLimit) {
     ASSERT_TRUE(WIFEXITED(status)) << "limit " << limit;
     const bool complete = limit >= full.size();
     EXPECT_EQ(WEXITSTATUS(status), complete ? 0 : 1) << "limit " << limit;
-    EXPECT_EQ(ReadFile(path), full.substr(0, limit)) << "limit " << limit;
+    EXPECT_EQ(dir.Entries(),
+              complete ? std::vector<std::string>{"lamp.ies"} : std::vector<std::string>{})
+        << "limit " << limit;
+    if (complete) {
+      EXPECT_EQ(ReadFile(path), full);
+    }
   }
 #endif
 }
@@ -431,6 +503,17 @@ TEST(FormatIes, MalformedRecords) {
          r.storedPlaneCount = 4;
          r.intensities.assign(12, 1.0f);
        }},
+      // NaN has no LM-63 form; the reader never gives one.
+      {"a NaN intensity",
+       [](LuminaireData& r, std::int32_t&) { r.intensities[1] = std::nanf(""); }},
+      {"a NaN gamma angle",
+       [](LuminaireData& r, std::int32_t&) { r.gammaAngles[2] = std::nanf(""); }},
+      {"a NaN C-angle", [](LuminaireData& r, std::int32_t&) { r.cAngles[0] = std::nanf(""); }},
+      {"a NaN factor", [](LuminaireData& r, std::int32_t&) { r.intensityFactor = std::nanf(""); }},
+      {"a NaN flux",
+       [](LuminaireData& r, std::int32_t&) { r.lampSets[0].totalFlux = std::nanf(""); }},
+      {"a NaN wattage",
+       [](LuminaireData& r, std::int32_t&) { r.lampSets[0].wattage = -std::nanf(""); }},
       {"symmetry 4 with 4 C-planes but 1 stored",
        [](LuminaireData& r, std::int32_t&) {
          r.symmetry = 4;

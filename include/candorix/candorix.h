@@ -1,6 +1,28 @@
-/* The conversion from C and other languages: EULUMDAT bytes in, one
- * LM-63-1995 file per lamp set out. Every function is safe to call with a
- * null conversion; every buffer comes with its length. */
+/**
+ * @file
+ * @brief The conversion from C and other languages.
+ *
+ * EULUMDAT bytes in, one LM-63-1995 file per lamp set out, and the record
+ * that was read. A conversion is an opaque handle made by candorix_convert()
+ * and freed by candorix_free().
+ *
+ * - Every function accepts a null conversion and then answers as after a
+ *   refusal; every buffer comes with its length.
+ * - Memory: a conversion keeps the record it read and the names of its
+ *   outputs. An output's bytes are formatted when candorix_output_bytes()
+ *   asks for them, and a conversion keeps only the one output asked for
+ *   last, so that a file with many lamp sets never holds all of its outputs
+ *   at once.
+ * - Lifetime: every pointer a conversion gives stays valid until
+ *   candorix_free(), except the bytes of candorix_output_bytes(), which stay
+ *   valid until the next candorix_output_bytes() call on the same
+ *   conversion.
+ * - Threads: distinct conversions are independent, and the library has no
+ *   shared state. One conversion may be read from several threads at once
+ *   through every function except candorix_output_bytes(), which changes
+ *   the output the conversion keeps: calls of it on one conversion must not
+ *   overlap each other or the use of the bytes it gave.
+ */
 #ifndef CANDORIX_CANDORIX_H
 #define CANDORIX_CANDORIX_H
 
@@ -8,171 +30,342 @@
 #include <stdint.h>
 
 #include "candorix/export.h"
+#include "candorix/version.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+/** @brief One converted (or refused) EULUMDAT file, opaque. */
 typedef struct candorix_conversion candorix_conversion;
 
-/* Converts the `size` bytes at `bytes`, an EULUMDAT file, quoting
- * `source_path` (`source_path_size` bytes) in each output and naming the
- * outputs after it. Returns null only when memory runs out; otherwise the
- * caller frees the result with candorix_free. */
+/**
+ * @brief Reads an EULUMDAT file from memory.
+ *
+ * @param bytes The file's bytes; may be null when @p size is 0.
+ * @param size The number of bytes at @p bytes.
+ * @param source_path The input's name, quoted in each output's `[OTHER]`
+ *   line and the base of the output names; may be null when
+ *   @p source_path_size is 0. Not NUL-terminated necessarily.
+ * @param source_path_size The number of bytes at @p source_path.
+ * @return A new conversion, which the caller frees with candorix_free():
+ *   either read (candorix_ok() is 1) or refused with a reason. Null only
+ *   when memory runs out. The input buffers may be freed as soon as this
+ *   returns; the outputs are formatted later, from the record it keeps.
+ */
 CANDORIX_API candorix_conversion* candorix_convert(const void* bytes, size_t size,
                                                    const char* source_path,
-                                                   size_t source_path_size);
+                                                   size_t source_path_size) CANDORIX_NOEXCEPT;
 
-/* Frees a conversion; null is ignored. */
-CANDORIX_API void candorix_free(candorix_conversion* conversion);
+/**
+ * @brief Frees a conversion and everything it gave.
+ * @param conversion The conversion, or null, which is ignored.
+ */
+CANDORIX_API void candorix_free(candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
-/* 1 when the input was read and every output formatted, else 0. */
-CANDORIX_API int candorix_ok(const candorix_conversion* conversion);
+/**
+ * @brief Whether the input was read.
+ * @param conversion The conversion, or null.
+ * @return 1 when the input was read, so that each of its outputs can be
+ *   formatted; 0 after a refusal or for null.
+ */
+CANDORIX_API int candorix_ok(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
-/* Why the input was refused: a NUL-terminated English text, "" on success. */
-CANDORIX_API const char* candorix_reason(const candorix_conversion* conversion);
+/**
+ * @brief Why the input was refused.
+ * @param conversion The conversion, or null.
+ * @return A NUL-terminated English text such as "the file ends before
+ *   intensity 3 of C-plane 7"; "" when it was read, and for null.
+ */
+CANDORIX_API const char* candorix_reason(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
-/* The physical line (1-based) where reading stopped, 0 when none. */
-CANDORIX_API int64_t candorix_line(const candorix_conversion* conversion);
+/**
+ * @brief Where reading stopped.
+ * @param conversion The conversion, or null.
+ * @return The physical line (1-based) of the value concerned, or where the
+ *   file ended; 0 when the input was read, and for null.
+ */
+CANDORIX_API int64_t candorix_line(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
-/* The number of outputs: one per lamp set, 0 after a refusal. */
-CANDORIX_API size_t candorix_output_count(const candorix_conversion* conversion);
+/**
+ * @brief The number of outputs.
+ * @param conversion The conversion, or null.
+ * @return One per lamp set; 0 after a refusal and for null.
+ */
+CANDORIX_API size_t candorix_output_count(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
-/* The name of output `index` (as the command line names it, NUL-terminated)
- * and its length in `*size`; null for an index out of range. */
-CANDORIX_API const char* candorix_output_path(const candorix_conversion* conversion,
-                                              size_t index, size_t* size);
+/**
+ * @brief The name of an output, as the command line names it.
+ * @param conversion The conversion, or null.
+ * @param index The output, below candorix_output_count().
+ * @param size Receives the name's length in bytes (0 when the result is
+ *   null); may be null.
+ * @return The NUL-terminated name, valid until candorix_free(); null for an
+ *   index out of range, after a refusal and for null.
+ */
+CANDORIX_API const char* candorix_output_path(const candorix_conversion* conversion, size_t index,
+                                              size_t* size) CANDORIX_NOEXCEPT;
 
-/* The bytes of output `index` and their count in `*size`; null for an index
- * out of range. They stay valid until candorix_free. */
+/**
+ * @brief The LM-63-1995 file of an output.
+ *
+ * Formats output @p index from the record, unless it is the output asked
+ * for last, and keeps it in place of the one before.
+ *
+ * @param conversion The conversion, or null.
+ * @param index The output, below candorix_output_count().
+ * @param size Receives the number of bytes (0 when the result is null); may
+ *   be null.
+ * @return The bytes, not NUL-terminated, valid until the next
+ *   candorix_output_bytes() call on this conversion or candorix_free().
+ *   Null for an index out of range, after a refusal, for null, and when
+ *   memory runs out (the conversion stays usable: a later call may succeed).
+ */
 CANDORIX_API const unsigned char* candorix_output_bytes(const candorix_conversion* conversion,
-                                                        size_t index, size_t* size);
+                                                        size_t index,
+                                                        size_t* size) CANDORIX_NOEXCEPT;
 
-/* The luminaire name (line 9 of the input, NUL-terminated), "" after a refusal. */
-CANDORIX_API const char* candorix_luminaire_name(const candorix_conversion* conversion);
+/**
+ * @brief The luminaire name: candorix_text() of #CANDORIX_LUMINAIRE_NAME.
+ * @param conversion The conversion, or null.
+ * @return The NUL-terminated name as the file's bytes, valid until
+ *   candorix_free(); "" after a refusal and for null.
+ */
+CANDORIX_API const char* candorix_luminaire_name(const candorix_conversion* conversion)
+    CANDORIX_NOEXCEPT;
 
-/* The symmetry indicator (0 to 4), -1 after a refusal. */
-CANDORIX_API int32_t candorix_symmetry(const candorix_conversion* conversion);
+/**
+ * @brief The symmetry indicator: candorix_integer() of #CANDORIX_SYMMETRY.
+ * @param conversion The conversion, or null.
+ * @return 0 to 4; -1 after a refusal and for null.
+ */
+CANDORIX_API int32_t candorix_symmetry(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
-/* ---- The record that was read ------------------------------------------
- * Everything below reads the record held by a conversion. The pointers stay
- * valid until candorix_free. After a refusal (or with a null conversion)
- * texts are "" with size 0, numbers are 0, arrays are null with count 0,
- * except where a function says otherwise. */
+/*
+ * The record that was read. After a refusal, and for a null conversion,
+ * texts are "" with size 0, numbers are 0 and arrays are null with count 0,
+ * except where a function says otherwise. Every pointer stays valid until
+ * candorix_free().
+ */
 
-/* Why the input was refused, as a stable number (0 when it was read). The
- * values equal candorix::ReadError's. */
+/**
+ * @brief Why an input was refused, as a stable number.
+ *
+ * The values equal those of the C++ candorix::ReadError and never change.
+ * Only some can come from candorix_convert(): the others belong to reading
+ * files, which the C interface leaves to its caller.
+ */
 typedef enum candorix_error_code {
-  CANDORIX_OK = 0,
-  CANDORIX_ERROR_SYSTEM = 1,
-  CANDORIX_ERROR_NOT_REGULAR_FILE = 2,
-  CANDORIX_ERROR_ENDS_BEFORE = 3,
-  CANDORIX_ERROR_NEGATIVE_COUNT = 4,
-  CANDORIX_ERROR_TOO_MANY_VALUES = 5,
-  CANDORIX_ERROR_BAD_SYMMETRY = 6,
-  CANDORIX_ERROR_TOO_FEW_C_PLANES = 7,
-  CANDORIX_ERROR_NO_C_PLANES = 8,
-  CANDORIX_ERROR_SYMMETRY_THREE_PLANES = 9,
-  CANDORIX_ERROR_OUT_OF_MEMORY = 10
+  CANDORIX_OK = 0,                     /**< The input was read. */
+  CANDORIX_ERROR_SYSTEM = 1,           /**< The file could not be opened or read. */
+  CANDORIX_ERROR_NOT_REGULAR_FILE = 2, /**< A directory, device, FIFO or socket. */
+  CANDORIX_ERROR_ENDS_BEFORE = 3,      /**< The file ends before a value the format calls for. */
+  CANDORIX_ERROR_NEGATIVE_COUNT = 4,   /**< A count below zero. */
+  CANDORIX_ERROR_TOO_MANY_VALUES = 5,  /**< A count asks for more lines than the file has bytes. */
+  CANDORIX_ERROR_BAD_SYMMETRY = 6,     /**< A symmetry indicator other than 0 to 4. */
+  CANDORIX_ERROR_TOO_FEW_C_PLANES = 7, /**< Fewer C-planes than the symmetry stores. */
+  CANDORIX_ERROR_NO_C_PLANES = 8,      /**< Symmetry 0 with no C-plane. */
+  CANDORIX_ERROR_SYMMETRY_THREE_PLANES =
+      9,                            /**< Symmetry 3, C-planes not a positive multiple of 4. */
+  CANDORIX_ERROR_OUT_OF_MEMORY = 10 /**< Memory ran out. */
 } candorix_error_code;
 
-CANDORIX_API int32_t candorix_error(const candorix_conversion* conversion);
+/**
+ * @brief Why the input was refused, as a #candorix_error_code.
+ * @param conversion The conversion, or null.
+ * @return #CANDORIX_OK when the input was read, the refusal's code
+ *   otherwise, and #CANDORIX_ERROR_OUT_OF_MEMORY for null (which is what
+ *   candorix_convert() gives when memory runs out).
+ */
+CANDORIX_API int32_t candorix_error(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
-/* The text lines of the file. */
+/** @brief The text lines of an EULUMDAT file. */
 typedef enum candorix_text_field {
-  CANDORIX_COMPANY_ID = 0,       /* line 1 */
-  CANDORIX_REPORT_NUMBER = 1,    /* line 8 */
-  CANDORIX_LUMINAIRE_NAME = 2,   /* line 9 */
-  CANDORIX_LUMINAIRE_NUMBER = 3, /* line 10 */
-  CANDORIX_FILE_NAME = 4,        /* line 11 */
-  CANDORIX_DATE_USER = 5         /* line 12 */
+  CANDORIX_COMPANY_ID = 0,       /**< Line 1: the company identification. */
+  CANDORIX_REPORT_NUMBER = 1,    /**< Line 8: the measurement report number. */
+  CANDORIX_LUMINAIRE_NAME = 2,   /**< Line 9: the luminaire name. */
+  CANDORIX_LUMINAIRE_NUMBER = 3, /**< Line 10: the luminaire number. */
+  CANDORIX_FILE_NAME = 4,        /**< Line 11: the file name it gives itself. */
+  CANDORIX_DATE_USER = 5         /**< Line 12: the date and user. */
 } candorix_text_field;
 
-/* A text field as the file's bytes (NUL-terminated, its length in `*size`
- * when `size` is not null); "" for an unknown field. */
+/**
+ * @brief A text line as the file's bytes.
+ * @param conversion The conversion, or null.
+ * @param field The line.
+ * @param size Receives the length in bytes; may be null.
+ * @return The NUL-terminated text (it may hold other NUL bytes: @p size
+ *   tells its length); "" for an unknown field.
+ */
 CANDORIX_API const char* candorix_text(const candorix_conversion* conversion,
-                                       candorix_text_field field, size_t* size);
-/* The same text as UTF-8: the bytes themselves when they are valid UTF-8,
- * else read as Windows-1252. */
-CANDORIX_API const char* candorix_text_utf8(const candorix_conversion* conversion,
-                                            candorix_text_field field, size_t* size);
+                                       candorix_text_field field, size_t* size) CANDORIX_NOEXCEPT;
 
-/* The integer lines of the file, and the count of stored C-planes. */
+/**
+ * @brief A text line as UTF-8.
+ *
+ * The file's bytes themselves when they are valid UTF-8; otherwise each byte
+ * read as Windows-1252, what EULUMDAT files from Windows tools hold (the
+ * five bytes that code page leaves undefined become U+0081, U+008D, U+008F,
+ * U+0090 and U+009D).
+ *
+ * @param conversion The conversion, or null.
+ * @param field The line.
+ * @param size Receives the length in bytes; may be null.
+ * @return The NUL-terminated UTF-8 text; "" for an unknown field.
+ */
+CANDORIX_API const char* candorix_text_utf8(const candorix_conversion* conversion,
+                                            candorix_text_field field,
+                                            size_t* size) CANDORIX_NOEXCEPT;
+
+/** @brief The integer lines of an EULUMDAT file, and the count of stored C-planes. */
 typedef enum candorix_integer_field {
-  CANDORIX_TYPE_INDICATOR = 0,    /* line 2 */
-  CANDORIX_SYMMETRY = 1,          /* line 3: 0 to 4 (-1 after a refusal) */
-  CANDORIX_C_PLANE_COUNT = 2,     /* line 4 */
-  CANDORIX_GAMMA_COUNT = 3,       /* line 6 */
-  CANDORIX_LUMINAIRE_LENGTH = 4,  /* line 13, mm */
-  CANDORIX_LUMINAIRE_WIDTH = 5,   /* line 14, mm */
-  CANDORIX_LUMINAIRE_HEIGHT = 6,  /* line 15, mm */
-  CANDORIX_AREA_LENGTH = 7,       /* line 16, mm */
-  CANDORIX_AREA_WIDTH = 8,        /* line 17, mm */
-  CANDORIX_AREA_HEIGHT_C0 = 9,    /* line 18, mm */
-  CANDORIX_AREA_HEIGHT_C90 = 10,  /* line 19, mm */
-  CANDORIX_AREA_HEIGHT_C180 = 11, /* line 20, mm */
-  CANDORIX_AREA_HEIGHT_C270 = 12, /* line 21, mm */
-  CANDORIX_LAMP_SET_COUNT = 13,   /* line 26 */
-  CANDORIX_STORED_PLANE_COUNT = 14
+  CANDORIX_TYPE_INDICATOR = 0, /**< Line 2: the type indicator. */
+  CANDORIX_SYMMETRY = 1,       /**< Line 3: the symmetry indicator, 0 to 4 (-1 after a refusal). */
+  CANDORIX_C_PLANE_COUNT = 2,  /**< Line 4: the number of C-planes. */
+  CANDORIX_GAMMA_COUNT = 3,    /**< Line 6: the number of intensities per C-plane. */
+  CANDORIX_LUMINAIRE_LENGTH = 4,   /**< Line 13: length or diameter of the luminaire, mm. */
+  CANDORIX_LUMINAIRE_WIDTH = 5,    /**< Line 14: width of the luminaire, mm (0: round). */
+  CANDORIX_LUMINAIRE_HEIGHT = 6,   /**< Line 15: height of the luminaire, mm. */
+  CANDORIX_AREA_LENGTH = 7,        /**< Line 16: length or diameter of the luminous area, mm. */
+  CANDORIX_AREA_WIDTH = 8,         /**< Line 17: width of the luminous area, mm (0: round). */
+  CANDORIX_AREA_HEIGHT_C0 = 9,     /**< Line 18: height of the luminous area at C0, mm. */
+  CANDORIX_AREA_HEIGHT_C90 = 10,   /**< Line 19: height of the luminous area at C90, mm. */
+  CANDORIX_AREA_HEIGHT_C180 = 11,  /**< Line 20: height of the luminous area at C180, mm. */
+  CANDORIX_AREA_HEIGHT_C270 = 12,  /**< Line 21: height of the luminous area at C270, mm. */
+  CANDORIX_LAMP_SET_COUNT = 13,    /**< Line 26: the number of lamp sets. */
+  CANDORIX_STORED_PLANE_COUNT = 14 /**< The number of C-planes whose intensities the file stores. */
 } candorix_integer_field;
 
+/**
+ * @brief An integer of the record.
+ * @param conversion The conversion, or null.
+ * @param field The value.
+ * @return The value; 0 for an unknown field.
+ */
 CANDORIX_API int32_t candorix_integer(const candorix_conversion* conversion,
-                                      candorix_integer_field field);
+                                      candorix_integer_field field) CANDORIX_NOEXCEPT;
 
-/* The real lines of the file. */
+/** @brief The real lines of an EULUMDAT file. */
 typedef enum candorix_real_field {
-  CANDORIX_C_PLANE_STEP = 0,          /* line 5, degrees */
-  CANDORIX_GAMMA_STEP = 1,            /* line 7, degrees */
-  CANDORIX_DOWNWARD_FLUX_FRACTION = 2, /* line 22, percent */
-  CANDORIX_LIGHT_OUTPUT_RATIO = 3,    /* line 23, percent */
-  CANDORIX_INTENSITY_FACTOR = 4,      /* line 24 */
-  CANDORIX_TILT = 5                   /* line 25, degrees */
+  CANDORIX_C_PLANE_STEP = 0,           /**< Line 5: the distance between C-planes, degrees. */
+  CANDORIX_GAMMA_STEP = 1,             /**< Line 7: the distance between intensities, degrees. */
+  CANDORIX_DOWNWARD_FLUX_FRACTION = 2, /**< Line 22: the downward flux fraction, percent. */
+  CANDORIX_LIGHT_OUTPUT_RATIO = 3,     /**< Line 23: the light output ratio, percent. */
+  CANDORIX_INTENSITY_FACTOR = 4,       /**< Line 24: the conversion factor for intensities. */
+  CANDORIX_TILT = 5                    /**< Line 25: the tilt during measurement, degrees. */
 } candorix_real_field;
 
+/**
+ * @brief A real number of the record, as the reader rounded it to a float.
+ * @param conversion The conversion, or null.
+ * @param field The value.
+ * @return The value; 0 for an unknown field.
+ */
 CANDORIX_API float candorix_real(const candorix_conversion* conversion,
-                                 candorix_real_field field);
+                                 candorix_real_field field) CANDORIX_NOEXCEPT;
 
-/* The ten direct ratios, one per room index; null after a refusal. */
-CANDORIX_API const float* candorix_direct_ratios(const candorix_conversion* conversion);
+/**
+ * @brief The direct ratios.
+ * @param conversion The conversion, or null.
+ * @return The ten direct ratios, one per room index (0.60, 0.80, 1.00,
+ *   1.25, 1.50, 2.00, 2.50, 3.00, 4.00, 5.00); null after a refusal.
+ */
+CANDORIX_API const float* candorix_direct_ratios(const candorix_conversion* conversion)
+    CANDORIX_NOEXCEPT;
 
-/* The C-plane angles (cPlaneCount values) and the gamma angles (gammaCount
- * values), degrees, in file order; their count in `*count`. */
+/**
+ * @brief The C-plane angles, degrees, in file order.
+ * @param conversion The conversion, or null.
+ * @param count Receives their number, #CANDORIX_C_PLANE_COUNT; may be null.
+ * @return The first angle; null when there is none.
+ */
 CANDORIX_API const float* candorix_c_angles(const candorix_conversion* conversion,
-                                            size_t* count);
+                                            size_t* count) CANDORIX_NOEXCEPT;
+
+/**
+ * @brief The gamma angles, degrees, in file order.
+ * @param conversion The conversion, or null.
+ * @param count Receives their number, #CANDORIX_GAMMA_COUNT; may be null.
+ * @return The first angle; null when there is none.
+ */
 CANDORIX_API const float* candorix_gamma_angles(const candorix_conversion* conversion,
-                                                size_t* count);
+                                                size_t* count) CANDORIX_NOEXCEPT;
 
-/* The intensities, candela per 1000 lumen: storedPlaneCount rows of
- * gammaCount values one after another (row r is the r-th stored C-plane);
- * their total count in `*count`. */
+/**
+ * @brief The intensities, candela per 1000 lumen.
+ *
+ * #CANDORIX_STORED_PLANE_COUNT rows of #CANDORIX_GAMMA_COUNT values one
+ * after another: row r holds the r-th stored C-plane.
+ *
+ * @param conversion The conversion, or null.
+ * @param count Receives their total number; may be null.
+ * @return The first intensity; null when there is none.
+ */
 CANDORIX_API const float* candorix_intensities(const candorix_conversion* conversion,
-                                               size_t* count);
+                                               size_t* count) CANDORIX_NOEXCEPT;
 
-/* The fields of lamp set `index` (below CANDORIX_LAMP_SET_COUNT): the
- * number of lamps (negative for absolute photometry), the lamp type (leading
- * blanks removed; as bytes and as UTF-8, like candorix_text), the total
- * flux in lumen, the colour appearance, the colour rendering and the
- * wattage including ballast. An index out of range gives 0 or "". */
-CANDORIX_API int32_t candorix_lamp_count(const candorix_conversion* conversion, size_t index);
+/**
+ * @brief The number of lamps of a lamp set.
+ * @param conversion The conversion, or null.
+ * @param index The lamp set, below #CANDORIX_LAMP_SET_COUNT.
+ * @return The number, negative in files that give absolute photometry; 0
+ *   for an index out of range.
+ */
+CANDORIX_API int32_t candorix_lamp_count(const candorix_conversion* conversion,
+                                         size_t index) CANDORIX_NOEXCEPT;
+
+/**
+ * @brief The lamp type of a lamp set as the file's bytes, leading blanks removed.
+ * @param conversion The conversion, or null.
+ * @param index The lamp set, below #CANDORIX_LAMP_SET_COUNT.
+ * @param size Receives the length in bytes; may be null.
+ * @return The NUL-terminated text; "" for an index out of range.
+ */
 CANDORIX_API const char* candorix_lamp_type(const candorix_conversion* conversion, size_t index,
-                                            size_t* size);
-CANDORIX_API const char* candorix_lamp_type_utf8(const candorix_conversion* conversion,
-                                                 size_t index, size_t* size);
+                                            size_t* size) CANDORIX_NOEXCEPT;
 
+/**
+ * @brief The lamp type of a lamp set as UTF-8, as candorix_text_utf8() gives text lines.
+ * @param conversion The conversion, or null.
+ * @param index The lamp set, below #CANDORIX_LAMP_SET_COUNT.
+ * @param size Receives the length in bytes; may be null.
+ * @return The NUL-terminated UTF-8 text; "" for an index out of range.
+ */
+CANDORIX_API const char* candorix_lamp_type_utf8(const candorix_conversion* conversion,
+                                                 size_t index, size_t* size) CANDORIX_NOEXCEPT;
+
+/** @brief The real numbers of a lamp set. */
 typedef enum candorix_lamp_field {
-  CANDORIX_LAMP_TOTAL_FLUX = 0,
-  CANDORIX_LAMP_COLOUR_APPEARANCE = 1,
-  CANDORIX_LAMP_COLOUR_RENDERING = 2,
-  CANDORIX_LAMP_WATTAGE = 3
+  CANDORIX_LAMP_TOTAL_FLUX = 0,        /**< The total luminous flux of the lamps, lumen. */
+  CANDORIX_LAMP_COLOUR_APPEARANCE = 1, /**< The colour appearance (colour temperature). */
+  CANDORIX_LAMP_COLOUR_RENDERING = 2,  /**< The colour rendering index. */
+  CANDORIX_LAMP_WATTAGE = 3            /**< The wattage including ballast, watt. */
 } candorix_lamp_field;
 
+/**
+ * @brief A real number of a lamp set, as the reader rounded it to a float.
+ * @param conversion The conversion, or null.
+ * @param index The lamp set, below #CANDORIX_LAMP_SET_COUNT.
+ * @param field The value.
+ * @return The value; 0 for an index out of range or an unknown field.
+ */
 CANDORIX_API float candorix_lamp_real(const candorix_conversion* conversion, size_t index,
-                                      candorix_lamp_field field);
+                                      candorix_lamp_field field) CANDORIX_NOEXCEPT;
 
-/* The library's own version, which may differ from the header's
- * CANDORIX_VERSION_NUMBER when a program runs with a newer shared library. */
-CANDORIX_API int candorix_version_number(void);
-CANDORIX_API const char* candorix_version_string(void);
+/**
+ * @brief The library's own version as a number, major * 10000 + minor * 100 + patch.
+ *
+ * It may differ from the header's #CANDORIX_VERSION_NUMBER when a program
+ * runs with a newer shared library. Safe from any thread.
+ * @return The number, such as 10100 for 1.1.0.
+ */
+CANDORIX_API int candorix_version_number(void) CANDORIX_NOEXCEPT;
+
+/**
+ * @brief The library's own version as text, such as "1.1.0".
+ * @return A static NUL-terminated string. Safe from any thread.
+ */
+CANDORIX_API const char* candorix_version_string(void) CANDORIX_NOEXCEPT;
 
 #ifdef __cplusplus
 }

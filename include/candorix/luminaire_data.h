@@ -1,130 +1,275 @@
-// The in-memory form of one EULUMDAT file, and the operations that read it
-// from EULUMDAT bytes and write one of its lamp sets as an LM-63-1995 file.
+/**
+ * @file
+ * @brief The record of one EULUMDAT file, and reading and writing it.
+ *
+ * The C++ interface (C++17 or later). Everything is in namespace
+ * candorix, in the inline namespace candorix::v1 of the library's major
+ * version, so that a program mixing two major versions fails to link
+ * instead of running with the wrong layout.
+ *
+ * Threads: the library keeps no shared state. Distinct records may be used
+ * on distinct threads at once; one record may be read (its const functions)
+ * from several threads at once, but not while it is being changed.
+ */
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "candorix/export.h"
 #include "candorix/read_result.h"
+#include "candorix/version.h"
 
 namespace candorix {
+inline namespace v1 {
 
-// One lamp-set entry of an EULUMDAT file.
+/**
+ * @brief The library's own version.
+ *
+ * #CANDORIX_VERSION_STRING is the version of the headers a program was
+ * compiled with; this is the version of the library it runs with.
+ * @return The version as text, such as "1.1.0", in static storage.
+ */
+CANDORIX_API std::string_view Version() noexcept;
+
+/** @brief One lamp-set entry of an EULUMDAT file. */
 struct LampSet {
-  std::int32_t lampCount = 0;  // negative in files that give absolute photometry
-  std::string lampType;        // leading blanks removed, at most 79 characters
-  float totalFlux = 0.0f;      // lumen
-  float colourAppearance = 0.0f;
-  float colourRendering = 0.0f;
-  float wattage = 0.0f;        // including ballast
+  std::int32_t lampCount =
+      0;                 ///< The number of lamps; negative in files that give absolute photometry.
+  std::string lampType;  ///< The lamp type, leading blanks removed, at most 79 characters.
+  float totalFlux = 0.0f;         ///< The total luminous flux of the lamps, lumen.
+  float colourAppearance = 0.0f;  ///< The colour appearance (colour temperature).
+  float colourRendering = 0.0f;   ///< The colour rendering index.
+  float wattage = 0.0f;           ///< The wattage including ballast, watt.
 };
 
-// Supplies the bytes of an EULUMDAT file in order, for ReadEulumdat from a
-// stream. `read` writes up to `capacity` bytes at `buffer` and returns how
-// many it wrote, 0 at the end of the file, or minus the system's error
-// number after a read error. `size` is how many bytes the file holds, or
-// kUnknownSize; counts that ask for more lines than that are refused before
-// anything is reserved.
+/**
+ * @brief Supplies the bytes of an EULUMDAT file in order, for
+ * LuminaireData::ReadEulumdat(const ByteSource&).
+ */
 struct ByteSource {
+  /** @brief The value of #size when the size is not known. */
   static constexpr std::uint64_t kUnknownSize = ~std::uint64_t{0};
+  /**
+   * @brief Writes up to `capacity` bytes at `buffer`.
+   * @return How many bytes it wrote, 0 at the end of the file, or minus the
+   *   system's error number after a read error.
+   */
   std::int64_t (*read)(void* context, char* buffer, std::size_t capacity) = nullptr;
-  void* context = nullptr;
+  void* context = nullptr;  ///< Passed to #read as it is.
+  /**
+   * @brief How many bytes the file holds, or #kUnknownSize. Counts that ask
+   * for more lines than that are refused before anything is reserved.
+   */
   std::uint64_t size = kUnknownSize;
 };
 
-// Takes the bytes of an LM-63 file in order, for FormatIes to a stream.
-// `write` takes the `size` bytes at `data` and returns false when they
-// could not be kept (a failed write), which ends the formatting.
+/**
+ * @brief Takes the bytes of an LM-63 file in order, for
+ * LuminaireData::FormatIes(const ByteSink&, std::string_view, std::int32_t) const.
+ */
 struct ByteSink {
+  /**
+   * @brief Takes the `size` bytes at `data`.
+   * @return False when they could not be kept (a failed write), which ends
+   *   the formatting.
+   */
   bool (*write)(void* context, const char* data, std::size_t size) = nullptr;
-  void* context = nullptr;
+  void* context = nullptr;  ///< Passed to #write as it is.
 };
 
-// Every value of one EULUMDAT file in file order, plus the number of C-planes
-// whose intensities the file stores. Text fields hold at most 79 characters.
+/**
+ * @brief A read-only view of consecutive floats: a pointer and a count.
+ *
+ * Valid as long as the record it views is neither changed nor destroyed.
+ */
+class FloatView {
+ public:
+  /** @brief An empty view. */
+  constexpr FloatView() noexcept = default;
+  /**
+   * @brief A view of consecutive floats.
+   * @param data The first value; may be null when @p size is 0.
+   * @param size The number of values.
+   */
+  constexpr FloatView(const float* data, std::size_t size) noexcept : data_(data), size_(size) {}
+  /** @return The first value; null for an empty view. */
+  constexpr const float* data() const noexcept { return data_; }
+  /** @return The number of values. */
+  constexpr std::size_t size() const noexcept { return size_; }
+  /** @return Whether the view has no value. */
+  constexpr bool empty() const noexcept { return size_ == 0; }
+  /** @return The first value, for range-based for. */
+  constexpr const float* begin() const noexcept { return data_; }
+  /** @return Past the last value. */
+  constexpr const float* end() const noexcept { return data_ + size_; }
+  /**
+   * @param index The value, below size(): the view checks nothing.
+   * @return Value @p index.
+   */
+  constexpr const float& operator[](std::size_t index) const noexcept { return data_[index]; }
+
+ private:
+  const float* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+/**
+ * @brief Every value of one EULUMDAT file in file order, plus the number of
+ * C-planes whose intensities the file stores.
+ *
+ * Text fields hold at most 79 characters. The members are public, and the
+ * layout of the record belongs to the library's major version: see the
+ * ABI policy in docs/library.md.
+ */
 class CANDORIX_API LuminaireData {
  public:
-  // Fills the record from the bytes of a whole EULUMDAT file. Reads stop at
-  // the last value the format calls for; what follows is ignored. On failure
-  // the result says why and the record is not to be used. Never throws.
-  ReadResult ParseEulumdat(std::string_view bytes);
+  /**
+   * @brief Fills the record from the bytes of a whole EULUMDAT file.
+   *
+   * Reading stops at the last value the format calls for; what follows is
+   * ignored.
+   * @param bytes The file's bytes; the record keeps no reference to them.
+   * @return Success, or why and where reading stopped (ReadError and line);
+   *   after a failure the record is not to be used. Memory that runs out is
+   *   ReadError::kOutOfMemory.
+   */
+  ReadResult ParseEulumdat(std::string_view bytes) noexcept;
 
-  // ParseEulumdat on bytes read as they are needed from `source`: memory
-  // follows the values, not the file's size. For the same bytes the result
-  // and every field equal ParseEulumdat's. Never throws.
-  ReadResult ReadEulumdat(const ByteSource& source);
+  /**
+   * @brief ParseEulumdat() on bytes read as they are needed from `source`.
+   *
+   * Memory follows the values, not the file's size. For the same bytes the
+   * result and every field equal ParseEulumdat()'s.
+   * @param source Where the bytes come from; a null ByteSource::read reads
+   *   an empty file.
+   * @return As ParseEulumdat(); a read error is ReadError::kSystem with the
+   *   system's error number.
+   */
+  ReadResult ReadEulumdat(const ByteSource& source) noexcept;
 
-  // ReadEulumdat on the regular file at `path` (a link to one is followed);
-  // anything else (missing, a directory, a device, a FIFO, a socket) is
-  // refused without blocking on it. Never throws.
-  ReadResult ReadEulumdat(const std::string& path);
+  /**
+   * @brief ReadEulumdat() on the regular file at `path`.
+   *
+   * A link to one is followed; anything else (missing, a directory, a
+   * device, a FIFO, a socket) is refused without blocking on it.
+   * @param path The file's name, as the system takes it (UTF-8 on Windows).
+   * @return As ParseEulumdat(); ReadError::kSystem (with
+   *   ReadResult::systemError) when the file cannot be opened or read,
+   *   ReadError::kNotRegularFile for anything but a regular file. Not in
+   *   the WebAssembly build, which has no file system.
+   */
+  ReadResult ReadEulumdat(const std::string& path) noexcept;
 
-  // Appends to `out` the LM-63-1995 file of lamp set `lampSetIndex`, quoting
-  // `sourcePath`. Returns false, leaving `out` as it was, for an index
-  // outside the record, a record whose arrays don't match its counts, or
-  // when memory runs out. Never throws.
-  bool FormatIes(std::string& out, std::string_view sourcePath, std::int32_t lampSetIndex) const;
+  /**
+   * @brief Appends to `out` the LM-63-1995 file of one lamp set.
+   *
+   * No output holds inf or nan: a lamp set of 0 lamps is written as 1 lamp
+   * giving the set's whole flux, and an infinite value (beyond the float
+   * range) as the largest float of its sign. The candela multiplier has
+   * three decimals where they are within 0.05 % of it, else the fewest
+   * within 0.005 % (docs/lm63-numbers.md).
+   * @param out Where the file's bytes are appended.
+   * @param sourcePath The input's name, quoted in the `[OTHER]` line.
+   * @param lampSetIndex The lamp set, 0 to lampSetCount - 1.
+   * @return False, leaving `out` as it was, for an index outside the record,
+   *   a record whose arrays don't match its counts or that holds a NaN, or
+   *   when memory runs out.
+   */
+  bool FormatIes(std::string& out, std::string_view sourcePath,
+                 std::int32_t lampSetIndex) const noexcept;
 
-  // FormatIes handing the text to `sink` in pieces of about a megabyte as it
-  // is made, so that memory stays bounded however large the file. Returns
-  // false for the records the other form refuses (before any byte reaches
-  // the sink), when the sink refuses a piece, or when memory runs out.
+  /**
+   * @brief FormatIes() handing the text to `sink` in pieces of at most
+   * 64 KiB (one longer text line aside) as it is made, so that memory stays
+   * bounded however large the file.
+   * @param sink Where the pieces go.
+   * @param sourcePath The input's name, quoted in the `[OTHER]` line.
+   * @param lampSetIndex The lamp set, 0 to lampSetCount - 1.
+   * @return False for the records the other form refuses (before any byte
+   *   reaches the sink), when the sink refuses a piece, or when memory runs
+   *   out.
+   */
   bool FormatIes(const ByteSink& sink, std::string_view sourcePath,
-                 std::int32_t lampSetIndex) const;
+                 std::int32_t lampSetIndex) const noexcept;
 
-  // Writes what FormatIes gives as the file `outputPath`, created or
-  // truncated. Returns true only when every byte reached the file and it was
-  // closed without error.
+  /**
+   * @brief Writes what FormatIes() gives as the file `outputPath`, with the
+   * command line's guarantees.
+   *
+   * The bytes go to a new file beside the target, which replaces it only
+   * once complete, so the name holds its old contents or all of the new ones
+   * and no temporary file is left. A symbolic link is followed to its final
+   * target; refused, leaving everything as it was, are a link to a missing
+   * file, a name that is no regular file, a file this user may not write
+   * and, in a sticky directory everyone may write, a link or file of neither
+   * this user nor the directory's owner. Not in the WebAssembly build, which
+   * has no file system.
+   * @param outputPath The file to create or replace.
+   * @param sourcePath The input's name, quoted in the `[OTHER]` line.
+   * @param lampSetIndex The lamp set, 0 to lampSetCount - 1.
+   * @return True only when every byte reached the file and it took the name.
+   */
   bool WriteIes(const std::string& outputPath, std::string_view sourcePath,
                 std::int32_t lampSetIndex) const;
 
-  // The gammaCount intensities of stored C-plane `plane` (below
-  // storedPlaneCount), candela per 1000 lumen.
-  std::span<const float> IntensityRow(std::int32_t plane) const {
+  /**
+   * @brief The intensities of one stored C-plane, candela per 1000 lumen.
+   * @param plane The stored C-plane, 0 to storedPlaneCount - 1.
+   * @return Its gammaCount intensities; an empty view for a plane outside
+   *   the record or a record whose intensities are fewer than its counts
+   *   say.
+   */
+  FloatView IntensityRow(std::int32_t plane) const noexcept {
+    if (plane < 0 || plane >= storedPlaneCount || gammaCount <= 0) return {};
     const auto width = static_cast<std::size_t>(gammaCount);
-    return {intensities.data() + static_cast<std::size_t>(plane) * width, width};
+    const auto row = static_cast<std::size_t>(plane);
+    // Whole rows held, counted without a product that could overflow.
+    if (row >= intensities.size() / width) return {};
+    return {intensities.data() + row * width, width};
   }
 
-  std::string companyId;                 // line 1
-  std::int32_t typeIndicator = 0;        // line 2
-  std::int32_t symmetry = 0;             // line 3: 0 to 4
-  std::int32_t cPlaneCount = 0;          // line 4: Mc
-  float cPlaneStep = 0.0f;               // line 5
-  std::int32_t gammaCount = 0;           // line 6: Ng
-  float gammaStep = 0.0f;                // line 7
-  std::string reportNumber;              // line 8
-  std::string luminaireName;             // line 9
-  std::string luminaireNumber;           // line 10
-  std::string fileName;                  // line 11
-  std::string dateUser;                  // line 12
-  std::int32_t luminaireLength = 0;      // line 13, mm
-  std::int32_t luminaireWidth = 0;       // line 14, mm
-  std::int32_t luminaireHeight = 0;      // line 15, mm
-  std::int32_t areaLength = 0;           // line 16, mm
-  std::int32_t areaWidth = 0;            // line 17, mm
-  std::int32_t areaHeightC0 = 0;         // line 18, mm
-  std::int32_t areaHeightC90 = 0;        // line 19, mm
-  std::int32_t areaHeightC180 = 0;       // line 20, mm
-  std::int32_t areaHeightC270 = 0;       // line 21, mm
-  float downwardFluxFraction = 0.0f;     // line 22, percent
-  float lightOutputRatio = 0.0f;         // line 23, percent
-  float intensityFactor = 0.0f;          // line 24
-  float tilt = 0.0f;                     // line 25, degrees
-  std::int32_t lampSetCount = 0;         // line 26: n
-  std::vector<LampSet> lampSets;         // n entries
-  std::array<float, 10> directRatios{};  // one per room index
-  std::int32_t storedPlaneCount = 0;     // C-planes whose intensities are stored
-  std::vector<float> cAngles;            // Mc values, degrees
-  std::vector<float> gammaAngles;        // Ng values, degrees
-  // storedPlaneCount rows of Ng values one after another, candela per 1000
-  // lumen: an empty row takes no memory.
+  std::string companyId;                 ///< Line 1: the company identification.
+  std::int32_t typeIndicator = 0;        ///< Line 2: the type indicator.
+  std::int32_t symmetry = 0;             ///< Line 3: the symmetry indicator, 0 to 4.
+  std::int32_t cPlaneCount = 0;          ///< Line 4: the number of C-planes, Mc.
+  float cPlaneStep = 0.0f;               ///< Line 5: the distance between C-planes, degrees.
+  std::int32_t gammaCount = 0;           ///< Line 6: the number of intensities per C-plane, Ng.
+  float gammaStep = 0.0f;                ///< Line 7: the distance between intensities, degrees.
+  std::string reportNumber;              ///< Line 8: the measurement report number.
+  std::string luminaireName;             ///< Line 9: the luminaire name.
+  std::string luminaireNumber;           ///< Line 10: the luminaire number.
+  std::string fileName;                  ///< Line 11: the file name it gives itself.
+  std::string dateUser;                  ///< Line 12: the date and user.
+  std::int32_t luminaireLength = 0;      ///< Line 13: length or diameter of the luminaire, mm.
+  std::int32_t luminaireWidth = 0;       ///< Line 14: width of the luminaire, mm (0: round).
+  std::int32_t luminaireHeight = 0;      ///< Line 15: height of the luminaire, mm.
+  std::int32_t areaLength = 0;           ///< Line 16: length or diameter of the luminous area, mm.
+  std::int32_t areaWidth = 0;            ///< Line 17: width of the luminous area, mm (0: round).
+  std::int32_t areaHeightC0 = 0;         ///< Line 18: height of the luminous area at C0, mm.
+  std::int32_t areaHeightC90 = 0;        ///< Line 19: height of the luminous area at C90, mm.
+  std::int32_t areaHeightC180 = 0;       ///< Line 20: height of the luminous area at C180, mm.
+  std::int32_t areaHeightC270 = 0;       ///< Line 21: height of the luminous area at C270, mm.
+  float downwardFluxFraction = 0.0f;     ///< Line 22: the downward flux fraction, percent.
+  float lightOutputRatio = 0.0f;         ///< Line 23: the light output ratio, percent.
+  float intensityFactor = 0.0f;          ///< Line 24: the conversion factor for intensities.
+  float tilt = 0.0f;                     ///< Line 25: the tilt during measurement, degrees.
+  std::int32_t lampSetCount = 0;         ///< Line 26: the number of lamp sets, n.
+  std::vector<LampSet> lampSets;         ///< The n lamp sets.
+  std::array<float, 10> directRatios{};  ///< The direct ratios, one per room index.
+  std::int32_t storedPlaneCount = 0;     ///< The number of C-planes whose intensities are stored.
+  std::vector<float> cAngles;            ///< The Mc C-plane angles, degrees.
+  std::vector<float> gammaAngles;        ///< The Ng gamma angles, degrees.
+  /**
+   * @brief The intensities, candela per 1000 lumen: storedPlaneCount rows of
+   * Ng values one after another. An empty row takes no memory.
+   */
   std::vector<float> intensities;
 };
 
+}  // namespace v1
 }  // namespace candorix

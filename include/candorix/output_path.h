@@ -1,4 +1,7 @@
-// The names the command line gives its output files.
+/**
+ * @file
+ * @brief The names the command line gives its output files.
+ */
 #pragma once
 
 #include <cstdint>
@@ -6,16 +9,25 @@
 #include <string_view>
 
 #include "candorix/export.h"
+#include "candorix/version.h"
 
 namespace candorix {
+inline namespace v1 {
 
-// The path of the output for lamp set `lampSetIndex` of a file with
-// `lampSetCount` lamp sets read from `inputPath`: the input's drive, directory
-// and base name with the extension "ies" for a single lamp set, else "i" and
-// the index with at least two digits. Both / and \ separate directories, a
-// colon as the second character marks a drive, and the extension is the part
-// from the last dot of the file name.
+/**
+ * @brief The path of the output for one lamp set, as the command line names it.
+ *
+ * The input's drive, directory and base name with the extension "ies" for
+ * a single lamp set, else "i" and the index with at least two digits. Both
+ * / and \ separate directories, a colon as the second character marks a
+ * drive, and the extension is the part from the last dot of the file name.
+ * @param inputPath The input's path, as given.
+ * @param lampSetIndex The lamp set, from 0.
+ * @param lampSetCount The number of lamp sets in the file.
+ * @return The path. Throws std::bad_alloc when memory runs out.
+ */
 CANDORIX_API std::string OutputPath(std::string_view inputPath, std::int32_t lampSetIndex,
                                     std::int32_t lampSetCount);
 
+}  // namespace v1
 }  // namespace candorix

@@ -21,9 +21,9 @@
 
 #include "candorix/luminaire_data.h"
 #include "candorix/output_path.h"
-#include "record_rules.h"
 #include "driver.h"
 #include "files.h"
+#include "record_rules.h"
 
 namespace py = pybind11;
 using candorix::LuminaireData;
@@ -70,7 +70,8 @@ std::string FsPath(const py::handle& path) {
 
 // A path as Python shows file names: decoded as os.fsdecode does.
 py::str FsName(std::string_view name) {
-  PyObject* text = PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
+  PyObject* text =
+      PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
   if (text == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(text);
 }
@@ -112,9 +113,11 @@ py::array FloatView(const float* data, std::vector<py::ssize_t> shape, const py:
 // The outcome of a read as (code, line, reason), the reason never empty
 // on a refusal.
 py::tuple Refusal(const candorix::ReadResult& result) {
-  const std::string_view reason =
-      result.reason.empty() && !result ? std::string_view("out of memory") : std::string_view(result.reason);
-  return py::make_tuple(static_cast<int>(result.error), result.line, py::str(reason.data(), reason.size()));
+  const std::string_view reason = result.reason.empty() && !result
+                                      ? std::string_view("out of memory")
+                                      : std::string_view(result.reason);
+  return py::make_tuple(static_cast<int>(result.error), result.line,
+                        py::str(reason.data(), reason.size()));
 }
 
 // The system's error number whose text is `reason`, or 0: the file layer
@@ -189,9 +192,10 @@ py::dict Fields(const py::object& owner) {
       FloatView(r.gammaAngles.data(), {static_cast<py::ssize_t>(r.gammaAngles.size())}, owner);
   const auto planes = static_cast<py::ssize_t>(r.storedPlaneCount);
   const auto gammas = static_cast<py::ssize_t>(r.gammaCount);
-  const bool whole = static_cast<std::size_t>(planes) * static_cast<std::size_t>(gammas) ==
-                     r.intensities.size();
-  f["intensities"] = FloatView(r.intensities.data(), {whole ? planes : 0, whole ? gammas : 0}, owner);
+  const bool whole =
+      static_cast<std::size_t>(planes) * static_cast<std::size_t>(gammas) == r.intensities.size();
+  f["intensities"] =
+      FloatView(r.intensities.data(), {whole ? planes : 0, whole ? gammas : 0}, owner);
   return f;
 }
 
@@ -329,13 +333,14 @@ bool ConvertFile(const std::string& path, std::vector<std::string>& written, Fil
 
 // One file's outcome for Python: ([written names], None) or ([written
 // names], (stage, code, line, reason, name, errno)).
-py::tuple FileOutcome(bool ok, const std::vector<std::string>& written, const FileFailure& failure) {
+py::tuple FileOutcome(bool ok, const std::vector<std::string>& written,
+                      const FileFailure& failure) {
   py::list names(written.size());
   for (std::size_t i = 0; i < written.size(); ++i) names[i] = FsName(written[i]);
   if (ok) return py::make_tuple(names, py::none());
-  return py::make_tuple(names, py::make_tuple(failure.stage, failure.code, failure.line,
-                                              py::str(failure.reason), FsName(failure.name),
-                                              ErrorNumberOf(failure.reason)));
+  return py::make_tuple(
+      names, py::make_tuple(failure.stage, failure.code, failure.line, py::str(failure.reason),
+                            FsName(failure.name), ErrorNumberOf(failure.reason)));
 }
 
 // ConvertFile for each of `paths` in turn with the GIL released once for
@@ -402,18 +407,21 @@ py::bytes FloatBytes(std::span<const float> values) {
   std::string bytes(values.size() * sizeof(float), '\0');
   for (std::size_t i = 0; i < values.size(); ++i) {
     auto word = std::bit_cast<std::uint32_t>(values[i]);
-    for (std::size_t b = 0; b < 4; ++b, word >>= 8) bytes[4 * i + b] = static_cast<char>(word & 0xFF);
+    for (std::size_t b = 0; b < 4; ++b, word >>= 8)
+      bytes[4 * i + b] = static_cast<char>(word & 0xFF);
   }
   return ToBytes(bytes);
 }
 
 std::vector<float> FloatsOf(const py::handle& object) {
   const auto bytes = object.cast<std::string>();
-  if (bytes.size() % sizeof(float) != 0) throw py::value_error("a record's array is not whole floats");
+  if (bytes.size() % sizeof(float) != 0)
+    throw py::value_error("a record's array is not whole floats");
   std::vector<float> values(bytes.size() / sizeof(float));
   for (std::size_t i = 0; i < values.size(); ++i) {
     std::uint32_t word = 0;
-    for (std::size_t b = 4; b-- > 0;) word = word << 8 | static_cast<unsigned char>(bytes[4 * i + b]);
+    for (std::size_t b = 4; b-- > 0;)
+      word = word << 8 | static_cast<unsigned char>(bytes[4 * i + b]);
     values[i] = std::bit_cast<float>(word);
   }
   return values;
@@ -422,17 +430,18 @@ std::vector<float> FloatsOf(const py::handle& object) {
 py::tuple RecordState(const LuminaireData& r) {
   py::list lampSets;
   for (const candorix::LampSet& s : r.lampSets) {
-    lampSets.append(py::make_tuple(s.lampCount, ToBytes(s.lampType), s.totalFlux, s.colourAppearance,
-                                   s.colourRendering, s.wattage));
+    lampSets.append(py::make_tuple(s.lampCount, ToBytes(s.lampType), s.totalFlux,
+                                   s.colourAppearance, s.colourRendering, s.wattage));
   }
   return py::make_tuple(
       kStateVersion, ToBytes(r.companyId), r.typeIndicator, r.symmetry, r.cPlaneCount, r.cPlaneStep,
       r.gammaCount, r.gammaStep, ToBytes(r.reportNumber), ToBytes(r.luminaireName),
       ToBytes(r.luminaireNumber), ToBytes(r.fileName), ToBytes(r.dateUser), r.luminaireLength,
-      r.luminaireWidth, r.luminaireHeight, r.areaLength, r.areaWidth, r.areaHeightC0, r.areaHeightC90,
-      r.areaHeightC180, r.areaHeightC270, r.downwardFluxFraction, r.lightOutputRatio,
-      r.intensityFactor, r.tilt, r.lampSetCount, lampSets, FloatBytes(r.directRatios),
-      r.storedPlaneCount, FloatBytes(r.cAngles), FloatBytes(r.gammaAngles), FloatBytes(r.intensities));
+      r.luminaireWidth, r.luminaireHeight, r.areaLength, r.areaWidth, r.areaHeightC0,
+      r.areaHeightC90, r.areaHeightC180, r.areaHeightC270, r.downwardFluxFraction,
+      r.lightOutputRatio, r.intensityFactor, r.tilt, r.lampSetCount, lampSets,
+      FloatBytes(r.directRatios), r.storedPlaneCount, FloatBytes(r.cAngles),
+      FloatBytes(r.gammaAngles), FloatBytes(r.intensities));
 }
 
 // The record of a pickled state; refuses one that the reader could not have
@@ -451,13 +460,13 @@ LuminaireData RecordFromState(const py::tuple& state) {
   r.cPlaneStep = next().cast<float>();
   r.gammaCount = next().cast<std::int32_t>();
   r.gammaStep = next().cast<float>();
-  for (std::string* text : {&r.reportNumber, &r.luminaireName, &r.luminaireNumber, &r.fileName,
-                            &r.dateUser}) {
+  for (std::string* text :
+       {&r.reportNumber, &r.luminaireName, &r.luminaireNumber, &r.fileName, &r.dateUser}) {
     *text = next().cast<std::string>();
   }
-  for (std::int32_t* value : {&r.luminaireLength, &r.luminaireWidth, &r.luminaireHeight,
-                              &r.areaLength, &r.areaWidth, &r.areaHeightC0, &r.areaHeightC90,
-                              &r.areaHeightC180, &r.areaHeightC270}) {
+  for (std::int32_t* value :
+       {&r.luminaireLength, &r.luminaireWidth, &r.luminaireHeight, &r.areaLength, &r.areaWidth,
+        &r.areaHeightC0, &r.areaHeightC90, &r.areaHeightC180, &r.areaHeightC270}) {
     *value = next().cast<std::int32_t>();
   }
   for (float* value : {&r.downwardFluxFraction, &r.lightOutputRatio, &r.intensityFactor, &r.tilt}) {

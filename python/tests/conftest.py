@@ -5,6 +5,7 @@ The program is found through CANDORIX_PROGRAM or --candorix-program
 (default: build/release/app/candorix of this repository), the corpus through
 CANDORIX_CORPUS (default: ../shared/corpus/ldt beside the repository)."""
 import os
+import re
 import shutil
 import subprocess
 from pathlib import Path
@@ -42,8 +43,17 @@ def record_dump(tmp_path_factory):
     skipped = ("_windows.cc", "real_chars_fallback.cc", "c_api.cc")
     folders = [REPOSITORY / f for f in ("src", "platform") if (REPOSITORY / f).is_dir()]
     sources = [str(p) for f in folders for p in sorted(f.glob("*.cc")) if not p.name.endswith(skipped)]
+    # candorix/version.h, made from its template as the builds make it.
+    generated = tmp_path_factory.mktemp("generated")
+    (generated / "candorix").mkdir()
+    template = (REPOSITORY / "cmake" / "version.h.in").read_text(encoding="utf-8")
+    version = re.search(r"project\(\s*candorix\s+VERSION\s+(\d+)\.(\d+)\.(\d+)",
+                        (REPOSITORY / "CMakeLists.txt").read_text(encoding="utf-8"))
+    for name, value in zip(("MAJOR", "MINOR", "PATCH"), version.groups()):
+        template = template.replace(f"@PROJECT_VERSION_{name}@", value)
+    (generated / "candorix" / "version.h").write_text(template, encoding="utf-8")
     compiler = os.environ.get("CXX", "c++")
-    subprocess.run([compiler, "-std=c++20", "-O1", "-I", str(REPOSITORY / "include"),
+    subprocess.run([compiler, "-std=c++20", "-O1", "-I", str(generated), "-I", str(REPOSITORY / "include"),
                     *[f"-I{f}" for f in folders], str(Path(__file__).with_name("record_dump.cc")),
                     *sources, "-o", str(out)], check=True)
     return out

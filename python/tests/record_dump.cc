@@ -84,7 +84,8 @@ std::string Dump(const candorix::LuminaireData& r) {
   Integer(out, "stored_plane_count", r.storedPlaneCount);
   Reals(out, "c_angles", r.cAngles);
   Reals(out, "gamma_angles", r.gammaAngles);
-  for (std::int32_t p = 0; p < r.storedPlaneCount; ++p) Reals(out, "intensities", r.IntensityRow(p));
+  for (std::int32_t p = 0; p < r.storedPlaneCount; ++p)
+    Reals(out, "intensities", r.IntensityRow(p));
   return out;
 }
 
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
     candorix::LuminaireData record;
     const candorix::ReadResult result = record.ParseEulumdat(bytes);
     std::string out = "file " + std::string(argv[i]) + "\n";
-    out += result ? Dump(record) : "refused " + std::to_string(static_cast<int>(result.error)) + "\n";
+    out +=
+        result ? Dump(record) : "refused " + std::to_string(static_cast<int>(result.error)) + "\n";
     out += '\n';
     std::fwrite(out.data(), 1, out.size(), stdout);
   }

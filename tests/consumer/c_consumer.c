@@ -38,8 +38,7 @@ int main(int argc, char** argv) {
   size_t input_size = 0, expected_size = 0, output_size = 0, path_size = 0;
   unsigned char* input = ReadAll(argv[1], &input_size);
   unsigned char* expected = ReadAll(argv[3], &expected_size);
-  candorix_conversion* conversion =
-      candorix_convert(input, input_size, argv[2], strlen(argv[2]));
+  candorix_conversion* conversion = candorix_convert(input, input_size, argv[2], strlen(argv[2]));
   int status = 1;
   if (input == NULL || expected == NULL || !candorix_ok(conversion) ||
       candorix_output_count(conversion) != 1) {

@@ -40,6 +40,18 @@ foreach(kind static shared)
     add_test(NAME Consumer.${kind}.${way}
       COMMAND ${CMAKE_COMMAND} ${common} -DSTEP=consume -DCONSUME=${way}
         -DPKG_CONFIG=${PKG_CONFIG_EXECUTABLE} -P ${consumer_script})
-    set_tests_properties(Consumer.${kind}.${way} PROPERTIES FIXTURES_REQUIRED candorix_${kind})
+    # The same in a project in C alone.
+    add_test(NAME Consumer.${kind}.c_only.${way}
+      COMMAND ${CMAKE_COMMAND} ${common} -DSTEP=consume -DCONSUME=${way} -DC_ONLY=ON
+        -DPKG_CONFIG=${PKG_CONFIG_EXECUTABLE} -P ${consumer_script})
+    set_tests_properties(Consumer.${kind}.${way} Consumer.${kind}.c_only.${way}
+      PROPERTIES FIXTURES_REQUIRED candorix_${kind})
   endforeach()
 endforeach()
+
+# Embedded with FetchContent in a project without a build type.
+add_test(NAME Consumer.fetch_content
+  COMMAND ${CMAKE_COMMAND} -DSTEP=fetch_content -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+    -DWORK=${consumer_work} -DGENERATOR=${CMAKE_GENERATOR} -DCXX=${CMAKE_CXX_COMPILER}
+    -DCC=${CMAKE_C_COMPILER} -DBUILT=$<TARGET_FILE:candorix_cli> -P ${consumer_script})
+

@@ -1,7 +1,16 @@
-// Converts an EULUMDAT file in memory with the C++ interface and compares
+// Converts an EULUMDAT file in memory with the C++17 interface and compares
 // the LM-63-1995 file of its one lamp set with the one the program wrote.
 //   cpp_consumer INPUT SOURCE_PATH EXPECTED
+#include <candorix/candorix.h>
+#include <candorix/export.h>
 #include <candorix/luminaire_data.h>
+#include <candorix/output_path.h>
+#include <candorix/read_result.h>
+#include <candorix/version.h>
+
+#if __cplusplus != 201703L
+#error "compiled as C++17 to show that the public headers need no later standard"
+#endif
 
 #include <fstream>
 #include <iostream>

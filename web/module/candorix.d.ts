@@ -1,36 +1,123 @@
+// Declarations that need no DOM or WebAssembly library: they type-check in a
+// node-only project (lib es2022 with @types/node) as in a browser one.
+
 /** One LM-63-1995 file: its name as the command line gives it, and its bytes. */
 export interface CandorixOutput {
   path: string;
   bytes: Uint8Array;
 }
 
-/** What became of one EULUMDAT file. */
-export interface CandorixResult {
-  /** True when the file was read; then `outputs` holds one file per lamp set. */
-  ok: boolean;
-  /** Why the file was refused (English), "" when ok. */
-  reason: string;
-  /** The line (1-based) where reading stopped, 0 when none or when ok. */
-  line: number;
-  /** The outputs in lamp-set order; empty after a refusal. */
-  outputs: CandorixOutput[];
-  /** The luminaire name (line 9 of the file), "" after a refusal. */
+/** One lamp set of the file. */
+export interface CandorixLampSet {
+  /** The number of lamps; negative for absolute photometry (a luminaire measured as a whole). */
+  count: number;
+  /** The lamp type, as UTF-8 text (older files' Windows-1252 converted). */
+  type: string;
+  /** Total luminous flux in lumen. */
+  totalFlux: number;
+  colourAppearance: number;
+  colourRendering: number;
+  /** Wattage including the ballast. */
+  wattage: number;
+}
+
+/** What was read from the EULUMDAT file. Texts are UTF-8 (older files' Windows-1252 converted). */
+export interface CandorixRecord {
+  companyId: string;
+  reportNumber: string;
   luminaireName: string;
-  /** The symmetry indicator, 0 to 4; -1 after a refusal. */
+  luminaireNumber: string;
+  fileName: string;
+  dateUser: string;
+  typeIndicator: number;
+  /** 0 none, 1 about the vertical axis, 2 to C0-C180, 3 to C90-C270, 4 to both. */
+  symmetry: number;
+  cPlaneCount: number;
+  gammaCount: number;
+  /** The number of C-planes whose intensities the file stores (fewer than cPlaneCount under symmetry). */
+  storedPlaneCount: number;
+  lampSetCount: number;
+  /** Millimetres. */
+  luminaireLength: number;
+  luminaireWidth: number;
+  luminaireHeight: number;
+  areaLength: number;
+  areaWidth: number;
+  areaHeightC0: number;
+  areaHeightC90: number;
+  areaHeightC180: number;
+  areaHeightC270: number;
+  /** Degrees. */
+  cPlaneStep: number;
+  gammaStep: number;
+  /** Percent. */
+  downwardFluxFraction: number;
+  lightOutputRatio: number;
+  intensityFactor: number;
+  tilt: number;
+  /** The ten direct ratios, for room indices 0.6, 0.8, 1, 1.25, 1.5, 2, 2.5, 3, 4 and 5. */
+  directRatios: Float32Array;
+  /** The C-plane angles (cPlaneCount) and the gamma angles (gammaCount), degrees, in file order. */
+  cAngles: Float32Array;
+  gammaAngles: Float32Array;
+  /** Candela per 1000 lumen: storedPlaneCount rows of gammaCount values. */
+  intensities: Float32Array;
+  lampSets: CandorixLampSet[];
+}
+
+/** A file that was read: one output per lamp set, in lamp-set order, and the record. */
+export interface CandorixConverted {
+  ok: true;
+  outputs: CandorixOutput[];
+  record: CandorixRecord;
+  /** The same as record.luminaireName and record.symmetry. */
+  luminaireName: string;
   symmetry: number;
 }
 
+/** A file that was refused. */
+export interface CandorixRefused {
+  ok: false;
+  /** Why, in English. */
+  reason: string;
+  /** The line (1-based) where reading stopped, 0 when none. */
+  line: number;
+  /** The reason as a stable number (the C interface's candorix_error). */
+  error: number;
+  outputs: [];
+}
+
+export type CandorixResult = CandorixConverted | CandorixRefused;
+
+/** The bytes of a file: a Uint8Array (node's Buffer is one), an ArrayBuffer or another view. */
+export type CandorixBytes = Uint8Array | ArrayBuffer | ArrayBufferView;
+
 export interface Candorix {
   /**
-   * Converts the bytes of an EULUMDAT file. `path` names the input: each
-   * output quotes it and is named after it. Never throws for any bytes.
+   * Converts the bytes of an EULUMDAT file. `path` (default "lamp.ldt")
+   * names the input: each output quotes it and is named after it. Never
+   * throws for any bytes.
    */
-  convert(bytes: Uint8Array, path: string): CandorixResult;
+  convert(bytes: CandorixBytes, path?: string): CandorixResult;
+  /** The module's memory in bytes; it grows with the largest file converted. */
+  readonly memoryBytes: number;
+}
+
+/** Something with the bytes of a fetched file, as fetch's Response. */
+export interface CandorixResponseLike {
+  readonly ok?: boolean;
+  readonly status?: number;
+  readonly url?: string;
+  arrayBuffer(): Promise<ArrayBuffer>;
 }
 
 export interface CandorixOptions {
-  /** The module's bytes or the compiled module, instead of loading candorix_wasm.wasm. */
-  wasm?: BufferSource | WebAssembly.Module;
+  /**
+   * candorix_wasm.wasm supplied instead of loaded from beside the module:
+   * its bytes, a compiled WebAssembly.Module, or a Response or the promise
+   * of one (`fetch(url)`).
+   */
+  wasm?: ArrayBuffer | ArrayBufferView | CandorixResponseLike | PromiseLike<CandorixResponseLike> | object;
 }
 
 /** Loads the WebAssembly module (once) and returns a converter. */

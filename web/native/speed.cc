@@ -1,5 +1,6 @@
 // Conversions per second of the core in process through the C interface,
-// the same calls the WebAssembly module makes, for comparison with it. Each
+// the same calls the WebAssembly module's convert() makes (the outputs and
+// the record copied out), for comparison with it. Each
 // EULUMDAT file named on the command line is read into memory once, then
 // converted over and over for at least a second after a warm-up. Prints one
 // line per file: its name, conversions per second, conversions, milliseconds.
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "candorix/candorix.h"
 
@@ -16,7 +18,55 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One conversion; the number of output bytes, 0 after a refusal.
+// The `count` floats at `values`, kept beyond the conversion as the module's
+// result keeps them.
+std::vector<float> Floats(const float* values, std::size_t count) {
+  return values == nullptr ? std::vector<float>() : std::vector<float>(values, values + count);
+}
+
+// The record as the module reads it for its result: every text as UTF-8,
+// every number, the arrays copied out and each lamp set's fields. Returns a
+// figure that depends on all of them.
+std::size_t ReadRecord(const candorix_conversion* conversion) {
+  std::size_t total = 0;
+  for (int field = CANDORIX_COMPANY_ID; field <= CANDORIX_DATE_USER; ++field) {
+    std::size_t size = 0;
+    const std::string text(
+        candorix_text_utf8(conversion, static_cast<candorix_text_field>(field), &size), size);
+    total += text.size();
+  }
+  for (int field = CANDORIX_TYPE_INDICATOR; field <= CANDORIX_STORED_PLANE_COUNT; ++field) {
+    total += static_cast<std::size_t>(
+        candorix_integer(conversion, static_cast<candorix_integer_field>(field)) & 1);
+  }
+  for (int field = CANDORIX_C_PLANE_STEP; field <= CANDORIX_TILT; ++field) {
+    total += candorix_real(conversion, static_cast<candorix_real_field>(field)) > 0 ? 1U : 0U;
+  }
+  total += Floats(candorix_direct_ratios(conversion), 10).size();
+  std::size_t count = 0;
+  const float* c_angles = candorix_c_angles(conversion, &count);
+  total += Floats(c_angles, count).size();
+  const float* gamma_angles = candorix_gamma_angles(conversion, &count);
+  total += Floats(gamma_angles, count).size();
+  const float* intensities = candorix_intensities(conversion, &count);
+  total += Floats(intensities, count).size();
+  const auto lamp_sets = candorix_integer(conversion, CANDORIX_LAMP_SET_COUNT);
+  for (std::size_t i = 0; lamp_sets > 0 && i < static_cast<std::size_t>(lamp_sets); ++i) {
+    total += static_cast<std::size_t>(candorix_lamp_count(conversion, i) & 1);
+    std::size_t size = 0;
+    const std::string type(candorix_lamp_type_utf8(conversion, i, &size), size);
+    total += type.size();
+    for (int field = CANDORIX_LAMP_TOTAL_FLUX; field <= CANDORIX_LAMP_WATTAGE; ++field) {
+      total +=
+          candorix_lamp_real(conversion, i, static_cast<candorix_lamp_field>(field)) > 0 ? 1U : 0U;
+    }
+  }
+  return total;
+}
+
+// One conversion as the module's convert() makes it: the outputs copied
+// out, then the record. The number of output bytes (plus the record's
+// figure), 0 after a refusal.
 std::size_t Convert(const std::string& bytes, const std::string& name) {
   candorix_conversion* conversion =
       candorix_convert(bytes.data(), bytes.size(), name.data(), name.size());
@@ -24,8 +74,13 @@ std::size_t Convert(const std::string& bytes, const std::string& name) {
   if (candorix_ok(conversion) != 0) {
     for (std::size_t i = 0; i < candorix_output_count(conversion); ++i) {
       std::size_t size = 0;
-      if (candorix_output_bytes(conversion, i, &size) != nullptr) total += size;
+      const char* path = candorix_output_path(conversion, i, &size);
+      const std::string kept_path(path == nullptr ? "" : path, size);
+      const unsigned char* output = candorix_output_bytes(conversion, i, &size);
+      if (output != nullptr) total += std::vector<unsigned char>(output, output + size).size();
+      total += kept_path.empty() ? 0U : 1U;
     }
+    total += ReadRecord(conversion);
   }
   candorix_free(conversion);
   return total;

@@ -1,11 +1,12 @@
-// The page: EULUMDAT files in (picked, a folder, or dropped), for each the
-// command line's messages, what was read, a polar diagram and the outputs to
-// download, one by one or all in one zip. Everything happens in the page.
-import createCandorix from "candorix";
-import wasmBytes from "candorix-wasm-bytes";
+// The page: EULUMDAT files and GLDF archives in (chosen, a chosen folder, or
+// dropped), converted in a worker; a summary of every file, then for each its
+// messages, warnings, diagrams, data and outputs to download, one by one or
+// all in one zip. Everything happens in the page.
+import workerSource from "candorix-worker-source";
 import { zipSync } from "fflate";
-import { readIes } from "./ies_text.js";
-import { polarDiagram } from "./polar.js";
+import { cartesianDiagram, pngFile, polarDiagram, svgFile } from "./diagrams.js";
+import { chosenFiles, droppedFiles } from "./input.js";
+import { defaultPairs, planePairs, spread } from "./photometry.js";
 
 const symmetryNames = [
   "none",
@@ -14,170 +15,331 @@ const symmetryNames = [
   "to the C90-C270 plane",
   "to the C0-C180 and C90-C270 planes",
 ];
+const kOpenDetails = 3;  // the first files' details are shown unfolded
+const kWorkerMemoryLimit = 64 * 1024 * 1024;  // a worker past this is replaced
 
-const fileInput = document.getElementById("files");
-const folderInput = document.getElementById("folder");
-const dropZone = document.getElementById("drop");
-const resultList = document.getElementById("results");
-const status = document.getElementById("status");
-const zipButton = document.getElementById("zip");
-const clearButton = document.getElementById("clear");
+const $ = (id) => document.getElementById(id);
+const fileInput = $("files");
+const folderInput = $("folder");
+const dropZone = $("drop");
+const resultList = $("results");
+const status = $("status");
+const zipButton = $("zip");
+const clearButton = $("clear");
+const summary = $("summary");
+const summaryBody = summary.querySelector("tbody");
+const refusedOnly = $("refused-only");
+const skippedList = $("skipped");
 
-const compiled = WebAssembly.compile(wasmBytes);
-let converter = null;  // made again after a failure inside the module
-const outputs = [];    // { path, bytes, url } of every output shown
+const outputs = [];  // { path, blob, url } of every output shown
+let fileCount = 0;
+let refusedCount = 0;
 let queue = Promise.resolve();
 
-async function candorix() {
-  converter ??= await createCandorix({ wasm: await compiled });
-  return converter;
+// ---- The worker -----------------------------------------------------------
+
+const workerUrl = URL.createObjectURL(new Blob([workerSource], { type: "text/javascript" }));
+let worker = null;
+let nextId = 0;
+const pending = new Map();
+
+function startWorker() {
+  worker = new Worker(workerUrl);
+  worker.onmessage = ({ data }) => {
+    pending.get(data.id)?.resolve(data);
+    pending.delete(data.id);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    for (const { reject } of pending.values()) reject(new Error(event.message || "the worker stopped"));
+    pending.clear();
+    worker.terminate();
+    worker = null;
+  };
 }
+
+// The worker's items for one file. Its memory grows with the largest file it
+// converted and never shrinks, so a worker that grew large is replaced.
+async function convertInWorker(entry) {
+  if (!worker) startWorker();
+  const id = ++nextId;
+  const answer = await new Promise((resolve, reject) => {
+    pending.set(id, { resolve, reject });
+    worker.postMessage({ id, ...entry });
+  });
+  if (answer.memoryBytes > kWorkerMemoryLimit) {
+    worker.terminate();
+    startWorker();
+  }
+  return answer.items;
+}
+
+// ---- Building the page ----------------------------------------------------
 
 function node(name, attributes = {}, ...children) {
   const element = document.createElement(name);
-  for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
+  for (const [key, value] of Object.entries(attributes)) {
+    if (value !== undefined && value !== false) element.setAttribute(key, value === true ? "" : value);
+  }
   element.append(...children);
   return element;
 }
 
 const count = (n, noun) => `${n} ${noun}${n === 1 ? "" : "s"}`;
 const baseName = (path) => path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
+const number = (v, digits = 1) => (Number.isFinite(v) ? String(Number(v.toFixed(digits))) : String(v));
+const degrees = (v) => (v === null ? "not reached" : `${number(v)}°`);
 
-function byteCount(count) {
-  if (count < 1024) return `${count} bytes`;
-  if (count < 1024 * 1024) return `${(count / 1024).toFixed(1)} KB`;
-  return `${(count / (1024 * 1024)).toFixed(1)} MB`;
+function byteCount(bytes) {
+  if (bytes < 1024) return `${bytes} bytes`;
+  if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KB`;
+  return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
 }
 
-// One converted or refused file as a list item.
-function resultItem(path, result, readFailure) {
-  const item = node("li", { class: result.ok ? "result" : "result refused" });
-  item.append(node("h2", {}, path));
-  if (!result.ok) {
-    item.append(node("p", { class: "message error" }, `Could not read file ${path}`));
-    const where = result.line > 0 ? `line ${result.line}: ` : "";
-    item.append(node("p", { class: "reason" }, readFailure ?? `${where}${result.reason}`));
-    return item;
-  }
-  for (const output of result.outputs) {
-    item.append(node("p", { class: "message" }, `IESNA file ${output.path} written`));
-  }
-  const facts = node("dl", { class: "facts" });
-  facts.append(node("dt", {}, "Luminaire"), node("dd", {}, result.luminaireName || "(no name)"));
-  facts.append(node("dt", {}, "Symmetry"),
-    node("dd", {}, `${result.symmetry}: ${symmetryNames[result.symmetry] ?? "unknown"}`));
-  facts.append(node("dt", {}, "Lamp sets"), node("dd", {}, String(result.outputs.length)));
-  item.append(facts);
-  if (result.outputs.length === 0) {
-    item.append(node("p", { class: "note" }, "The file has no lamp set: there is nothing to write."));
-    return item;
-  }
+function download(blob, name) {
+  const url = URL.createObjectURL(blob);
+  const link = node("a", { href: url, download: name, hidden: true });
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60_000);
+}
 
-  const parsed = result.outputs.map((output) => readIes(output.bytes));
-  const table = node("table", { class: "lamps" });
-  table.append(node("thead", {}, node("tr", {}, ...["Output", "Lamps", "Lamp type", "lm/lamp", "W"]
-    .map((heading) => node("th", { scope: "col" }, heading)))));
-  const body = node("tbody");
-  result.outputs.forEach((output, i) => {
-    const url = URL.createObjectURL(new Blob([output.bytes], { type: "application/octet-stream" }));
-    outputs.push({ path: output.path, bytes: output.bytes, url });
-    const name = baseName(output.path);
-    const link = node("a", { href: url, download: name }, name);
-    const ies = parsed[i];
-    body.append(node("tr", {},
-      node("td", {}, link, node("span", { class: "size" }, ` ${byteCount(output.bytes.length)}`)),
-      node("td", {}, ies ? String(ies.lampCount) : ""),
-      node("td", {}, ies ? ies.lamp : ""),
-      node("td", {}, ies ? String(ies.lumenPerLamp) : ""),
-      node("td", {}, ies ? String(ies.inputWatts) : "")));
+function table(className, headings, rows, caption) {
+  return node("div", { class: "table-scroll" }, node("table", { class: className },
+    ...(caption ? [node("caption", {}, caption)] : []),
+    node("thead", {}, node("tr", {}, ...headings.map((h) => node("th", { scope: "col" }, h)))),
+    node("tbody", {}, ...rows.map((cells) => node("tr", {}, ...cells.map((c, i) =>
+      (i === 0 && headings.length > 2 ? node("th", { scope: "row" }, c) : node("td", {}, c))))))));
+}
+
+function facts(pairs, className = "facts") {
+  const list = node("dl", { class: className });
+  for (const [term, value] of pairs) list.append(node("dt", {}, term), node("dd", {}, value));
+  return list;
+}
+
+// The lamp count as a reader should take it: a negative count marks absolute photometry.
+function lampCount(lamp) {
+  return lamp.count < 0 ? `absolute photometry (${lamp.count})` : String(lamp.count);
+}
+
+// The diagrams with their plane-pair choice, and the figures of the shown planes.
+function diagrams(record, title, id) {
+  const pairs = planePairs(record);
+  const chosen = defaultPairs(pairs);
+  const box = node("div", { class: "diagrams" });
+  if (pairs.length === 0 || record.gammaAngles.length === 0) {
+    box.append(node("p", { class: "note" }, "No diagram: the file holds no intensities."));
+    return box;
+  }
+  // Each list holds the shown pair first and every other pair once it is
+  // focused or pressed, or in a task of its own soon after: files with
+  // thousands of C-planes open fast.
+  const selects = chosen.map((pair, i) => {
+    const shownIndex = pairs.indexOf(pair);
+    const select = node("select", { id: `${id}-pair${i}`, class: `pair-select pair${i}` },
+      node("option", { value: String(shownIndex) }, pair.name));
+    const fill = () => {
+      const current = select.value;
+      select.replaceChildren(...pairs.map((p, n) => node("option", { value: String(n) }, p.name)));
+      select.value = current;
+      for (const type of ["focus", "pointerdown"]) select.removeEventListener(type, fill);
+      clearTimeout(later);
+    };
+    for (const type of ["focus", "pointerdown"]) select.addEventListener(type, fill);
+    const later = setTimeout(fill, 100 + 50 * i);
+    return select;
   });
-  table.append(body);
-  item.append(node("div", { class: "table-scroll" }, table));
-  let diagram = null;
-  try {
-    diagram = parsed[0] && polarDiagram(parsed[0], path);
-  } catch {
-    diagram = null;
-  }
-  item.append(diagram
-    ? node("figure", { class: "polar" }, diagram,
-      node("figcaption", {}, "Light distribution, candela per 1000 lumen"))
-    : node("p", { class: "note" }, "No diagram for this file."));
-  return item;
+  const controls = node("div", { class: "pair-controls" }, ...selects.map((select, i) =>
+    node("label", { for: select.id }, `${i === 0 ? "First" : "Second"} plane pair `, select)));
+  const polar = node("figure", { class: "diagram-figure" });
+  const cartesian = node("figure", { class: "diagram-figure" });
+  const angles = node("div", { class: "angles" });
+  const draw = () => {
+    const shown = selects.map((s) => pairs[Number(s.value)]);
+    const figures = [
+      [polar, polarDiagram(record, shown, title), "Polar diagram", "polar"],
+      [cartesian, cartesianDiagram(record, shown, title), "Intensity against gamma", "cartesian"],
+    ];
+    for (const [figure, svg, caption, kind] of figures) {
+      const name = `${baseName(title).replace(/\.[^.]*$/, "")}-${kind}`;
+      figure.replaceChildren(svg, node("figcaption", {}, `${caption}, cd/klm `,
+        button("SVG", () => download(svgFile(svg), `${name}.svg`), `${caption} as SVG`),
+        button("PNG", async () => download(await pngFile(svg), `${name}.png`), `${caption} as PNG`)));
+    }
+    angles.replaceChildren(table("data angle-table", ["Planes", "Beam angle (50 %)", "Field angle (10 %)"],
+      shown.map((pair) => [pair.name, degrees(spread(record, pair, 0.5)), degrees(spread(record, pair, 0.1))]),
+      "Angles of each shown pair where the intensity falls to 50 % and 10 % of the pair's maximum"));
+  };
+  for (const select of selects) select.addEventListener("change", draw);
+  draw();
+  box.append(controls, node("div", { class: "figures" }, polar, cartesian), angles);
+  return box;
 }
 
-async function convertFile(file, path) {
-  let bytes;
-  try {
-    bytes = new Uint8Array(await file.arrayBuffer());
-  } catch (error) {
-    return resultItem(path, { ok: false }, `the browser could not read the file (${error.name})`);
+function button(text, action, label) {
+  const element = node("button", { type: "button", class: "small", "aria-label": label }, text);
+  element.addEventListener("click", action);
+  return element;
+}
+
+function dataTables(record) {
+  const mm = (v) => `${v} mm`;
+  const geometry = table("data", ["", "Length", "Width", "Height"], [
+    ["Luminaire", mm(record.luminaireLength), mm(record.luminaireWidth), mm(record.luminaireHeight)],
+    ["Luminous area", mm(record.areaLength), mm(record.areaWidth), `C0 ${mm(record.areaHeightC0)}, ` +
+      `C90 ${mm(record.areaHeightC90)}, C180 ${mm(record.areaHeightC180)}, C270 ${mm(record.areaHeightC270)}`],
+  ], "Dimensions");
+  const lamps = table("data lamps", ["Set", "Lamps", "Lamp type", "Flux (lm)", "Colour", "CRI", "W"],
+    record.lampSets.map((lamp, i) => [String(i + 1), lampCount(lamp), lamp.type, number(lamp.totalFlux),
+      number(lamp.colourAppearance), number(lamp.colourRendering), number(lamp.wattage)]), "Lamp sets");
+  const rooms = [0.6, 0.8, 1, 1.25, 1.5, 2, 2.5, 3, 4, 5];
+  const ratios = table("data", ["Room index", ...rooms.map(String)],
+    [["Direct ratio", ...[...record.directRatios].map((v) => number(v, 3))]], "Direct ratios");
+  const photometry = facts([
+    ["Light output ratio (LOR)", `${number(record.lightOutputRatio)} %`],
+    ["Downward flux fraction (DFF)", `${number(record.downwardFluxFraction)} %`],
+    ["Intensity factor", number(record.intensityFactor, 3)],
+    ["Tilt", `${number(record.tilt)}°`],
+    ["C-planes", `${record.cPlaneCount} every ${number(record.cPlaneStep, 2)}°, ${record.storedPlaneCount} stored`],
+    ["Gamma angles", `${record.gammaCount} every ${number(record.gammaStep, 2)}°`],
+    ["Company", record.companyId], ["Report", record.reportNumber],
+    ["Luminaire number", record.luminaireNumber], ["File name", record.fileName],
+    ["Date, user", record.dateUser],
+  ]);
+  const blocks = [node("h3", {}, "Data"), photometry, geometry, lamps, ratios];
+  if (record.lampSets.some((lamp) => lamp.count < 0)) {
+    blocks.splice(1, 0, node("p", { class: "note absolute" }, "Absolute photometry: a negative lamp count " +
+      "means the luminaire was measured as a whole (as LED luminaires are), not with separately rated " +
+      "lamps; the flux given is then the luminaire's own, and its size says nothing about a number of lamps."));
   }
-  let result;
-  try {
-    result = (await candorix()).convert(bytes, path);
-  } catch (error) {
-    converter = null;  // start the next file on a fresh instance
-    return resultItem(path, { ok: false }, `the conversion failed (${error.message})`);
+  return blocks;
+}
+
+// One file's details.
+function resultItem(item, index) {
+  const { path, result } = item;
+  const id = `file-${index}`;
+  const details = node("details", { id, class: result.ok ? "result" : "result refused",
+    open: index < kOpenDetails });
+  details.append(node("summary", {}, node("h2", {}, path)));
+  if (!result.ok) {
+    details.append(node("p", { class: "message error" }, `Could not read file ${path}`),
+      node("p", { class: "reason" }, `${result.line > 0 ? `line ${result.line}: ` : ""}${result.reason}`));
+    return details;
   }
-  return resultItem(path, result);
+  const { record } = result;
+  for (const output of result.outputs) {
+    details.append(node("p", { class: "message" }, `IESNA file ${output.path} written`));
+  }
+  if (item.warnings.length > 0) {
+    details.append(node("ul", { class: "warnings", "aria-label": "Warnings" },
+      ...item.warnings.map((w) => node("li", {}, w))));
+  }
+  const max = item.maximum;
+  details.append(facts([
+    ["Luminaire", record.luminaireName || "(no name)"],
+    ["Symmetry", `${record.symmetry}: ${symmetryNames[record.symmetry] ?? "unknown"}`],
+    ["Lamp sets", String(record.lampSetCount)],
+    ["Imax", max ? `${number(max.value)} cd/klm at C${number(max.c)}, gamma ${number(max.gamma)}°` : "none"],
+  ], "facts read"));
+  if (result.outputs.length === 0) {
+    details.append(node("p", { class: "note" }, "The file has no lamp set: there is nothing to write."));
+  } else {
+    details.append(table("data outputs", ["Output", "Size", "Lamps", "Lamp type"],
+      result.outputs.map((output, i) => {
+        const url = URL.createObjectURL(output.blob);
+        outputs.push({ path: output.path, blob: output.blob, url });
+        const lamp = record.lampSets[i] ?? { count: 0, type: "" };
+        return [node("a", { href: url, download: baseName(output.path) }, baseName(output.path)),
+          byteCount(output.size), lampCount(lamp), lamp.type];
+      })));
+  }
+  details.append(diagrams(record, path, id), ...dataTables(record));
+  return details;
+}
+
+function summaryRow(item, index) {
+  const { path, result } = item;
+  const link = node("a", { href: `#file-${index}` }, path);
+  link.addEventListener("click", () => { $(`file-${index}`).open = true; });
+  const record = result.ok ? result.record : null;
+  return node("tr", { class: result.ok ? "" : "refused" },
+    node("th", { scope: "row" }, link),
+    node("td", {}, result.ok ? (item.warnings.length ? `converted, ${count(item.warnings.length, "warning")}`
+      : "converted") : "refused"),
+    node("td", {}, record?.luminaireName ?? ""),
+    node("td", {}, record ? String(record.symmetry) : ""),
+    node("td", {}, String(result.outputs.length)),
+    node("td", {}, item.maximum ? `${number(item.maximum.value)} cd/klm` : ""));
+}
+
+function show(item) {
+  const index = fileCount++;
+  if (!item.result.ok) ++refusedCount;
+  resultList.append(resultItem(item, index));
+  summaryBody.append(summaryRow(item, index));
+  summary.hidden = fileCount < 2;
+}
+
+function showSkipped(skipped) {
+  if (skipped.length === 0) return;
+  skippedList.hidden = false;
+  const list = skippedList.querySelector("ul");
+  list.append(...skipped.map(({ path, why }) => node("li", {}, `${path}: ${why}`)));
+  skippedList.querySelector("summary").textContent = `${count(list.children.length, "file")} skipped`;
+}
+
+function tally() {
+  const skipped = skippedList.querySelector("ul").children.length;
+  status.textContent = `${count(fileCount, "file")}, ${refusedCount} refused, ` +
+    `${count(outputs.length, "IES file")} ready.${skipped ? ` ${count(skipped, "file")} skipped.` : ""}`;
 }
 
 // Converts the files one after another, showing each as soon as it is done.
-function convertAll(entries) {
+// `started` is when the user gave them (for the first render's timing).
+function convertAll(collection, started = performance.now()) {
   queue = queue.then(async () => {
-    if (entries.length === 0) {
-      status.textContent = "No .ldt file found.";
+    showSkipped(collection.skipped);
+    for (const { path, reason } of collection.failures) {
+      show({ path, result: { ok: false, reason, line: 0, outputs: [] } });
+    }
+    if (collection.files.length === 0 && collection.failures.length === 0) {
+      status.textContent = collection.skipped.length ? "No .ldt or .gldf file among them." : "No file given.";
       return;
     }
     let done = 0;
-    for (const { file, path } of entries) {
-      status.textContent = `Converting ${path} (${done + 1} of ${entries.length})`;
-      resultList.append(await convertFile(file, path));
-      ++done;
-      await new Promise((resolve) => setTimeout(resolve));  // let the page draw
+    for (const entry of collection.files) {
+      status.textContent = `Converting ${entry.path} (${done + 1} of ${collection.files.length})`;
+      let items;
+      try {
+        items = await convertInWorker(entry);
+      } catch (error) {
+        items = [{ path: entry.path, result: { ok: false, reason: `the conversion failed (${error.message})`,
+          line: 0, outputs: [] } }];
+      }
+      items.forEach(show);
+      if (done++ === 0) document.body.dataset.firstRenderMs = String(Math.round(performance.now() - started));
     }
-    const refused = resultList.querySelectorAll(".refused").length;
-    status.textContent = `${count(resultList.children.length, "file")}, ${refused} refused, ` +
-      `${count(outputs.length, "IES file")} ready.`;
+    tally();
   }).catch((error) => {
     status.textContent = `Something went wrong: ${error.message}`;
   }).finally(() => {
     zipButton.disabled = outputs.length === 0;
-    clearButton.disabled = resultList.children.length === 0;
+    clearButton.disabled = fileCount === 0 && skippedList.hidden;
   });
   return queue;
 }
 
-const isLdt = (name) => /\.ldt$/i.test(name);
+// ---- Input ----------------------------------------------------------------
 
-fileInput.addEventListener("change", () => {
-  convertAll([...fileInput.files].map((file) => ({ file, path: file.name })));
-  fileInput.value = "";
-});
-
-folderInput.addEventListener("change", () => {
-  convertAll([...folderInput.files].filter((file) => isLdt(file.name))
-    .map((file) => ({ file, path: file.webkitRelativePath || file.name })));
-  folderInput.value = "";
-});
-
-// The files of a dropped folder, at any depth; only .ldt files are taken from folders.
-async function folderFiles(directory) {
-  const found = [];
-  const reader = directory.createReader();
-  for (;;) {
-    const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
-    if (batch.length === 0) return found;
-    for (const entry of batch) {
-      if (entry.isDirectory) {
-        found.push(...await folderFiles(entry));
-      } else if (isLdt(entry.name)) {
-        const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
-        found.push({ file, path: entry.fullPath.replace(/^\//, "") });
-      }
-    }
-  }
+for (const input of [fileInput, folderInput]) {
+  input.addEventListener("change", () => {
+    const started = performance.now();
+    convertAll(chosenFiles(input.files), started);
+    input.value = "";
+  });
 }
 
 for (const type of ["dragenter", "dragover"]) {
@@ -187,54 +349,61 @@ for (const type of ["dragenter", "dragover"]) {
   });
 }
 dropZone.addEventListener("dragleave", () => dropZone.classList.remove("over"));
-dropZone.addEventListener("drop", async (event) => {
+dropZone.addEventListener("drop", (event) => {
   event.preventDefault();
+  const started = performance.now();
   dropZone.classList.remove("over");
-  const entries = [];
-  const items = [...event.dataTransfer.items].map((item) => [item.webkitGetAsEntry?.(), item.getAsFile()]);
-  for (const [entry, file] of items) {
-    try {
-      if (entry?.isDirectory) {
-        entries.push(...await folderFiles(entry));
-      } else if (file) {
-        entries.push({ file, path: file.name });
-      }
-    } catch {
-      status.textContent = "Some files of the dropped folder could not be read.";
-    }
-  }
-  convertAll(entries);
+  droppedFiles(event.dataTransfer).then((collection) => convertAll(collection, started), (error) => {
+    status.textContent = `The dropped items could not be read: ${error.message}`;
+  });
+});
+
+refusedOnly.addEventListener("change", () => {
+  document.body.classList.toggle("refused-only", refusedOnly.checked);
 });
 
 // Every output in one zip, named by its path; repeated names get a number.
-zipButton.addEventListener("click", () => {
+zipButton.addEventListener("click", async () => {
   const files = {};
-  for (const { path, bytes } of outputs) {
+  for (const { path, blob } of outputs) {
     const clean = path.replace(/\\/g, "/").replace(/^([a-zA-Z]:)?\/+/, "");
     let name = clean;
     for (let n = 2; name in files; ++n) name = clean.replace(/(\.[^./]*)?$/, ` (${n})$1`);
-    files[name] = bytes;
+    files[name] = new Uint8Array(await blob.arrayBuffer());
   }
-  const url = URL.createObjectURL(new Blob([zipSync(files, { level: 6 })], { type: "application/zip" }));
-  const link = node("a", { href: url, download: "candorix-ies.zip", hidden: "" });
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60_000);
+  download(new Blob([zipSync(files, { level: 6 })], { type: "application/zip" }), "candorix-ies.zip");
 });
 
 clearButton.addEventListener("click", () => {
   for (const { url } of outputs) URL.revokeObjectURL(url);
   outputs.length = 0;
+  fileCount = 0;
+  refusedCount = 0;
   resultList.replaceChildren();
+  summaryBody.replaceChildren();
+  summary.hidden = true;
+  skippedList.hidden = true;
+  skippedList.querySelector("ul").replaceChildren();
   status.textContent = "";
   zipButton.disabled = true;
   clearButton.disabled = true;
   fileInput.focus();
 });
 
-// Ready once the module is: tests and people can tell by the attribute.
-candorix().then(() => {
+// Printing shows every file's details; they fold back afterwards.
+let folded = [];
+addEventListener("beforeprint", () => {
+  folded = [...resultList.querySelectorAll("details:not([open])")];
+  for (const d of folded) d.open = true;
+});
+addEventListener("afterprint", () => {
+  for (const d of folded) d.open = false;
+  folded = [];
+});
+
+// Ready once the worker answers: tests and people can tell by the attribute.
+startWorker();
+convertInWorker({ file: new Blob([]), path: "warm-up.ldt", gldf: false }).then(() => {
   document.body.dataset.readyAfterMs = String(Math.round(performance.now()));
   document.body.dataset.ready = "true";
 }, (error) => {

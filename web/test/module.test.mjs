@@ -57,7 +57,16 @@ describe("outputs equal the command line's", () => {
     let refused = 0;
     for (const name of readdirSync(corpusDir).sort()) {
       const result = assertSameAsNative(file(corpusDir, name), `lamps/${name}`);
-      if (result.ok) ++converted; else ++refused;
+      if (result.ok) {
+        ++converted;
+        const { record } = result;
+        assert.equal(record.cAngles.length, record.cPlaneCount, name);
+        assert.equal(record.gammaAngles.length, record.gammaCount, name);
+        assert.equal(record.intensities.length, record.storedPlaneCount * record.gammaCount, name);
+        assert.equal(record.lampSets.length, Math.max(record.lampSetCount, 0), name);
+      } else {
+        ++refused;
+      }
     }
     console.log(`corpus: ${converted} converted, ${refused} refused by both`);
     assert.ok(converted > 0);
@@ -72,53 +81,96 @@ describe("outputs equal the command line's", () => {
   });
 });
 
+// The example with some lines replaced: { lineNumber (1-based): text }.
+function withLines(replacements) {
+  const lines = Buffer.from(example).toString("latin1").split("\r\n");
+  for (const [number, text] of Object.entries(replacements)) lines[Number(number) - 1] = text;
+  return new Uint8Array(Buffer.from(lines.join("\r\n"), "latin1"));
+}
+
 describe("the result", () => {
-  test("describes what was read", () => {
+  test("holds the record that was read", () => {
     const result = candorix.convert(file(ownFixtureDir, "three_lamp_sets.ldt"), "dir/three.ldt");
     assert.equal(result.ok, true);
-    assert.equal(result.luminaireName, "Linea 1200 recessed linear luminaire, three lamp sets");
-    assert.equal(result.symmetry, 4);
     assert.deepEqual(result.outputs.map((o) => o.path), ["dir/three.i00", "dir/three.i01", "dir/three.i02"]);
+    const { record } = result;
+    assert.equal(result.luminaireName, record.luminaireName);
+    assert.deepEqual([record.companyId, record.reportNumber, record.luminaireName, record.luminaireNumber,
+      record.fileName, record.dateUser], ["Candorix Lighting / photometric lab / EULUMDAT 1.0", "CL-2026-0412",
+      "Linea 1200 recessed linear luminaire, three lamp sets", "LN-1200-840-O", "linea1200_three_lamp_sets.ldt",
+      "2026-03-14 / photometry lab"]);
+    assert.deepEqual([record.typeIndicator, record.symmetry, record.cPlaneCount, record.gammaCount,
+      record.storedPlaneCount, record.lampSetCount], [2, 4, 24, 19, 7, 3]);
+    assert.deepEqual([record.cPlaneStep, record.gammaStep, record.downwardFluxFraction,
+      record.lightOutputRatio, record.intensityFactor, record.tilt], [15, 5, 100, 62.5, 1, 0]);
+    assert.deepEqual([record.luminaireLength, record.luminaireWidth, record.luminaireHeight,
+      record.areaLength, record.areaWidth], [1200, 150, 80, 1180, 130]);
+    assert.deepEqual(record.lampSets.map((l) => [l.count, l.type, l.totalFlux, l.wattage]),
+      [[2, "T5 HE 28W/840", 5200, 62], [1, "T5 HE 35W/840", 6650, 78], [2, "T5 HO 54W/830", 8900, 118]]);
+    assert.ok(record.directRatios instanceof Float32Array);
+    assert.deepEqual([...record.directRatios.slice(0, 2)], [Math.fround(0.45), Math.fround(0.52)]);
+    assert.deepEqual([...record.cAngles], Array.from({ length: 24 }, (_, i) => i * 15));
+    assert.deepEqual([...record.gammaAngles], Array.from({ length: 19 }, (_, i) => i * 5));
+    assert.equal(record.intensities.length, 7 * 19);
   });
 
-  test("the luminaire name is read as UTF-8, else as Windows-1252", () => {
-    for (const [bytes, name] of [
-      [Buffer.from("Leuchte Größe 2 – Ø 60", "utf8"), "Leuchte Größe 2 – Ø 60"],
-      [Buffer.from([0x4c, 0x75, 0x6d, 0xe8, 0x72, 0x65, 0x20, 0x80, 0x20, 0x96]), "Lumère € –"],
-    ]) {
-      const lines = Buffer.from(example).toString("latin1").split("\r\n");
-      lines[8] = bytes.toString("latin1");
-      const result = candorix.convert(new Uint8Array(Buffer.from(lines.join("\r\n"), "latin1")), "n.ldt");
-      assert.equal(result.luminaireName, name);
-    }
+  test("the intensities are the file's, row by row", () => {
+    const { record } = candorix.convert(example, "linea1200.ldt");
+    assert.ok(record.intensities instanceof Float32Array);
+    // Rows C0 and C15 begin so in the file.
+    assert.deepEqual([...record.intensities.slice(0, 3)], [305, 303.6, 299.4].map(Math.fround));
+    assert.deepEqual([...record.intensities.slice(19, 22)], [305, 303.5, 299.2].map(Math.fround));
   });
 
-  test("a refusal says why and where", () => {
+  test("texts come as UTF-8: UTF-8 kept, Windows-1252 converted", () => {
+    const utf8 = Buffer.from("LED 3000K – 90° Ø60", "utf8").toString("latin1");
+    const cp1252 = Buffer.from([0x4c, 0x75, 0x6d, 0xe8, 0x72, 0x65, 0x20, 0x80, 0x20, 0x96]).toString("latin1");
+    const result = candorix.convert(withLines({ 9: utf8, 1: cp1252, 28: utf8 }), "n.ldt");
+    assert.equal(result.record.luminaireName, "LED 3000K – 90° Ø60");
+    assert.equal(result.record.companyId, "Lumère € –");
+    assert.equal(result.record.lampSets[0].type, "LED 3000K – 90° Ø60");
+  });
+
+  test("a negative lamp count (absolute photometry) is kept", () => {
+    const { record } = candorix.convert(withLines({ 27: "-1" }), "a.ldt");
+    assert.equal(record.lampSets[0].count, -1);
+  });
+
+  test("a refusal says why and where, and nothing else", () => {
     const result = candorix.convert(file(ownFixtureDir, "ends_early.ldt"), "ends_early.ldt");
+    assert.deepEqual(Object.keys(result).sort(), ["error", "line", "ok", "outputs", "reason"]);
     assert.equal(result.ok, false);
     assert.match(result.reason, /ends before/);
     assert.equal(result.line, 151);
-    assert.equal(result.symmetry, -1);
-    assert.equal(result.luminaireName, "");
+    assert.equal(result.error, 3);
   });
 
-  test("a view into a larger buffer converts as its own bytes", () => {
+  test("takes a Uint8Array, a view into a larger buffer, an ArrayBuffer and a Buffer alike", () => {
     const padded = new Uint8Array(example.length + 20).fill(0x41);
     padded.set(example, 7);
-    const view = padded.subarray(7, 7 + example.length);
-    assert.deepEqual(candorix.convert(view, "a.ldt"), candorix.convert(example, "a.ldt"));
-  });
-
-  test("only a Uint8Array is taken", () => {
-    for (const wrong of ["text", example.buffer, null, [1, 2]]) {
+    const expected = candorix.convert(example, "a.ldt");
+    for (const bytes of [padded.subarray(7, 7 + example.length), example.slice().buffer,
+      Buffer.from(example), new DataView(padded.buffer, 7, example.length)]) {
+      assert.deepEqual(candorix.convert(bytes, "a.ldt"), expected);
+    }
+    for (const wrong of ["text", null, [1, 2], 7]) {
       assert.throws(() => candorix.convert(wrong, "a.ldt"), TypeError);
     }
   });
 
+  test("without a path the input is lamp.ldt", () => {
+    const named = candorix.convert(example, "lamp.ldt");
+    assert.deepEqual(candorix.convert(example), named);
+    assert.deepEqual(named.outputs.map((o) => o.path), ["lamp.ies"]);
+  });
+
   test("the module's bytes may be supplied, and instances are independent", async () => {
     const wasm = readFileSync(new URL("candorix_wasm.wasm", `file://${process.env.CANDORIX_NPM_DIR}/`));
-    const other = await createCandorix({ wasm });
-    assert.deepEqual(other.convert(example, "x.ldt"), candorix.convert(example, "x.ldt"));
+    for (const source of [wasm, new Uint8Array(wasm).buffer, await WebAssembly.compile(wasm),
+      Promise.resolve(new Response(wasm))]) {
+      const other = await createCandorix({ wasm: source });
+      assert.deepEqual(other.convert(example, "x.ldt"), candorix.convert(example, "x.ldt"));
+    }
   });
 });
 
@@ -131,13 +183,6 @@ function junk(size) {
     bytes[i] = state & 0xff;
   }
   return bytes;
-}
-
-// The example with some lines replaced: { lineNumber (1-based): text }.
-function withLines(replacements) {
-  const lines = Buffer.from(example).toString("latin1").split("\r\n");
-  for (const [number, text] of Object.entries(replacements)) lines[Number(number) - 1] = text;
-  return new Uint8Array(Buffer.from(lines.join("\r\n"), "latin1"));
 }
 
 describe("bad input is refused with a reason, in bounded time", () => {
@@ -172,7 +217,7 @@ describe("bad input is refused with a reason, in bounded time", () => {
     bytes.set(Buffer.from(`${head}\r\n`, "latin1"));
     const result = candorix.convert(bytes, "huge.ldt");
     assert.deepEqual(result, { ok: false, reason: "not enough memory for the conversion", line: 0,
-      outputs: [], luminaireName: "", symmetry: -1 });
+      error: 10, outputs: [] });
   });
 
   test("the module still converts afterwards", () => {

@@ -3,7 +3,7 @@
 // TypeScript declarations checked against the documented use.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
@@ -25,8 +25,9 @@ describe("the npm package", () => {
   test("holds the module, its glue and WebAssembly, the declarations, the README, the licence and package.json", () => {
     const listing = run("tar", ["tzf", tarball]);
     assert.equal(listing.status, 0, listing.stderr);
-    assert.deepEqual(listing.stdout.trim().split("\n").sort(), ["package/LICENSE", "package/README.md", "package/candorix.d.ts",
-      "package/candorix.js", "package/candorix_wasm.js", "package/candorix_wasm.wasm", "package/package.json"]);
+    assert.deepEqual(listing.stdout.trim().split("\n").sort(), ["package/LICENSE", "package/README.md",
+      "package/browser.js", "package/candorix.d.ts", "package/candorix_wasm.js", "package/candorix_wasm.wasm",
+      "package/core.js", "package/node.js", "package/package.json"]);
   });
 
   test("installed from the tarball and imported by name, converts as the command line", () => {
@@ -37,44 +38,76 @@ describe("the npm package", () => {
       import createCandorix from "candorix";
       import { readFileSync } from "node:fs";
       const candorix = await createCandorix();
-      const result = candorix.convert(new Uint8Array(readFileSync(process.argv[2])), "lamp.ldt");
-      console.log(JSON.stringify(result.outputs.map((o) => [o.path, Buffer.from(o.bytes).toString("base64")])));
+      const result = candorix.convert(readFileSync(process.argv[2]));  // a Buffer, no name
+      const { default: manifest } = await import("candorix/package.json", { with: { type: "json" } });
+      console.log(JSON.stringify([manifest.name, ...result.outputs.map((o) => [o.path, Buffer.from(o.bytes).toString("base64")])]));
     `);
     const use = run(process.execPath, ["use.mjs", path.join(examplesDir, "linea1200.ldt")]);
     assert.equal(use.status, 0, use.stderr);
     const native = runNative(readFileSync(path.join(examplesDir, "linea1200.ldt")), "lamp.ldt");
-    const outputs = JSON.parse(use.stdout);
-    assert.deepEqual(outputs.map(([name]) => name), ["lamp.ies"]);
+    const [name, ...outputs] = JSON.parse(use.stdout);
+    assert.equal(name, "candorix");
+    assert.deepEqual(outputs.map(([path]) => path), ["lamp.ies"]);
     assert.equal(firstDifference(new Uint8Array(Buffer.from(outputs[0][1], "base64")), native.outputs[0].bytes), null);
   });
 
-  // Needs the installed package of the test before.
-  test("its declarations accept the documented use and reject a wrong one", () => {
-    const check = (name, source) => {
-      writeFileSync(path.join(project, name), source);
-      return run(process.execPath, [tsc, "--noEmit", "--strict", "--target", "es2022", "--module", "nodenext",
-        "--moduleResolution", "nodenext", name]);
-    };
-    const documented = check("use.mts", `
-      import createCandorix, { type CandorixResult } from "candorix";
-      const candorix = await createCandorix();
-      const result: CandorixResult = candorix.convert(new Uint8Array(4), "lamp.ldt");
-      const ok: boolean = result.ok;
-      const line: number = result.line;
-      const reason: string = result.reason;
-      const outputs: { path: string; bytes: Uint8Array }[] = result.outputs;
-      const name: string = result.luminaireName;
-      const symmetry: number = result.symmetry;
-      await createCandorix({ wasm: new Uint8Array(8) });
-      export { ok, line, reason, outputs, name, symmetry };
-    `);
-    assert.equal(documented.status, 0, documented.stdout + documented.stderr);
-    const wrong = check("wrong.mts", `
-      import createCandorix from "candorix";
-      const candorix = await createCandorix();
-      candorix.convert("not bytes", "lamp.ldt");
-    `);
-    assert.notEqual(wrong.status, 0, "a string accepted as the bytes");
-    assert.match(wrong.stdout, /not assignable to parameter of type 'Uint8Array/);
-  });
+  // Needs the installed package of the test before. The declarations stand
+  // alone: a node-only project (no DOM library) and a browser one (no node
+  // types) both check the documented use, and a wrong use fails.
+  const projects = {
+    node: { lib: ["es2022"], types: ["node"], typeRoots: [fileURLToPath(new URL("../node_modules/@types", import.meta.url))] },
+    dom: { lib: ["es2022", "dom"], types: [] },
+  };
+  const uses = {
+    node: `import { readFileSync } from "node:fs";
+      const bytes = readFileSync("lamp.ldt");`,
+    dom: `declare const file: File;
+      const bytes = await file.arrayBuffer();`,
+  };
+  function check(kind, name, source) {
+    const dir = path.join(project, kind);
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(path.join(dir, "tsconfig.json"), JSON.stringify({
+      compilerOptions: { strict: true, noEmit: true, target: "es2022", module: "nodenext",
+        moduleResolution: "nodenext", skipLibCheck: false, ...projects[kind] },
+      files: [name],
+    }));
+    writeFileSync(path.join(dir, name), source);
+    return run(process.execPath, [tsc, "-p", dir]);
+  }
+  for (const kind of Object.keys(projects)) {
+    test(`its declarations accept the documented use and reject a wrong one (${kind} project)`, () => {
+      const documented = check(kind, "use.mts", `
+        import createCandorix, { type CandorixResult, type CandorixRecord } from "candorix";
+        ${uses[kind]}
+        const candorix = await createCandorix();
+        const result: CandorixResult = candorix.convert(bytes, "lamp.ldt");
+        candorix.convert(new Uint8Array(4));
+        if (result.ok) {
+          const outputs: { path: string; bytes: Uint8Array }[] = result.outputs;
+          const record: CandorixRecord = result.record;
+          const values: Float32Array = record.intensities;
+          const lamps: number = record.lampSets[0].count;
+          console.log(outputs, values, lamps, result.luminaireName, result.symmetry);
+        } else {
+          const why: string = result.reason;
+          const line: number = result.line;
+          console.log(why, line, result.error);
+        }
+        await createCandorix({ wasm: new Uint8Array(8) });
+        export {};
+      `);
+      assert.equal(documented.status, 0, documented.stdout + documented.stderr);
+      const wrong = check(kind, "wrong.mts", `
+        import createCandorix from "candorix";
+        const candorix = await createCandorix();
+        const result = candorix.convert("not bytes", "lamp.ldt");
+        console.log(result.reason);
+        export {};
+      `);
+      assert.notEqual(wrong.status, 0, "a string accepted as the bytes");
+      assert.match(wrong.stdout, /Argument of type 'string' is not assignable/);
+      assert.match(wrong.stdout, /Property 'reason' does not exist on type 'CandorixConverted'/);
+    });
+  }
 });

@@ -1,173 +1,327 @@
-// candorix.html in headless Chromium, opened from disk: files set on #files,
-// then the messages, the downloads (names and bytes against the native
-// command line), the polar diagrams, the zip, the keyboard, a phone's width,
-// bad input, and no request beyond the page itself.
+// candorix.html in headless Chromium or Firefox (CANDORIX_BROWSER), opened
+// from disk: files set on the pickers, a real folder dropped through the
+// browser's own drag path (Chromium), GLDF archives; then the messages, the
+// downloads (names and bytes against the native command line), the summary,
+// the viewer (diagrams, plane pairs, angles, data, warnings), the image
+// downloads, dark mode and print, the keyboard, a phone's width, bad input,
+// and no request beyond the page. Last, the npm package in a page of its own.
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
-import { unzipSync } from "fflate";
+import { unzipSync, zipSync } from "fflate";
 import puppeteer from "puppeteer-core";
-import { createServer } from "node:http";
+import { defaultPairs, maximum, planePairs, spread } from "../page/photometry.js";
 import {
-  artifactDir, examplesDir, firstDifference, npmDir, ownFixtureDir, runNative, temporaryDirectory,
+  artifactDir, examplesDir, firstDifference, loadModule, ownFixtureDir, runNative, temporaryDirectory,
 } from "./support.mjs";
 
 const pagePath = process.env.CANDORIX_PAGE;
-const chromium = process.env.CANDORIX_CHROMIUM;
+const browserName = process.env.CANDORIX_BROWSER ?? "chromium";
+const browserPath = process.env.CANDORIX_BROWSER_PATH;
+const chromium = browserName === "chromium";
 const work = temporaryDirectory("candorix-page-");
-const downloads = path.join(work, "downloads");
-mkdirSync(downloads);
 mkdirSync(artifactDir, { recursive: true });
+const candorix = await (await loadModule())();
+const example = readFileSync(path.join(examplesDir, "linea1200.ldt"));
 
-// The three files the page gets first, copied under the names it will see.
+// The example with some lines replaced: { lineNumber (1-based): text as UTF-8 }.
+function withLines(replacements) {
+  const lines = example.toString("latin1").split("\r\n");
+  for (const [number, text] of Object.entries(replacements)) {
+    lines[Number(number) - 1] = Buffer.from(text, "utf8").toString("latin1");
+  }
+  return Buffer.from(lines.join("\r\n"), "latin1");
+}
+
+// The files the page gets first, written under the names it will see.
 const inputs = [
-  [examplesDir, "linea1200.ldt"],             // one lamp set
-  [ownFixtureDir, "three_lamp_sets.ldt"],     // three
-  [ownFixtureDir, "ends_early.ldt"],          // refused
-].map(([dir, name]) => {
-  copyFileSync(path.join(dir, name), path.join(work, name));
-  return { name, file: path.join(work, name), native: runNative(readFileSync(path.join(dir, name)), name) };
+  ["linea1200.ldt", example],                                                    // one lamp set
+  ["three_lamp_sets.ldt", readFileSync(path.join(ownFixtureDir, "three_lamp_sets.ldt"))],  // three
+  ["ends_early.ldt", readFileSync(path.join(ownFixtureDir, "ends_early.ldt"))],  // refused
+  ["utf8.ldt", withLines({ 28: "LED 3000K – 90° Ø60" })],
+  ["absolute.ldt", withLines({ 27: "-2" })],
+  ["no_lamps.ldt", withLines({ 27: "0" })],                                      // a warning
+].map(([name, bytes]) => {
+  writeFileSync(path.join(work, name), bytes);
+  return { name, bytes, file: path.join(work, name), native: runNative(bytes, name) };
 });
 
 let browser;
 let page;
 const requests = [];
 
-before(async () => {
-  assert.ok(pagePath && existsSync(pagePath), `no page at ${pagePath}`);
-  browser = await puppeteer.launch({
-    executablePath: chromium,
+function launch() {
+  const userDataDir = path.join(work, "profile");
+  if (!chromium) {
+    return puppeteer.launch({ browser: "firefox", executablePath: browserPath, headless: true, userDataDir });
+  }
+  return puppeteer.launch({
+    executablePath: browserPath,
     headless: false,  // the flags below, as given, instead of puppeteer's choice
-    userDataDir: path.join(work, "profile"),
+    userDataDir,
     args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
       "--disable-background-networking", "--disable-component-update", "--disable-sync", "--hide-scrollbars",
       ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
   });
+}
+
+// Every download the page starts, by name: its link is clicked, and its URL
+// stays valid for a minute. The test fetches the bytes itself.
+async function watchDownloads() {
+  await page.evaluate(() => {
+    window.downloads = [];
+    document.addEventListener("click", (event) => {
+      const link = event.target.closest?.("a[download]");
+      if (!link) return;
+      window.downloads.push([link.download, link.href]);
+      event.preventDefault();  // no browser download: its panel would take the focus from the page
+    }, true);
+  });
+}
+
+// The bytes of the last download named `name`, fetched back from the page.
+async function downloaded(name) {
+  await page.waitForFunction((n) => window.downloads.some(([d]) => d === n), { timeout: 30_000 }, name);
+  const base64 = await page.evaluate(async (n) => {
+    const [, href] = window.downloads.findLast(([d]) => d === n);
+    const bytes = new Uint8Array(await (await fetch(href)).arrayBuffer());
+    let text = "";
+    for (const b of bytes) text += String.fromCharCode(b);
+    return btoa(text);
+  }, name);
+  return new Uint8Array(Buffer.from(base64, "base64"));
+}
+
+before(async () => {
+  assert.ok(pagePath && existsSync(pagePath), `no page at ${pagePath}`);
+  browser = await launch();
   page = await browser.newPage();
   page.on("request", (request) => requests.push(request.url()));
   page.on("pageerror", (error) => requests.push(`page error: ${error.message}`));
   await page.setViewport({ width: 1000, height: 900 });
-  const cdp = await page.createCDPSession();
-  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
   await page.goto(pathToFileURL(pagePath).href);
   await page.waitForSelector("body[data-ready=true]", { timeout: 30_000 });
-  console.log(`page ready ${await page.$eval("body", (b) => b.dataset.readyAfterMs)} ms after navigation`);
+  await watchDownloads();
+  console.log(`${browserName}: page ready ${await page.$eval("body", (b) => b.dataset.readyAfterMs)} ms after navigation`);
 });
 
 after(async () => {
   await browser?.close();
-  rmSync(work, { recursive: true, force: true });
+  rmSync(work, { recursive: true, force: true, maxRetries: 10 });  // the browser may still be closing its profile
 });
 
-// Waits until the page has shown `expected` results in all.
+// Waits until the page has shown `expected` files in all.
 function shown(expected) {
-  return page.waitForFunction((n) => document.querySelectorAll("#results > li").length === n &&
+  return page.waitForFunction((n) => document.querySelectorAll("#results > details").length === n &&
     /IES files? ready/.test(document.getElementById("status").textContent), { timeout: 120_000 }, expected);
 }
 
-// Sets `files` on the input `selector` (#files by default) and waits for `expected` results in all.
 async function pick(files, expected, selector = "#files") {
   const input = await page.$(selector);
   await input.uploadFile(...files);
   await shown(expected);
 }
 
+async function clear() {
+  if (await page.$eval("#clear", (b) => !b.disabled)) await page.click("#clear");
+  await page.evaluate(() => { window.downloads.length = 0; });
+}
+
 const texts = (selector) => page.$$eval(selector, (nodes) => nodes.map((n) => n.textContent));
+const expectedOutputs = (list) => list.flatMap((i) => i.native.outputs);
 
-describe("the page", () => {
+// A folder of .ldt files at two depths, a GLDF archive and a file of another kind.
+const folder = path.join(work, "lamps");
+mkdirSync(path.join(folder, "sub"), { recursive: true });
+copyFileSync(inputs[0].file, path.join(folder, "linea1200.ldt"));
+copyFileSync(inputs[1].file, path.join(folder, "sub", "three_lamp_sets.LDT"));
+writeFileSync(path.join(folder, "notes.txt"), "not photometry");
+writeFileSync(path.join(folder, "product.gldf"), zipSync({
+  "product.xml": new TextEncoder().encode("<Root/>"),
+  "ldc/linea1200.ldt": new Uint8Array(example),
+  "ldc/utf8.ldt": new Uint8Array(inputs[3].bytes),
+}));
+const folderNative = [
+  runNative(inputs[0].bytes, "lamps/linea1200.ldt"),
+  runNative(example, "lamps/product.gldf/ldc/linea1200.ldt"),
+  runNative(inputs[3].bytes, "lamps/product.gldf/ldc/utf8.ldt"),
+  runNative(inputs[1].bytes, "lamps/sub/three_lamp_sets.LDT"),
+];
+
+describe(`the page in ${browserName}`, () => {
   test("shows the command line's messages and offers its exact outputs", async () => {
-    await pick(inputs.map((i) => i.file), 3);
+    await pick(inputs.map((i) => i.file), inputs.length);
     assert.deepEqual(await texts(".message"), inputs.flatMap((i) => i.native.messages));
-    const expected = inputs.flatMap((i) => i.native.outputs);
-    assert.equal(expected.length, 4);
-    assert.deepEqual(await page.$$eval("a[download]", (links) => links.map((a) => a.getAttribute("download"))),
-      expected.map((o) => o.path));
-    // Each link's bytes, fetched back from the page.
-    const fetched = await page.$$eval("a[download]", (links) => Promise.all(links.map(async (a) => {
-      const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
-      let text = "";
-      for (const b of bytes) text += String.fromCharCode(b);
-      return btoa(text);
-    })));
-    fetched.forEach((base64, i) => {
-      assert.equal(firstDifference(new Uint8Array(Buffer.from(base64, "base64")), expected[i].bytes), null,
-        expected[i].path);
-    });
+    const expected = expectedOutputs(inputs);
+    const links = await page.$$eval(".outputs a[download]", (as) => as.map((a) => [a.download, a.href]));
+    assert.deepEqual(links.map(([name]) => name), expected.map((o) => o.path));
+    for (const [i, [name]] of links.entries()) {
+      await page.evaluate((n) => [...document.querySelectorAll(".outputs a[download]")]
+        .find((a) => a.download === n).click(), name);
+      assert.equal(firstDifference(await downloaded(name), expected[i].bytes), null, name);
+    }
   });
 
-  test("says what was read and why a file was refused", async () => {
-    const items = await page.$$eval("#results > li", (lis) => lis.map((li) => ({
-      heading: li.querySelector("h2").textContent,
-      facts: [...li.querySelectorAll(".facts dd")].map((dd) => dd.textContent),
-      reason: li.querySelector(".reason")?.textContent ?? null,
-      lampRows: li.querySelectorAll(".lamps tbody tr").length,
+  test("a summary first: every file, its status, luminaire, symmetry, outputs and Imax", async () => {
+    const rows = await page.$$eval("#summary tbody tr", (trs) => trs.map((tr) =>
+      [...tr.children].map((c) => c.textContent)));
+    assert.equal(await page.$eval("#summary", (s) => s.hidden), false);
+    assert.deepEqual(rows.map((r) => r[0]), inputs.map((i) => i.name));
+    assert.deepEqual(rows.map((r) => r[1]), ["converted", "converted", "refused", "converted", "converted",
+      "converted, 1 warning"]);
+    const { record } = candorix.convert(example, "linea1200.ldt");
+    assert.deepEqual(rows[0].slice(2), [record.luminaireName, "4", "1",
+      `${Number(maximum(record).value.toFixed(1))} cd/klm`]);
+    assert.deepEqual(rows[1].slice(3, 5), ["4", "3"]);
+    // Beyond the first three, the details are folded until their row is followed.
+    assert.deepEqual(await page.$$eval("#results > details", (ds) => ds.map((d) => d.open)),
+      [true, true, true, false, false, false]);
+    await page.click("#summary tbody tr:nth-child(5) a");
+    assert.equal(await page.$eval("#file-4", (d) => d.open), true);
+    // Refused only: the other rows and details are hidden.
+    await page.click("#refused-only");
+    const visible = (selector) => page.$$eval(selector, (nodes) =>
+      nodes.filter((n) => n.getClientRects().length > 0).map((n) => n.textContent.split("\n")[0]));
+    assert.deepEqual(await visible("#summary tbody tr th"), ["ends_early.ldt"]);
+    assert.deepEqual(await visible("#results > details > summary"), ["ends_early.ldt"]);
+    await page.click("#refused-only");
+    assert.equal((await visible("#results > details > summary")).length, inputs.length);
+  });
+
+  test("says what was read: UTF-8 text, lamp sets, absolute photometry, warnings, the data", async () => {
+    const items = await page.$$eval("#results > details", (ds) => ds.map((d) => ({
+      facts: [...d.querySelectorAll(":scope > .facts.read dd")].map((dd) => dd.textContent),
+      lamps: [...d.querySelectorAll(".lamps tbody tr")].map((tr) => [...tr.children].map((c) => c.textContent)),
+      reason: d.querySelector(".reason")?.textContent ?? null,
+      warnings: [...d.querySelectorAll(".warnings li")].map((li) => li.textContent),
+      absolute: d.querySelector(".absolute")?.textContent ?? null,
+      data: [...d.querySelectorAll("dl.facts")].at(-1)?.textContent ?? "",
     })));
-    assert.deepEqual(items.map((i) => i.heading), inputs.map((i) => i.name));
-    assert.deepEqual(items[0].facts, ["Linea 1200 recessed linear luminaire, opal diffuser",
-      "4: to the C0-C180 and C90-C270 planes", "1"]);
-    assert.equal(items[1].facts[2], "3");
-    assert.deepEqual(items.map((i) => i.lampRows), [1, 3, 0]);
+    const { record } = candorix.convert(example, "linea1200.ldt");
+    const max = maximum(record);
+    assert.deepEqual(items[0].facts, [record.luminaireName, "4: to the C0-C180 and C90-C270 planes", "1",
+      `${Number(max.value.toFixed(1))} cd/klm at C${max.c}, gamma ${max.gamma}°`]);
+    const one = (v) => String(Number(v.toFixed(1)));
+    const lamp = record.lampSets[0];
+    assert.deepEqual(items[0].lamps, [["1", "2", "T5 HE 28W/840", "5200", one(lamp.colourAppearance),
+      one(lamp.colourRendering), "62"]]);
+    assert.match(items[0].data, /Light output ratio \(LOR\)\d+(\.\d)? %/);
+    assert.equal(items[1].lamps.length, 3);
     assert.match(items[2].reason, /^line \d+: .+/);
+    assert.equal(items[3].lamps[0][2], "LED 3000K – 90° Ø60");
+    assert.equal(items[4].lamps[0][1], "absolute photometry (-2)");
+    assert.match(items[4].absolute, /^Absolute photometry: a negative lamp count/);
+    assert.deepEqual(items[5].warnings, ["Lamp set 1 has a lamp count of zero."]);
+    assert.deepEqual(items.slice(0, 5).map((i) => i.warnings.length), [0, 0, 0, 0, 0]);
   });
 
-  test("draws one curve per plane pair for each converted file", async () => {
-    const diagrams = await page.$$eval("#results > li", (lis) => lis.map((li) =>
-      [...li.querySelectorAll("svg path.curve")].map((p) => ({
-        planes: p.dataset.planes,
-        points: (p.getAttribute("d").match(/[ML]/g) ?? []).length,
-      }))));
+  test("draws both diagrams of the chosen plane pairs, halves labelled, with their angles", async () => {
+    const first = "#file-0";
+    const curves = () => page.$eval(first, (d) => ({
+      polar: [...d.querySelectorAll(".polar-diagram path.curve")].map((p) =>
+        [p.dataset.planes, (p.getAttribute("d").match(/[ML]/g) ?? []).length]),
+      halves: [...d.querySelectorAll(".polar-diagram text.half")].map((t) => t.textContent),
+      cartesian: [...d.querySelectorAll(".cartesian-diagram path.curve")].map((p) => p.dataset.plane),
+      angles: [...d.querySelectorAll(".angle-table tbody tr")].map((tr) => [...tr.children].map((c) => c.textContent)),
+    }));
+    const { record } = candorix.convert(example, "linea1200.ldt");
+    const angles = (pair) => [pair.name, ...[0.5, 0.1].map((f) => `${Number(spread(record, pair, f).toFixed(1))}°`)];
+    const pairs = planePairs(record);
+    let drawn = await curves();
     // 19 gamma angles on each side of the nadir.
-    const curves = [{ planes: "C0-C180", points: 38 }, { planes: "C90-C270", points: 38 }];
-    assert.deepEqual(diagrams, [curves, curves, []]);
-    await page.screenshot({ path: path.join(artifactDir, "page.png"), fullPage: true });
-    // The page with its first file, as the README shows it.
-    await page.setViewport({ width: 900, height: 1060 });
-    await page.screenshot({ path: path.join(artifactDir, "page-first-file.png") });
-    await page.setViewport({ width: 1000, height: 900 });
+    assert.deepEqual(drawn.polar, [["C0-C180", 38], ["C90-C270", 38]]);
+    assert.deepEqual(drawn.halves, ["◀ C180", "C0 ▶", "◀ C270", "C90 ▶"]);
+    assert.deepEqual(drawn.cartesian, ["C0", "C180", "C90", "C270"]);
+    assert.deepEqual(drawn.angles, defaultPairs(pairs).map(angles));
+    // Every stored pair is offered (once the list is filled); another one redraws both diagrams.
+    await page.waitForFunction((selector, n) => document.querySelector(selector).options.length === n, {},
+      `${first} .pair-select.pair0`, pairs.length);
+    assert.deepEqual(await page.$$eval(`${first} .pair-select.pair0 option`, (os) => os.map((o) => o.textContent)),
+      pairs.map((p) => p.name));
+    const index = pairs.findIndex((p) => p.name === "C45-C225");
+    await page.select(`${first} .pair-select.pair0`, String(index));
+    drawn = await curves();
+    assert.deepEqual(drawn.polar.map(([name]) => name), ["C45-C225", "C90-C270"]);
+    assert.deepEqual(drawn.halves.slice(0, 2), ["◀ C225", "C45 ▶"]);
+    assert.deepEqual(drawn.angles[0], angles(pairs[index]));
+    await page.screenshot({ path: path.join(artifactDir, `page-${browserName}.png`), fullPage: true });
   });
 
-  test("is used with the keyboard: every control and link in the tab order, zip by Enter", async () => {
-    await page.focus("body");
-    const reached = [];
-    for (let i = 0; i < 20; ++i) {
+  test("each diagram downloads as SVG and as PNG", async () => {
+    for (const [label, name] of [["Polar diagram as SVG", "linea1200-polar.svg"],
+      ["Intensity against gamma as SVG", "linea1200-cartesian.svg"]]) {
+      await page.click(`#file-0 button[aria-label="${label}"]`);
+      const svg = Buffer.from(await downloaded(name)).toString("utf8");
+      assert.match(svg, /^<svg [^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
+      assert.match(svg, /<style>/);
+      assert.ok((svg.match(/<path /g) ?? []).length >= 2, name);
+    }
+    await page.click('#file-0 button[aria-label="Polar diagram as PNG"]');
+    const png = Buffer.from(await downloaded("linea1200-polar.png"));
+    assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [800, 900]);
+  });
+
+  const look = (on) => on.evaluate(() => ({
+    background: getComputedStyle(document.documentElement).backgroundColor,
+    drop: getComputedStyle(document.getElementById("drop")).display,
+    diagram: document.querySelector("#file-0 .polar-diagram")?.getClientRects().length > 0,
+    data: document.querySelector("#file-0 .lamps")?.getClientRects().length > 0,
+  }));
+
+  test("prints the diagrams and data without the controls",
+    { skip: !chromium && "puppeteer emulates print media only over CDP, not in Firefox" }, async () => {
+      await page.emulateMediaType("print");
+      assert.deepEqual(await look(page), { background: "rgb(255, 255, 255)", drop: "none", diagram: true,
+        data: true });
+      await page.emulateMediaType("screen");
+    });
+
+  test("is used with the keyboard: every control and output in the tab order, zip by Enter", async () => {
+    await clear();
+    await pick(inputs.slice(0, 3).map((i) => i.file), 3);
+    const outputs = expectedOutputs(inputs.slice(0, 3));
+    const wanted = ["#files", "#folder", "#zip", "#clear", "#file-0-pair0", "#file-0-pair1",
+      ...outputs.map((o) => o.path)];
+    // From the first control on (where the page puts the focus after Clear),
+    // until every one wanted is reached (and before the focus leaves the page).
+    await page.focus("#files");
+    const reached = [await page.evaluate(() => `#${document.activeElement.id}`)];
+    for (let i = 0; i < 60 && !wanted.every((w) => reached.includes(w)); ++i) {
       await page.keyboard.press("Tab");
       reached.push(await page.evaluate(() => {
         const e = document.activeElement;
         return e.id ? `#${e.id}` : e.getAttribute("download") ?? e.tagName;
       }));
     }
-    for (const wanted of ["#files", "#folder", "#zip", "#clear", ...inputs.flatMap((i) => i.native.outputs)
-      .map((o) => o.path)]) {
-      assert.ok(reached.includes(wanted), `${wanted} not reached by Tab: ${reached.join(" ")}`);
-    }
+    for (const w of wanted) assert.ok(reached.includes(w), `${w} not reached by Tab: ${reached.join(" ")}`);
     await page.focus("#zip");
     await page.keyboard.press("Enter");
-    const zipPath = path.join(downloads, "candorix-ies.zip");
-    for (let i = 0; i < 100 && !existsSync(zipPath); ++i) await new Promise((r) => setTimeout(r, 100));
-    const entries = unzipSync(new Uint8Array(readFileSync(zipPath)));
-    const expected = inputs.flatMap((i) => i.native.outputs);
-    assert.deepEqual(Object.keys(entries).sort(), expected.map((o) => o.path).sort());
-    for (const output of expected) assert.equal(firstDifference(entries[output.path], output.bytes), null);
+    const entries = unzipSync(await downloaded("candorix-ies.zip"));
+    assert.deepEqual(Object.keys(entries).sort(), outputs.map((o) => o.path).sort());
+    for (const output of outputs) assert.equal(firstDifference(entries[output.path], output.bytes), null);
   });
 
   test("fits a phone's width", async () => {
-    // (isMobile would reload the page and lose the results.)
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2 });
-    assert.equal(await page.$$eval("#results > li", (lis) => lis.length), 3);
     const overflowing = await page.evaluate(() => {
       const width = document.documentElement.clientWidth;
-      return [...document.body.querySelectorAll("*")].filter((e) => e.getBoundingClientRect().right > width + 0.5)
+      return [...document.body.querySelectorAll("*")]
+        .filter((e) => e.getClientRects().length > 0 && !e.closest(".table-scroll") &&
+          e.getBoundingClientRect().right > width + 0.5)
         .map((e) => `${e.tagName}.${e.className.baseVal ?? e.className}`);
     });
     assert.deepEqual(overflowing, [], "wider than a phone's screen");
-    await page.screenshot({ path: path.join(artifactDir, "page-phone.png"), fullPage: true });
+    await page.screenshot({ path: path.join(artifactDir, `page-phone-${browserName}.png`), fullPage: true });
     await page.setViewport({ width: 1000, height: 900 });
   });
 
   test("refuses bad files and stays usable", async () => {
-    await page.click("#clear");
+    await clear();
     const empty = path.join(work, "empty.ldt");
     const junk = path.join(work, "junk.ldt");
     writeFileSync(empty, "");
@@ -181,72 +335,188 @@ describe("the page", () => {
     assert.deepEqual((await texts(".message")).slice(2), inputs[0].native.messages);
   });
 
-  test("takes the .ldt files of a folder at any depth, and dropped files", async () => {
-    await page.click("#clear");
-    const folder = path.join(work, "lamps");
-    mkdirSync(path.join(folder, "sub"), { recursive: true });
-    copyFileSync(inputs[0].file, path.join(folder, "linea1200.ldt"));
-    copyFileSync(inputs[1].file, path.join(folder, "sub", "three_lamp_sets.LDT"));
-    writeFileSync(path.join(folder, "notes.txt"), "not photometry");
-    await pick([folder], 2, "#folder");
-    const expected = [
-      runNative(readFileSync(inputs[0].file), "lamps/linea1200.ldt"),
-      runNative(readFileSync(inputs[1].file), "lamps/sub/three_lamp_sets.LDT"),
-    ];
-    assert.deepEqual((await texts(".message")).sort(), expected.flatMap((e) => e.messages).sort());
-    assert.deepEqual((await page.$$eval("a[download]", (links) => links.map((a) => a.download))).sort(),
-      ["linea1200.ies", "three_lamp_sets.i00", "three_lamp_sets.i01", "three_lamp_sets.i02"]);
+  async function assertFolderShown() {
+    assert.deepEqual((await texts(".message")).sort(), folderNative.flatMap((e) => e.messages).sort());
+    const links = await page.$$eval(".outputs a[download]", (as) => as.map((a) => a.download));
+    assert.deepEqual(links.sort(), ["linea1200.ies", "linea1200.ies", "three_lamp_sets.i00",
+      "three_lamp_sets.i01", "three_lamp_sets.i02", "utf8.ies"]);
+    assert.deepEqual(await texts("#skipped li"), ["lamps/notes.txt: not an EULUMDAT (.ldt) or GLDF (.gldf) file"]);
+    assert.match(await page.$eval("#status", (s) => s.textContent), /1 file skipped\.$/);
+    // The archive's members are converted as if they were files of their own.
+    await page.click("#zip");
+    const entries = unzipSync(await downloaded("candorix-ies.zip"));
+    for (const output of folderNative.flatMap((e) => e.outputs)) {
+      assert.equal(firstDifference(entries[output.path], output.bytes), null, output.path);
+    }
+  }
 
-    const bytes = [...readFileSync(inputs[0].file)];
-    await page.evaluate((content) => {
+  test("takes a chosen folder's .ldt and .gldf files at any depth, and lists what it skipped",
+    { skip: !chromium && "Firefox's WebDriver BiDi input.setFiles refuses a directory" }, async () => {
+      await clear();
+      await pick([folder], 4, "#folder");
+      await assertFolderShown();
+    });
+
+  test("takes a real folder dropped from disk through the browser's drag path",
+    { skip: !chromium && "a real drop needs Chromium's Input.dispatchDragEvent" }, async () => {
+      await clear();
+      const box = await (await page.$("#drop")).boundingBox();
+      const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+      const cdp = await page.createCDPSession();
+      const data = { items: [], files: [folder], dragOperationsMask: 1 };
+      for (const type of ["dragEnter", "dragOver", "drop"]) {
+        await cdp.send("Input.dispatchDragEvent", { type, x, y, data });
+      }
+      await shown(4);
+      await assertFolderShown();
+      await cdp.detach();
+    });
+
+  test("takes dropped files: .ldt and .gldf, skipping others", async () => {
+    await clear();
+    const gldf = readFileSync(path.join(folder, "product.gldf"));
+    await page.evaluate((ldt, archive) => {
       const transfer = new DataTransfer();
-      transfer.items.add(new File([new Uint8Array(content)], "dropped.ldt"));
+      transfer.items.add(new File([new Uint8Array(ldt)], "dropped.ldt"));
+      transfer.items.add(new File([new Uint8Array(archive)], "dropped.gldf"));
+      transfer.items.add(new File(["x"], "readme.md"));
       document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
-    }, bytes);
+    }, [...example], [...gldf]);
     await shown(3);
-    assert.equal((await texts(".message")).at(-1), "IESNA file dropped.ies written");
+    assert.deepEqual(await texts(".message"), ["IESNA file dropped.ies written",
+      "IESNA file dropped.gldf/ldc/linea1200.ies written", "IESNA file dropped.gldf/ldc/utf8.ies written"]);
+    assert.deepEqual(await texts("#skipped li"), ["readme.md: not an EULUMDAT (.ldt) or GLDF (.gldf) file"]);
+  });
+
+  // Last: in Firefox it starts a browser of its own.
+  test("follows a dark colour scheme", async () => {
+    if (chromium) {
+      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+      assert.equal((await look(page)).background, "rgb(21, 25, 29)");
+      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+      assert.equal((await look(page)).background, "rgb(255, 255, 255)");
+      return;
+    }
+    // puppeteer emulates media features in Firefox only over CDP: a browser of its own told to prefer dark.
+    const dark = await puppeteer.launch({ browser: "firefox", executablePath: browserPath, headless: true,
+      extraPrefsFirefox: { "layout.css.prefers-color-scheme.content-override": 0 } });
+    try {
+      const other = await dark.newPage();
+      await other.goto(pathToFileURL(pagePath).href);
+      assert.equal((await look(other)).background, "rgb(21, 25, 29)");
+    } finally {
+      await dark.close();
+    }
   });
 
   test("asks for nothing beyond the page", () => {
     const pageUrl = pathToFileURL(pagePath).href;
     const others = requests.filter((url) => url !== pageUrl && !/^(blob|data):/.test(url));
     assert.deepEqual(others, []);
-    assert.ok(readdirSync(downloads).length >= 1);
   });
 });
 
-// The npm package in a page of its own, served over HTTP from this machine's
-// loopback address: it fetches its WebAssembly beside itself.
-test("the npm package loads and converts in a browser page", async () => {
-  const example = readFileSync(path.join(examplesDir, "linea1200.ldt"));
-  const files = {
-    "/index.html": ["text/html", "<!doctype html><title>module</title>"],
-    "/example.ldt": ["application/octet-stream", example],
-    "/candorix.js": ["text/javascript", readFileSync(path.join(npmDir, "candorix.js"))],
-    "/candorix_wasm.js": ["text/javascript", readFileSync(path.join(npmDir, "candorix_wasm.js"))],
-    "/candorix_wasm.wasm": ["application/wasm", readFileSync(path.join(npmDir, "candorix_wasm.wasm"))],
-  };
-  const server = createServer((request, response) => {
-    const file = files[request.url];
-    response.writeHead(file ? 200 : 404, { "content-type": file ? file[0] : "text/plain" });
-    response.end(file ? file[1] : "");
-  });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  try {
-    const modulePage = await browser.newPage();
-    await modulePage.goto(`http://127.0.0.1:${server.address().port}/index.html`);
-    const outputs = await modulePage.evaluate(async () => {
-      const { default: createCandorix } = await import("./candorix.js");
-      const candorix = await createCandorix();
-      const bytes = new Uint8Array(await (await fetch("./example.ldt")).arrayBuffer());
-      const result = candorix.convert(bytes, "lamp.ldt");
-      return result.outputs.map((o) => [o.path, [...o.bytes]]);
+// The npm package as a web developer uses it, in pages served over HTTP
+// from this machine's loopback address: bundled by esbuild with nothing
+// external (its README's recipe), and imported as it is by a plain module script.
+describe(`the npm package in ${browserName}`, () => {
+  const site = path.join(work, "site");
+  let server;
+  let origin;
+  before(async () => {
+    const project = path.join(work, "user");
+    mkdirSync(project);
+    writeFileSync(path.join(project, "package.json"), JSON.stringify({ name: "user", private: true, type: "module" }));
+    const install = spawnSync(process.env.CANDORIX_NPM_COMMAND ?? "npm", ["install", "--offline", "--no-audit",
+      "--no-fund", "--ignore-scripts", process.env.CANDORIX_TARBALL], { cwd: project, encoding: "utf8" });
+    assert.equal(install.status, 0, install.stderr);
+    writeFileSync(path.join(project, "app.js"), `
+      import createCandorix from "candorix";
+      import wasmUrl from "candorix/candorix_wasm.wasm";
+      window.convertExample = async () => {
+        const candorix = await createCandorix({ wasm: fetch(wasmUrl) });
+        const result = candorix.convert(await (await fetch("/example.ldt")).arrayBuffer());
+        return result.outputs.map((o) => [o.path, [...o.bytes]]);
+      };
+    `);
+    mkdirSync(path.join(site, "bundle"), { recursive: true });
+    const { build } = await import("esbuild");
+    await build({ entryPoints: [path.join(project, "app.js")], bundle: true, format: "esm", platform: "browser",
+      outdir: path.join(site, "bundle"), publicPath: "/bundle/", loader: { ".wasm": "file" }, logLevel: "warning" });
+    const bundle = readFileSync(path.join(site, "bundle", "app.js"), "utf8");
+    assert.doesNotMatch(bundle, /node:|readFile/, "node's modules reached the browser bundle");
+    copyFileSync(path.join(examplesDir, "linea1200.ldt"), path.join(site, "example.ldt"));
+    const pkg = path.join(project, "node_modules", "candorix");
+    writeFileSync(path.join(site, "index.html"), "<!doctype html><title>module</title>");
+    writeFileSync(path.join(site, "bundled.html"), '<!doctype html><script type="module" src="/bundle/app.js"></script>');
+    const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+    server = createServer((request, response) => {
+      const url = new URL(request.url, "http://x");
+      const file = url.pathname.startsWith("/pkg/") ? path.join(pkg, url.pathname.slice(5))
+        : path.join(site, url.pathname);
+      if (!existsSync(file) || !file.startsWith(work)) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
+      response.end(readFileSync(file));
     });
-    await modulePage.close();
-    const native = runNative(example, "lamp.ldt");
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    origin = `http://127.0.0.1:${server.address().port}`;
+  });
+  after(() => server?.close());
+
+  const native = runNative(example, "lamp.ldt");
+  function assertExample(outputs) {
     assert.deepEqual(outputs.map(([name]) => name), ["lamp.ies"]);
     assert.equal(firstDifference(new Uint8Array(outputs[0][1]), native.outputs[0].bytes), null);
-  } finally {
-    server.close();
   }
+
+  test("the page served over HTTP takes a real folder dropped from disk",
+    { skip: !chromium && "a real drop needs Chromium's Input.dispatchDragEvent" }, async () => {
+      copyFileSync(pagePath, path.join(site, "candorix.html"));
+      const other = await browser.newPage();
+      try {
+        await other.goto(`${origin}/candorix.html`);
+        await other.waitForSelector("body[data-ready=true]", { timeout: 30_000 });
+        const box = await (await other.$("#drop")).boundingBox();
+        const cdp = await other.createCDPSession();
+        const data = { items: [], files: [folder], dragOperationsMask: 1 };
+        for (const type of ["dragEnter", "dragOver", "drop"]) {
+          await cdp.send("Input.dispatchDragEvent", { type, x: box.x + 20, y: box.y + 20, data });
+        }
+        await other.waitForFunction(() => /IES files ready/.test(document.getElementById("status").textContent),
+          { timeout: 60_000 });
+        const messages = await other.$$eval(".message", (ps) => ps.map((p) => p.textContent));
+        assert.deepEqual(messages.sort(), folderNative.flatMap((e) => e.messages).sort());
+      } finally {
+        await other.close();
+      }
+    });
+
+  test("bundled by esbuild with no externals", async () => {
+    const other = await browser.newPage();
+    try {
+      await other.goto(`${origin}/bundled.html`);
+      await other.waitForFunction(() => typeof window.convertExample === "function");
+      assertExample(await other.evaluate(() => window.convertExample()));
+    } finally {
+      await other.close();
+    }
+  });
+
+  test("imported by a plain module script, its WebAssembly fetched beside it", async () => {
+    const other = await browser.newPage();
+    try {
+      await other.goto(`${origin}/index.html`);
+      assertExample(await other.evaluate(async () => {
+        const { default: createCandorix } = await import("/pkg/browser.js");
+        const candorix = await createCandorix();
+        const result = candorix.convert(new Uint8Array(await (await fetch("/example.ldt")).arrayBuffer()));
+        return result.outputs.map((o) => [o.path, [...o.bytes]]);
+      }));
+    } finally {
+      await other.close();
+    }
+  });
 });

@@ -23,7 +23,7 @@ export const ownFixtureDir = new URL("./fixtures/", import.meta.url).pathname;
 export const hasCorpus = Boolean(corpusDir) && existsSync(corpusDir);
 
 export async function loadModule() {
-  return (await import(pathToFileURL(path.join(npmDir, "candorix.js")).href)).default;
+  return (await import(pathToFileURL(path.join(npmDir, "node.js")).href)).default;
 }
 
 export function temporaryDirectory(prefix) {

@@ -1,29 +1,37 @@
-// The command line's file layer on Windows: inputs opened by their Unicode
-// names, outputs replaced whole through a temporary file and a rename, and
-// console messages that show every character. Paths are UTF-8 here and
-// UTF-16 for the system; reasons are the system's messages.
+// The file layer's steps on Windows: inputs opened by their Unicode names,
+// new files written beside their targets and renamed over them, and console
+// messages that show every character. Paths are UTF-8 here and UTF-16 for
+// the system; reasons are the system's messages. The system follows links
+// itself, and has no sticky directories: the owner rules of shared
+// directories do not apply.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "files.h"
+#include "file_steps.h"
 #include "windows_path.h"
 
-namespace candorix::app {
+namespace candorix::platform {
 namespace {
+
+// Whether PrepareProcess installed the console handler: only then is the
+// new file recorded for it, so that the library alone keeps no global state.
+bool gHandlerInstalled = false;
 
 // The temporary file being written, for the console handler: set, cleared
 // and used with the lock held. The command line writes one at a time.
 SRWLOCK gTemporaryLock = SRWLOCK_INIT;
 const std::string* gTemporary = nullptr;
+// Held by InterruptsHeld: the handler waits for it before anything else.
+SRWLOCK gHeldLock = SRWLOCK_INIT;
 
 class TemporaryLock {
  public:
@@ -33,10 +41,12 @@ class TemporaryLock {
   ~TemporaryLock() { ::ReleaseSRWLockExclusive(&gTemporaryLock); }
 };
 
-// Ctrl-C, Ctrl-Break or a closed console window: the temporary file goes,
-// then the default handler ends the process. The lock stays taken, so that
-// no rename can follow.
+// Ctrl-C, Ctrl-Break or a closed console window: once an output being put
+// in place has been announced, the temporary file goes, then the default
+// handler ends the process. The locks stay taken, so that no rename can
+// follow.
 BOOL WINAPI RemoveTemporaryOnConsoleEvent(DWORD) {
+  ::AcquireSRWLockExclusive(&gHeldLock);
   ::AcquireSRWLockExclusive(&gTemporaryLock);
   std::wstring name;
   if (gTemporary != nullptr && detail::WideFromUtf8(*gTemporary, name)) {
@@ -54,10 +64,7 @@ DWORD Chunk(std::size_t size) {
   return static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
 }
 
-bool Fail(std::string& reason, DWORD error) {
-  reason = detail::WindowsErrorText(error);
-  return false;
-}
+int Code(DWORD error) { return static_cast<int>(error); }
 
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
@@ -66,18 +73,15 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
 
 using detail::Handle;
 
-// What an output name leads to.
-struct Target {
-  std::wstring name;         // the final target: the name itself, or where its links lead
-  DWORD keptAttributes = 0;  // of the file replaced, for the new one
-};
+// The attributes a replacement keeps.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Follows `name` to the file it opens (links included) and checks that it
-// may be replaced. Returns 0 or the system's error code; `reason` is set
-// instead for the refusals that have no code.
-DWORD FindTarget(const std::wstring& name, const FileIdentity& input, Target& target,
-                 std::string& reason) {
-  target.name = name;
+// Follows `name` to the file it opens (links included): what it is, and its
+// final name (\\?\C:\...) where it exists. Returns 0 or the system's error
+// code.
+DWORD FindTarget(const std::wstring& name, std::wstring& final, steps::Target& target) {
+  final = name;
   // No access to the contents, so that a file in use elsewhere still opens;
   // backup semantics open a directory too, so that it can be named.
   const Handle probe(::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
@@ -88,46 +92,40 @@ DWORD FindTarget(const std::wstring& name, const FileIdentity& input, Target& ta
     // A link whose target is missing is still a name that exists: renaming
     // over it would turn the link into a file.
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      reason = "a link to a missing file";
-    }
+    target.found =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+            ? steps::Found::kMissingLinkTarget
+            : steps::Found::kNothing;
     return ERROR_SUCCESS;
   }
   // A device (NUL, CON, COM1), a pipe or a console is left alone.
   if (::GetFileType(probe.get()) != FILE_TYPE_DISK) {
-    reason = "not a regular file";
+    target.found = steps::Found::kNotRegular;
     return ERROR_SUCCESS;
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(probe.get(), &info)) return ::GetLastError();
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    reason = "not a regular file";
+    target.found = steps::Found::kNotRegular;
     return ERROR_SUCCESS;
   }
-  if (IdentityOf(info) == input) {
-    reason = "leads to the input file";
-    return ERROR_SUCCESS;
-  }
-  // A read-only file keeps its contents, as when it was opened for writing.
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return ERROR_ACCESS_DENIED;
-  target.keptAttributes = info.dwFileAttributes &
-                          (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-  // The final name (\\?\C:\...): the temporary goes beside it.
-  std::wstring final(MAX_PATH, L'\0');
+  target.found = steps::Found::kRegular;
+  target.identity = IdentityOf(info);
+  target.mode = info.dwFileAttributes;
+  // The final name: the temporary goes beside it.
+  std::wstring resolved(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length =
-        ::GetFinalPathNameByHandleW(probe.get(), final.data(), static_cast<DWORD>(final.size()),
-                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD length = ::GetFinalPathNameByHandleW(probe.get(), resolved.data(),
+                                                     static_cast<DWORD>(resolved.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0) return ERROR_SUCCESS;  // none to be had: the name itself will do
-    if (length < final.size()) {
-      final.resize(length);
+    if (length < resolved.size()) {
+      resolved.resize(length);
       break;
     }
-    final.resize(length);
+    resolved.resize(length);
   }
-  target.name = std::move(final);
+  final = std::move(resolved);
   return ERROR_SUCCESS;
 }
 
@@ -153,24 +151,25 @@ void AppendSuffix(std::wstring& name, unsigned attempt) {
 // complete the file is marked for deletion, so that it goes even when the
 // process is ended with no chance to clean up. Returns 0 or the system's
 // error code.
-DWORD CreateTemporary(const Target& target, std::intptr_t& handle, std::string& temporary) {
-  const std::size_t cut = target.name.find_last_of(L"\\/:");
+DWORD CreateTemporary(const std::wstring& target, DWORD keptAttributes, std::intptr_t& handle,
+                      std::string& temporary) {
+  const std::size_t cut = target.find_last_of(L"\\/:");
   const std::size_t start = cut == std::wstring::npos ? 0 : cut + 1;
-  std::wstring_view base = std::wstring_view(target.name).substr(start);
+  std::wstring_view base = std::wstring_view(target).substr(start);
   // Room for the dot, the suffix and ".tmp" within a name's 255 units.
   if (base.size() > 200) base = base.substr(0, 200);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::wstring name;
     name.reserve(start + base.size() + 18);
-    name.append(target.name, 0, start).append(L".").append(base).append(L".");
+    name.append(target, 0, start).append(L".").append(base).append(L".");
     AppendSuffix(name, attempt);
     name.append(L".tmp");
     std::string utf8 = detail::Utf8FromWide(name);
     const TemporaryLock lock;
     // Shared for deletion only: the console handler removes it while open.
     const HANDLE file =
-        ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
-                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL | target.keptAttributes, nullptr);
+        ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL | keptAttributes, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       FILE_DISPOSITION_INFO disposition{TRUE};
       if (!::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
@@ -182,7 +181,7 @@ DWORD CreateTemporary(const Target& target, std::intptr_t& handle, std::string& 
       }
       handle = reinterpret_cast<std::intptr_t>(file);
       temporary = std::move(utf8);
-      gTemporary = &temporary;
+      if (gHandlerInstalled) gTemporary = &temporary;
       return ERROR_SUCCESS;
     }
     const DWORD error = ::GetLastError();
@@ -254,14 +253,16 @@ void WriteStandard(DWORD which, std::string_view text) {
 
 }  // namespace
 
-InputFile::~InputFile() {
-  if (handle_ != -1) (void)::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
+namespace steps {
 
-bool InputFile::Open(const std::string& path, std::string& reason) {
+const int kBadHandle = ERROR_INVALID_HANDLE;
+
+std::string ErrorText(int error) { return detail::WindowsErrorText(static_cast<DWORD>(error)); }
+
+int OpenInput(const std::string& path, std::intptr_t& handle, Opened& opened) {
   std::wstring name;
-  if (!detail::WindowsPath(path, name)) return Fail(reason, ::GetLastError());
-  // Opening never blocks; the type check below refuses what is no file.
+  if (!detail::WindowsPath(path, name)) return Code(::GetLastError());
+  // Opening never blocks; the type check refuses what is no file.
   Handle file(::CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) {
@@ -270,33 +271,29 @@ bool InputFile::Open(const std::string& path, std::string& reason) {
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      reason = "not a regular file";
-      return false;
+      opened.regular = false;
+      return 0;
     }
-    return Fail(reason, error);
+    return Code(error);
   }
   // A device (NUL, CON, COM1), a pipe or a console is no file to read.
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-    reason = "not a regular file";
-    return false;
+    opened.regular = false;
+    return 0;
   }
-  if (!::GetFileInformationByHandle(file.get(), &info)) return Fail(reason, ::GetLastError());
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    reason = "not a regular file";
-    return false;
-  }
-  if (handle_ != -1) (void)::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-  handle_ = reinterpret_cast<std::intptr_t>(file.Release());
-  identity_ = IdentityOf(info);
-  size_ = (std::uint64_t{info.nFileSizeHigh} << 32) | std::uint64_t{info.nFileSizeLow};
-  return true;
+  if (!::GetFileInformationByHandle(file.get(), &info)) return Code(::GetLastError());
+  opened.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  opened.identity = IdentityOf(info);
+  opened.size = (std::uint64_t{info.nFileSizeHigh} << 32) | std::uint64_t{info.nFileSizeLow};
+  handle = reinterpret_cast<std::intptr_t>(file.Release());
+  return 0;
 }
 
-std::int64_t InputFile::Read(char* buffer, std::size_t capacity) {
-  if (handle_ == -1) return -EBADF;
+std::int64_t ReadInput(std::intptr_t handle, char* buffer, std::size_t capacity) {
+  if (handle == -1) return -EBADF;
   DWORD got = 0;
-  if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, Chunk(capacity), &got, nullptr)) {
+  if (!::ReadFile(reinterpret_cast<HANDLE>(handle), buffer, Chunk(capacity), &got, nullptr)) {
     // The reader tells the error by its C library number.
     const DWORD error = ::GetLastError();
     return error == ERROR_HANDLE_EOF ? 0 : -detail::ErrnoFromWindows(error);
@@ -304,79 +301,86 @@ std::int64_t InputFile::Read(char* buffer, std::size_t capacity) {
   return got;
 }
 
-OutputFile::~OutputFile() { DiscardTemporary(handle_, temporary_); }
-
-bool OutputFile::Create(const std::string& path, const FileIdentity& input, std::string& reason) {
-  DiscardTemporary(handle_, temporary_);
-  error_ = 0;
-  std::wstring name;
-  if (!detail::WindowsPath(path, name)) return Fail(reason, ::GetLastError());
-  Target target;
-  reason.clear();
-  if (const DWORD error = FindTarget(name, input, target, reason); error != ERROR_SUCCESS) {
-    return Fail(reason, error);
-  }
-  if (!reason.empty()) return false;
-  target_ = detail::Utf8FromWide(target.name);
-  if (const DWORD error = CreateTemporary(target, handle_, temporary_); error != ERROR_SUCCESS) {
-    return Fail(reason, error);
-  }
-  return true;
+void CloseFile(std::intptr_t handle) {
+  if (handle != -1) (void)::CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-bool OutputFile::Write(const char* data, std::size_t size) {
-  if (error_ != 0) return false;
-  if (handle_ == -1) {
-    error_ = ERROR_INVALID_HANDLE;
-    return false;
+int Locate(const std::string& path, std::intptr_t& directory, std::string& name, Target& target) {
+  directory = -1;
+  std::wstring wide;
+  if (!detail::WindowsPath(path, wide)) return Code(::GetLastError());
+  std::wstring final;
+  if (const DWORD error = FindTarget(wide, final, target); error != ERROR_SUCCESS) {
+    return Code(error);
   }
-  while (size != 0) {
-    DWORD wrote = 0;
-    if (!::WriteFile(reinterpret_cast<HANDLE>(handle_), data, Chunk(size), &wrote, nullptr)) {
-      error_ = static_cast<int>(::GetLastError());
-      return false;
-    }
-    if (wrote == 0) {
-      error_ = ERROR_WRITE_FAULT;
-      return false;
-    }
-    data += wrote;
-    size -= wrote;
-  }
-  return true;
+  name = detail::Utf8FromWide(final);
+  return 0;
 }
 
-bool OutputFile::Commit(std::string& reason) {
-  DWORD error = handle_ == -1 ? DWORD{ERROR_INVALID_HANDLE} : static_cast<DWORD>(error_);
-  std::wstring temporary;
-  std::wstring target;
-  if (error == ERROR_SUCCESS &&
-      (!detail::WideFromUtf8(temporary_, temporary) || !detail::WideFromUtf8(target_, target))) {
-    error = ERROR_NO_UNICODE_TRANSLATION;
+int CheckWritable(std::intptr_t, const std::string& name) {
+  // A read-only file keeps its contents, as when it was opened for writing.
+  std::wstring wide;
+  if (!detail::WideFromUtf8(name, wide)) return ERROR_NO_UNICODE_TRANSLATION;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Code(::GetLastError());
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? ERROR_ACCESS_DENIED : 0;
+}
+
+int CreateNew(std::intptr_t, const std::string& name, const Target& target, std::intptr_t& handle,
+              std::string& temporary) {
+  std::wstring wide;
+  if (!detail::WideFromUtf8(name, wide)) return ERROR_NO_UNICODE_TRANSLATION;
+  const DWORD kept = target.found == Found::kRegular ? target.mode & kKeptAttributes : 0;
+  return Code(CreateTemporary(wide, kept, handle, temporary));
+}
+
+std::int64_t WriteNew(std::intptr_t handle, const char* data, std::size_t size) {
+  DWORD wrote = 0;
+  if (!::WriteFile(reinterpret_cast<HANDLE>(handle), data, Chunk(size), &wrote, nullptr)) {
+    return -std::int64_t{::GetLastError()};
   }
-  if (error == ERROR_SUCCESS) {
-    // Complete: no longer to be deleted when closed.
-    FILE_DISPOSITION_INFO disposition{FALSE};
-    const HANDLE file = reinterpret_cast<HANDLE>(handle_);
-    if (!::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
-                                      sizeof disposition)) {
-      error = ::GetLastError();
-    }
+  return wrote == 0 ? -std::int64_t{ERROR_WRITE_FAULT} : std::int64_t{wrote};
+}
+
+int PutInPlace(std::intptr_t, const std::string& name, bool, std::intptr_t& handle,
+               std::string& temporary) {
+  std::wstring from;
+  std::wstring to;
+  if (!detail::WideFromUtf8(temporary, from) || !detail::WideFromUtf8(name, to)) {
+    return ERROR_NO_UNICODE_TRANSLATION;
   }
-  if (error == ERROR_SUCCESS) {
-    const TemporaryLock lock;
-    if (!::CloseHandle(reinterpret_cast<HANDLE>(std::exchange(handle_, -1)))) {
-      error = ::GetLastError();
-    } else if (!MoveOver(temporary, target)) {
-      error = ::GetLastError();
-    } else {
-      if (gTemporary == &temporary_) gTemporary = nullptr;
-      temporary_.clear();
-      return true;
-    }
+  // Complete: no longer to be deleted when closed.
+  FILE_DISPOSITION_INFO disposition{FALSE};
+  const HANDLE file = reinterpret_cast<HANDLE>(handle);
+  if (!::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)) {
+    return Code(::GetLastError());
   }
-  DiscardTemporary(handle_, temporary_);
-  return Fail(reason, error);
+  const TemporaryLock lock;
+  if (!::CloseHandle(reinterpret_cast<HANDLE>(std::exchange(handle, -1)))) {
+    return Code(::GetLastError());
+  }
+  if (!MoveOver(from, to)) return Code(::GetLastError());
+  if (gTemporary == &temporary) gTemporary = nullptr;
+  temporary.clear();
+  return 0;
+}
+
+void DiscardNew(std::intptr_t, std::intptr_t& handle, std::string& temporary) {
+  DiscardTemporary(handle, temporary);
+}
+
+void CloseDirectory(std::intptr_t& directory) { directory = -1; }
+
+}  // namespace steps
+
+void InterruptsHeld::Hold() {
+  if (held_ || !gHandlerInstalled) return;
+  ::AcquireSRWLockExclusive(&gHeldLock);
+  held_ = true;
+}
+
+InterruptsHeld::~InterruptsHeld() {
+  if (held_) ::ReleaseSRWLockExclusive(&gHeldLock);
 }
 
 void WriteStandardOutput(std::string_view text) { WriteStandard(STD_OUTPUT_HANDLE, text); }
@@ -391,7 +395,8 @@ void PrepareProcess() {
   // line ends as they are, as on every other system: no LF becomes CR LF.
   (void)::_setmode(::_fileno(stdout), _O_BINARY);
   (void)::_setmode(::_fileno(stderr), _O_BINARY);
+  gHandlerInstalled = true;
   (void)::SetConsoleCtrlHandler(RemoveTemporaryOnConsoleEvent, TRUE);
 }
 
-}  // namespace candorix::app
+}  // namespace candorix::platform

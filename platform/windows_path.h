@@ -40,8 +40,8 @@ inline bool WideFromUtf8(std::string_view text, std::wstring& wide) {
   if (text.empty()) return true;
   if (text.size() > 0x7fffffff) return false;
   const int size = static_cast<int>(text.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size,
-                                           nullptr, 0);
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
   if (length <= 0) return false;
   wide.resize(static_cast<std::size_t>(length));
   return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(),
@@ -53,12 +53,12 @@ inline std::string Utf8FromWide(std::wstring_view wide) {
   std::string text;
   if (wide.empty() || wide.size() > 0x7fffffff) return text;
   const int size = static_cast<int>(wide.size());
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr,
-                                           nullptr);
+  const int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
   if (length <= 0) return text;
   text.resize(static_cast<std::size_t>(length));
-  if (::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr,
-                            nullptr) != length) {
+  if (::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr) !=
+      length) {
     text.clear();
   }
   return text;
@@ -78,14 +78,13 @@ inline bool WindowsPath(std::string_view path, std::wstring& name) {
   }
   // The limit for a directory's name, the lowest of them (MAX_PATH - 12).
   constexpr std::size_t kClassicLimit = 248;
-  if (name.size() < kClassicLimit || name.starts_with(L"\\\\?\\") ||
-      name.starts_with(L"\\\\.\\")) {
+  if (name.size() < kClassicLimit || name.starts_with(L"\\\\?\\") || name.starts_with(L"\\\\.\\")) {
     return true;
   }
   std::wstring full(name.size() + MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()),
-                                            full.data(), nullptr);
+    const DWORD length =
+        ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0) return false;
     if (length < full.size()) {
       full.resize(length);
@@ -127,12 +126,16 @@ inline int ErrnoFromWindows(DWORD error) {
   switch (error) {
     case ERROR_ACCESS_DENIED:
     case ERROR_LOCK_VIOLATION:
-    case ERROR_SHARING_VIOLATION: return EACCES;
+    case ERROR_SHARING_VIOLATION:
+      return EACCES;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
-    default: return EIO;
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    default:
+      return EIO;
   }
 }
 

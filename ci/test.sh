@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The README's test command, exactly: every CTest test in the release build
+# and under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source ci/lib.sh
+
+ensure_packages cmake g++ make libgtest-dev libgmock-dev pkg-config python3 gzip
+test_command=$(awk '/^## Quick start/{q=1} q && /^```sh/{f=1; next} f && /^```/{exit} f' README.md | sed -n 2p)
+[[ $test_command == *"ctest --preset sanitize"* ]] ||
+  { echo "ci/test.sh: no test command in README.md's Quick start" >&2; exit 1; }
+# The corpus the tests take (CANDORIX_CORPUS_DIR) is cached by the first configure.
+cmake --preset release "${corpus_cmake[@]}" >/dev/null
+cmake --preset sanitize "${corpus_cmake[@]}" >/dev/null
+echo "+ $test_command"
+bash -c "$test_command"

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The web front end: the npm tools installed as web/package-lock.json pins
+# them (before the build, which reaches no network), then the WebAssembly
+# module, the npm package and the page built with Debian's emscripten and
+# tested in node, headless Chromium and Firefox ESR against the native
+# program (on the corpus beside the repository too, when present). Then once
+# more with emscripten's JavaScript exception handling, the build for engines
+# without WebAssembly's own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [[ -f ci/lib.sh ]]; then
+  # shellcheck source=lib.sh
+  source ci/lib.sh
+fi
+if ! declare -F ensure_packages >/dev/null; then
+  ensure_packages() {
+    local p wanted=()
+    for p in "$@"; do
+      dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
+    done
+    ((${#wanted[@]})) || return 0
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${wanted[@]}" >/dev/null
+  }
+fi
+jobs=${ci_jobs:-${CI_JOBS:-$(nproc)}}
+
+ensure_packages cmake g++ make pkg-config emscripten chromium firefox-esr libfast-float-dev libfmt-dev
+# node and npm from Debian unless a node of another origin (with its own npm) is there.
+command -v node >/dev/null || ensure_packages nodejs
+command -v npm >/dev/null || ensure_packages npm
+(cd web && npm ci --no-audit --no-fund)
+
+cmake --preset wasm
+cmake --build --preset wasm -j"$jobs"
+ctest --preset wasm -j"$jobs"
+
+export NODE_PATH=/usr/share/nodejs
+cmake -S . -B build/wasm-js-exceptions --toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DCANDORIX_WERROR=ON -DCANDORIX_WASM_EXCEPTIONS=-fexceptions
+cmake --build build/wasm-js-exceptions -j"$jobs"
+ctest --test-dir build/wasm-js-exceptions --output-on-failure -j"$jobs"

@@ -1,0 +1,133 @@
+// The one file layer of Candorix: opening inputs, replacing outputs whole,
+// and the process set-up, for the command line and for the library's
+// ReadEulumdat(path) and WriteIes. platform/files.cc holds the rules that
+// are the same everywhere; platform/files_posix.cc and
+// platform/files_windows.cc the small steps each system takes. Paths are
+// UTF-8 byte strings on every system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "candorix/luminaire_data.h"
+
+namespace candorix::platform {
+
+// Which file an open handle or a name leads to: the device (volume serial
+// number) and the inode (file index).
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// An input opened for reading. Open never blocks (a FIFO is refused).
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  // Opens the regular file at `path` (a link to one is followed). Returns
+  // false with the system's reason, or "not a regular file", in `reason`.
+  bool Open(const std::string& path, std::string& reason);
+  // The system's error code of the failed Open, 0 after a refusal of its own.
+  int SystemError() const { return error_; }
+  FileIdentity Identity() const { return identity_; }
+  std::uint64_t Size() const { return size_; }
+  // Up to `capacity` bytes into `buffer`: how many, 0 at the end, or minus
+  // the system's error number.
+  std::int64_t Read(char* buffer, std::size_t capacity);
+
+ private:
+  std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE on Windows
+  FileIdentity identity_;
+  std::uint64_t size_ = 0;
+  int error_ = 0;
+};
+
+// The replacement of the file that a name leads to, written as it is made:
+// the bytes go to a new file beside the target, which Commit puts in the
+// target's place, so that the name holds either its old contents or all of
+// the new ones. The new file is removed when the replacement ends without
+// Commit. The target's directory is held open from Create to the end, and
+// every step is taken relative to it.
+//
+// What Create refuses, leaving the name as it is:
+// - a symbolic link whose final target does not exist ("a link to a missing
+//   file"); a link is otherwise followed to its final target;
+// - in a sticky directory that everyone may write (/tmp), a link or an
+//   existing regular file that belongs to neither this user nor the
+//   directory's owner ("a link or file of another user in a shared
+//   directory"), whatever the system's own protection settings;
+// - a name that exists and is not a regular file ("not a regular file");
+// - the input itself, by any name ("leads to the input file");
+// - a file this user could not write (the system's reason).
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();  // removes the new file unless committed
+
+  // Finds the target of `path`, checks it as above and creates the new
+  // file. Returns false with the reason in `reason`.
+  bool Create(const std::string& path, const FileIdentity& input, std::string& reason);
+  // Appends bytes to the new file; false once a write has failed.
+  bool Write(const char* data, std::size_t size);
+  // Closes the new file and puts it in the target's place. Returns false
+  // with the reason of the first failure (of Write too) in `reason`; the new
+  // file is gone then and the target unchanged.
+  bool Commit(std::string& reason);
+
+ private:
+  void Discard();
+
+  std::intptr_t handle_ = -1;     // the new file: a descriptor, or a HANDLE on Windows
+  std::intptr_t directory_ = -1;  // the target's directory (POSIX)
+  std::string name_;              // the target, relative to directory_ (Windows: its full name)
+  std::string temporary_;         // the new file's temporary name, empty while it has none
+  int error_ = 0;                 // the first failed write's error code
+  bool replacing_ = false;        // whether the target existed at Create
+};
+
+// Holds off the interrupting signals (SIGINT, SIGTERM, SIGHUP; Ctrl-C on
+// Windows) from Hold to the end of its life, once PrepareProcess has
+// installed their handlers: one arriving meanwhile takes effect then. The
+// driver holds them from just before an output is put in place until it is
+// announced, so that every complete output is announced.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() = default;
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+  ~InterruptsHeld();
+  void Hold();
+
+ private:
+  bool held_ = false;
+  alignas(8) unsigned char saved_[128];  // the signal mask before (POSIX)
+};
+
+// Lamp set `index` of `record` written as the file `outputPath` through an
+// OutputFile, quoting `sourcePath`; `input` is the file not to replace.
+// Returns false with the reason in `reason` ("out of memory" when memory
+// ran out). `held`, when given, is held before the output is put in place.
+bool WriteIesFile(const LuminaireData& record, const std::string& outputPath,
+                  std::string_view sourcePath, std::int32_t index, const FileIdentity& input,
+                  std::string& reason, InterruptsHeld* held = nullptr);
+
+// A console message, written as it is in one piece; failures are ignored.
+void WriteStandardOutput(std::string_view text);
+void WriteStandardError(std::string_view text);
+
+// Sets the process up for converting: a closed standard output or a file
+// size limit never ends it, and an interrupting signal removes a new file
+// being written before the process ends. Only the program calls it; the
+// library's file functions then keep no global state.
+void PrepareProcess();
+
+}  // namespace candorix::platform

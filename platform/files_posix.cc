@@ -1,0 +1,634 @@
+// The file layer's steps on POSIX systems: inputs opened without blocking,
+// output names followed link by link relative to open directories, new files
+// written beside their targets and put in place by a link or a rename, and
+// the signals that would otherwise end a conversion half done.
+//
+// On Linux the new file has no name while it is written (O_TMPFILE): a new
+// output is linked as its name once complete, a replacement gets a temporary
+// name just before the rename. Elsewhere, and where the file system can't,
+// it is created under its temporary name from the start.
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+#if __has_include(<sys/random.h>)
+#include <sys/random.h>
+#endif
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "file_steps.h"
+
+namespace candorix::platform {
+namespace {
+
+// Whether PrepareProcess installed the handlers: only then is the new file
+// recorded for them, so that the library alone keeps no global state.
+bool gHandlersInstalled = false;
+
+// The temporary file being written (one at a time), for the signal handler:
+// its directory and name there, set and cleared with the interrupting
+// signals blocked, read by the handler only.
+char gTemporaryName[NAME_MAX + 1];
+volatile std::sig_atomic_t gTemporaryDirectory = AT_FDCWD;
+volatile std::sig_atomic_t gTemporaryActive = 0;
+
+constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Removes the temporary file, then ends the process by the same signal with
+// its default action, as if there had been no handler.
+extern "C" void RemoveTemporaryAndDie(int signalNumber) {
+  if (gTemporaryActive != 0) (void)::unlinkat(gTemporaryDirectory, gTemporaryName, 0);
+  (void)std::signal(signalNumber, SIG_DFL);
+  (void)::raise(signalNumber);  // delivered as soon as the handler returns
+}
+
+sigset_t InterruptingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s : kInterruptingSignals) sigaddset(&set, s);
+  return set;
+}
+
+// Blocks the interrupting signals for its lifetime once their handlers are
+// installed, so that a handler sees the temporary file either not yet
+// created or created and recorded.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() : active_(gHandlersInstalled) {
+    if (!active_) return;
+    const sigset_t set = InterruptingSignals();
+    (void)::pthread_sigmask(SIG_BLOCK, &set, &saved_);
+  }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+  ~SignalsBlocked() {
+    if (active_) (void)::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+
+ private:
+  bool active_;
+  sigset_t saved_;
+};
+
+void RecordTemporary(int directory, const std::string& name) {
+  if (!gHandlersInstalled) return;
+  std::memcpy(gTemporaryName, name.c_str(), name.size() + 1);
+  gTemporaryDirectory = directory;
+  gTemporaryActive = 1;
+}
+
+void ForgetTemporary() {
+  if (gHandlersInstalled) gTemporaryActive = 0;
+}
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t wrote = ::write(fd, text.data(), text.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+}
+
+FileIdentity IdentityOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// As many links as the kernel itself follows in one lookup.
+constexpr int kMaxLinks = 40;
+
+// A directory opened only to take steps in it: no read permission needed.
+#ifdef O_PATH
+constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// Splits `path` at its last slash: the directory part (empty for none, "/"
+// for the root) and the name after it.
+void Split(std::string_view path, std::string& directory, std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) {
+    directory.clear();
+    name.assign(path);
+    return;
+  }
+  directory.assign(path.substr(0, slash == 0 ? 1 : slash));
+  name.assign(path.substr(slash + 1));
+}
+
+void Close(int& directory) {
+  if (directory >= 0) (void)::close(directory);
+  directory = AT_FDCWD;
+}
+
+// Whether `entry` of the directory `directory` belongs to neither this user
+// nor the directory's owner while the directory is sticky and everyone may
+// write it: where the kernel's protected_symlinks and protected_regular
+// would refuse to follow or open it.
+bool Foreign(int directory, const struct stat& entry) {
+  const uid_t user = ::geteuid();
+  if (entry.st_uid == user) return false;
+  struct stat info {};
+  // "." rather than fstat: the working directory has no descriptor here.
+  if (::fstatat(directory, ".", &info, 0) != 0) return true;
+  return (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0 &&
+         entry.st_uid != info.st_uid;
+}
+
+// The target of the link `name` in `directory`, or an error.
+int ReadLink(int directory, const std::string& name, std::size_t size, std::string& link) {
+  link.assign(size + 1, '\0');
+  for (;;) {
+    const ssize_t length = ::readlinkat(directory, name.c_str(), link.data(), link.size());
+    if (length < 0) return errno;
+    if (static_cast<std::size_t>(length) < link.size()) {
+      link.resize(static_cast<std::size_t>(length));
+      return 0;
+    }
+    link.resize(2 * link.size());  // the link changed since it was looked at
+  }
+}
+
+// Opens the directory `path` relative to `at` one component at a time,
+// following each symbolic link itself under the owner rules, as the kernel
+// would with protected_symlinks: into `opened`, which is `at` itself for a
+// path of no components (the working directory needs no descriptor of its
+// own). `links` counts the links followed. Returns 0 or the error number;
+// sets `foreign`, leaving `opened` at -1, where another user's link in a
+// shared directory was met.
+int OpenDirectory(int at, std::string_view path, int& links, bool& foreign, int& opened) {
+  opened = -1;
+  int current = at;
+  const auto release = [&] {
+    if (current != at) Close(current);
+  };
+  if (!path.empty() && path.front() == '/') {
+    current = ::open("/", kDirectoryFlags);
+    if (current < 0) return errno;
+  }
+  for (std::size_t start = 0; start < path.size();) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string component(path.substr(start, end - start));
+    start = end + 1;
+    if (component.empty() || component == ".") continue;
+    int next = -1;
+    struct stat info {};
+    if (component != ".." &&
+        ::fstatat(current, component.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode)) {
+      int error = 0;
+      std::string link;
+      if (Foreign(current, info)) {
+        foreign = true;
+      } else if (++links > kMaxLinks) {
+        error = ELOOP;
+      } else if ((error = ReadLink(current, component, static_cast<std::size_t>(info.st_size),
+                                   link)) == 0) {
+        error = link.empty() ? ENOENT : OpenDirectory(current, link, links, foreign, next);
+      }
+      if (error != 0 || foreign) {
+        release();
+        return error;
+      }
+    } else {
+      // Not a link a moment ago: should it be one now, the open fails.
+      next = ::openat(current, component.c_str(), kDirectoryFlags | O_NOFOLLOW);
+      if (next < 0) {
+        const int error = errno;
+        release();
+        return error;
+      }
+    }
+    if (next != current) {
+      release();
+      current = next;
+    }
+  }
+  opened = current;
+  return 0;
+}
+
+// Twelve characters from the system's random source (the clock and the
+// process number when it has none), for a name no other run picks.
+void AppendRandomSuffix(std::string& name) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  unsigned char bytes[12];
+  bool random = false;
+#if __has_include(<sys/random.h>)
+  random = ::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bytes);
+#endif
+  if (!random) {
+    timespec now{};
+    (void)::clock_gettime(CLOCK_REALTIME, &now);
+    auto mix = static_cast<unsigned long long>(now.tv_nsec) ^
+               (static_cast<unsigned long long>(::getpid()) << 32) ^
+               static_cast<unsigned long long>(now.tv_sec);
+    for (unsigned char& b : bytes) {
+      mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
+      b = static_cast<unsigned char>(mix >> 56);
+    }
+  }
+  for (const unsigned char b : bytes) name += kDigits[b % 36];
+}
+
+// A name for a temporary file beside `name`: hidden, with the name and a
+// random part, within a name's 255 bytes.
+std::string TemporaryName(const std::string& name) {
+  const std::string_view base = std::string_view(name).substr(0, 200);
+  std::string temporary;
+  temporary.reserve(base.size() + 18);
+  temporary.append(".").append(base).append(".");
+  AppendRandomSuffix(temporary);
+  temporary.append(".tmp");
+  return temporary;
+}
+
+// Links the unnamed file `fd` as `name` in `directory`. Returns 0 or the
+// error number.
+int LinkUnnamed(int fd, int directory, const std::string& name) {
+#ifdef O_TMPFILE
+  if (::linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno != ENOENT && errno != EPERM) return errno;
+  // Without the capability AT_EMPTY_PATH asks for, the link goes through
+  // the descriptor's name in /proc.
+  const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, viaProc.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return 0;
+  return errno;
+#else
+  (void)fd;
+  (void)directory;
+  (void)name;
+  return EOPNOTSUPP;
+#endif
+}
+
+// Creates a temporary file beside `name`, exclusively and never through a
+// link, recorded for the signal handler. Returns the descriptor or -1.
+int CreateNamed(int directory, const std::string& name, std::string& temporary) {
+  for (int attempt = 0;; ++attempt) {
+    std::string candidate = TemporaryName(name);
+    const SignalsBlocked blocked;
+    const int fd = ::openat(directory, candidate.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      temporary = std::move(candidate);
+      RecordTemporary(directory, temporary);
+      return fd;
+    }
+    if (errno != EEXIST || attempt == 100) return -1;
+  }
+}
+
+void RemoveTemporary(int directory, std::string& temporary) {
+  if (temporary.empty()) return;
+  const SignalsBlocked blocked;
+  (void)::unlinkat(directory, temporary.c_str(), 0);
+  ForgetTemporary();
+  temporary.clear();
+}
+
+// Gives `fd` the owner, group and permission bits of a replaced file. Where
+// the owner can't be given away, the group still is where this user belongs
+// to it; where neither can, the group's permissions are no more than
+// everyone's, so that no one gains access through the file's new group.
+int KeepOwnership(int fd, std::uint32_t owner, std::uint32_t group, mode_t mode) {
+  const auto uid = static_cast<uid_t>(owner);
+  const auto gid = static_cast<gid_t>(group);
+  if (uid != ::geteuid() || gid != ::getegid()) {
+    const bool given = ::fchown(fd, uid, gid) == 0;
+    const bool groupKept = given || ::fchown(fd, static_cast<uid_t>(-1), gid) == 0;
+    if (!groupKept) {
+      mode = static_cast<mode_t>((mode & ~static_cast<mode_t>(S_IRWXG)) | ((mode & S_IRWXO) << 3));
+    }
+  }
+  return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
+// The contents of the unnamed file `fd` copied into a new temporary file,
+// which takes its place in `fd`, for a system that can't link it. Returns 0
+// or the error number.
+int CopyToNamed(int& fd, int directory, const std::string& name, std::string& temporary) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return errno;
+  const int copy = CreateNamed(directory, name, temporary);
+  if (copy < 0) return errno;
+  int error = 0;
+  char buffer[1 << 16];
+  for (off_t offset = 0; error == 0;) {
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) error = errno;
+      break;
+    }
+    offset += got;
+    for (ssize_t done = 0; done < got && error == 0;) {
+      const ssize_t wrote = ::write(copy, buffer + done, static_cast<std::size_t>(got - done));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) error = wrote < 0 ? errno : EIO;
+      done += wrote > 0 ? wrote : 0;
+    }
+  }
+  if (error == 0) error = KeepOwnership(copy, info.st_uid, info.st_gid, info.st_mode & 07777);
+  (void)::close(fd);
+  fd = copy;
+  return error;
+}
+
+}  // namespace
+
+namespace steps {
+
+const int kBadHandle = EBADF;
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+int OpenInput(const std::string& path, std::intptr_t& handle, Opened& opened) {
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type
+  // check then refuses it. It has no effect on regular files.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    (void)::close(fd);
+    return error;
+  }
+  handle = fd;
+  opened.regular = S_ISREG(info.st_mode);
+  opened.identity = IdentityOf(info);
+  opened.size = static_cast<std::uint64_t>(info.st_size);
+  return 0;
+}
+
+std::int64_t ReadInput(std::intptr_t handle, char* buffer, std::size_t capacity) {
+  if (handle < 0) return -EBADF;
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(handle), buffer, capacity);
+    if (got >= 0) return got;
+    if (errno != EINTR) return -errno;
+  }
+}
+
+void CloseFile(std::intptr_t handle) {
+  if (handle >= 0) (void)::close(static_cast<int>(handle));
+}
+
+int Locate(const std::string& path, std::intptr_t& directory, std::string& name, Target& target) {
+  std::string part;
+  Split(path, part, name);
+  int links = 0;
+  bool linked = false;  // whether the name is a link's target
+  bool foreign = false;
+  int at = -1;
+  if (const int error = OpenDirectory(AT_FDCWD, part, links, foreign, at); error != 0) {
+    return error;
+  }
+  for (;;) {
+    directory = at;
+    if (foreign) {
+      target.found = Found::kForeignLink;
+      return 0;
+    }
+    struct stat info {};
+    // A name ending in a slash can only be a directory.
+    if (name.empty()) {
+      target.found = Found::kNotRegular;
+      return 0;
+    }
+    if (::fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return errno;
+      target.found = linked ? Found::kMissingLinkTarget : Found::kNothing;
+      return 0;
+    }
+    if (S_ISLNK(info.st_mode)) {
+      if (Foreign(at, info)) {
+        target.found = Found::kForeignLink;
+        return 0;
+      }
+      if (++links > kMaxLinks) return ELOOP;
+      linked = true;
+      std::string link;
+      if (const int error = ReadLink(at, name, static_cast<std::size_t>(info.st_size), link);
+          error != 0) {
+        return error;
+      }
+      if (link.empty()) return ENOENT;
+      // A relative target counts from the link's directory.
+      Split(link, part, name);
+      int next = -1;
+      if (const int error = OpenDirectory(at, part, links, foreign, next); error != 0) {
+        return error;
+      }
+      if (foreign) continue;
+      if (next != at) Close(at);
+      at = next;
+      continue;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      target.found = Found::kNotRegular;
+      return 0;
+    }
+    target.found = Found::kRegular;
+    target.identity = IdentityOf(info);
+    target.foreign = Foreign(at, info);
+    target.owner = static_cast<std::uint32_t>(info.st_uid);
+    target.group = static_cast<std::uint32_t>(info.st_gid);
+    target.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
+    return 0;
+  }
+}
+
+int CheckWritable(std::intptr_t directory, const std::string& name) {
+  return ::faccessat(static_cast<int>(directory), name.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+int CreateNew(std::intptr_t directory, const std::string& name, const Target& target,
+              std::intptr_t& handle, std::string& temporary) {
+  const int at = static_cast<int>(directory);
+  int fd = -1;
+#ifdef O_TMPFILE
+  // Unnamed: a process ended even by SIGKILL while writing it leaves
+  // nothing behind, and creating it does not lock the directory. Open for
+  // reading too, for the copy where it can't be linked.
+  fd = ::openat(at, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+#endif
+  if (fd < 0) fd = CreateNamed(at, name, temporary);
+  if (fd < 0) return errno;
+  handle = fd;
+  // A replaced file's owner and mode; a new file has 0666 less the umask
+  // from its creation.
+  if (target.found == Found::kRegular) {
+    return KeepOwnership(fd, target.owner, target.group, static_cast<mode_t>(target.mode));
+  }
+  return 0;
+}
+
+std::int64_t WriteNew(std::intptr_t handle, const char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t wrote = ::write(static_cast<int>(handle), data, size);
+    if (wrote > 0) return wrote;
+    if (wrote < 0 && errno == EINTR) continue;
+    return wrote < 0 ? -errno : -EIO;
+  }
+}
+
+int PutInPlace(std::intptr_t directory, const std::string& name, bool replacing,
+               std::intptr_t& handle, std::string& temporary) {
+  const int at = static_cast<int>(directory);
+  int fd = static_cast<int>(handle);
+  handle = -1;
+  if (temporary.empty() && !replacing) {
+    // A complete unnamed file for a name that did not exist takes the name
+    // directly: one step, and never over a file another run put there
+    // meanwhile. Should the close then report a late write error, the name
+    // is taken back while it still holds this file.
+    int error = 0;
+    {
+      const SignalsBlocked blocked;
+      error = LinkUnnamed(fd, at, name);
+    }
+    if (error == 0) {
+      struct stat written {};
+      const bool known = ::fstat(fd, &written) == 0;
+      if (::close(fd) == 0) return 0;
+      error = errno;
+      struct stat now {};
+      if (known && ::fstatat(at, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+          now.st_dev == written.st_dev && now.st_ino == written.st_ino) {
+        (void)::unlinkat(at, name.c_str(), 0);
+      }
+      return error;
+    }
+    // The name appeared meanwhile: replaced like any other, below.
+    if (error != EEXIST) {
+      // No link for this file here (an older kernel without AT_EMPTY_PATH
+      // for this user, no /proc): the named temporary file instead.
+      error = CopyToNamed(fd, at, name, temporary);
+      if (error != 0) {
+        (void)::close(fd);
+        RemoveTemporary(at, temporary);
+        return error;
+      }
+    }
+  }
+  int error = 0;
+  // An unnamed file gets its temporary name now that it is complete.
+  for (int attempt = 0; temporary.empty() && attempt <= 100; ++attempt) {
+    std::string candidate = TemporaryName(name);
+    const SignalsBlocked blocked;
+    error = LinkUnnamed(fd, at, candidate);
+    if (error == 0) {
+      temporary = std::move(candidate);
+      RecordTemporary(at, temporary);
+    } else if (error != EEXIST) {
+      error = CopyToNamed(fd, at, name, temporary);
+      break;
+    }
+  }
+  if (error == 0 && temporary.empty()) error = EEXIST;
+  // A write error that shows only when the file is closed (a full disk on a
+  // network file system) keeps the target as it was.
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    RemoveTemporary(at, temporary);
+    return error;
+  }
+  // The replaced file stays open across the rename, so that freeing it (its
+  // blocks, its inode) happens at the close below, not within the rename
+  // while the directory is locked against every other run writing there.
+#ifdef O_PATH
+  const int replaced = ::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#else
+  const int replaced = -1;
+#endif
+  const SignalsBlocked blocked;
+  if (::renameat(at, temporary.c_str(), at, name.c_str()) == 0) {
+    temporary.clear();
+    ForgetTemporary();
+  } else {
+    error = errno;
+    (void)::unlinkat(at, temporary.c_str(), 0);
+    temporary.clear();
+    ForgetTemporary();
+  }
+  if (replaced >= 0) (void)::close(replaced);
+  return error;
+}
+
+void DiscardNew(std::intptr_t directory, std::intptr_t& handle, std::string& temporary) {
+  if (handle >= 0) (void)::close(static_cast<int>(handle));
+  handle = -1;
+  RemoveTemporary(static_cast<int>(directory), temporary);
+}
+
+void CloseDirectory(std::intptr_t& directory) {
+  int fd = static_cast<int>(directory);
+  Close(fd);
+  directory = -1;
+}
+
+}  // namespace steps
+
+void InterruptsHeld::Hold() {
+  static_assert(sizeof saved_ >= sizeof(sigset_t));
+  if (held_ || !gHandlersInstalled) return;
+  const sigset_t set = InterruptingSignals();
+  sigset_t saved;
+  (void)::pthread_sigmask(SIG_BLOCK, &set, &saved);
+  std::memcpy(saved_, &saved, sizeof saved);
+  held_ = true;
+}
+
+InterruptsHeld::~InterruptsHeld() {
+  if (!held_) return;
+  sigset_t saved;
+  std::memcpy(&saved, saved_, sizeof saved);
+  (void)::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+void WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
+
+void WriteStandardError(std::string_view text) { WriteAll(STDERR_FILENO, text); }
+
+void PrepareProcess() {
+  // A closed standard descriptor would be reused by the next file opened;
+  // /dev/null takes its place so that no message can land in a file.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      const int null = ::open("/dev/null", O_RDWR);
+      if (null >= 0 && null != fd) {
+        (void)::dup2(null, fd);
+        (void)::close(null);
+      }
+    }
+  }
+  // A closed pipe or a file size limit makes a write fail instead.
+  (void)std::signal(SIGPIPE, SIG_IGN);
+  (void)std::signal(SIGXFSZ, SIG_IGN);
+  gHandlersInstalled = true;
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporaryAndDie;
+  sigemptyset(&action.sa_mask);
+  for (const int s : kInterruptingSignals) sigaddset(&action.sa_mask, s);
+  action.sa_flags = SA_RESTART;
+  for (const int s : kInterruptingSignals) {
+    struct sigaction old {};
+    // A signal ignored by whoever started the process (nohup, a background
+    // job) stays ignored.
+    if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    (void)::sigaction(s, &action, nullptr);
+  }
+}
+
+}  // namespace candorix::platform

@@ -1,0 +1,615 @@
+// The C interface's contract: what each function gives without a record
+// (a null conversion, a refusal) and for indexes and fields out of range,
+// the sizes it reports, how long its pointers live, the refusals' numbers,
+// the UTF-8 form of the texts, and the memory a conversion of
+// many outputs takes when they are asked for one by one.
+#include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <atomic>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "c_interface_fields.h"
+#include "candorix/candorix.h"
+#include "candorix/luminaire_data.h"
+#include "candorix/output_path.h"
+#include "test_support.h"
+
+// Every allocation of this program goes through here, so that a test can
+// make the Nth one from now fail with std::bad_alloc, and only that one.
+namespace {
+std::atomic<long> allocationsBeforeFailure{-1};  // -1: none fails
+
+void* Allocate(std::size_t size) {
+  if (allocationsBeforeFailure.load() >= 0 && allocationsBeforeFailure.fetch_sub(1) == 0) {
+    throw std::bad_alloc();
+  }
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+
+namespace candorix::test {
+namespace {
+
+// Runs `call` with allocation `n` from now failing; returns whether it did.
+template <typename Call>
+bool WithAllocationFailing(long n, Call call) {
+  allocationsBeforeFailure = n;
+  call();
+  const bool failed = allocationsBeforeFailure.load() < 0;
+  allocationsBeforeFailure = -1;
+  return failed;
+}
+
+using Handle = std::unique_ptr<candorix_conversion, decltype(&candorix_free)>;
+
+Handle Convert(std::string_view bytes, std::string_view path = "lamp.ldt") {
+  return {candorix_convert(bytes.data(), bytes.size(), path.data(), path.size()), &candorix_free};
+}
+
+std::string Valid(const LdtFixture& fixture = {}) { return JoinLines(LdtLines(fixture), "\r\n"); }
+
+// `lines` with line `number` (1-based) replaced.
+std::string WithLine(const LdtFixture& fixture, std::size_t number, std::string line) {
+  std::vector<std::string> lines = LdtLines(fixture);
+  lines.at(number - 1) = std::move(line);
+  return JoinLines(lines, "\r\n");
+}
+
+constexpr std::size_t kUnset = 12345;  // a size no call leaves in place
+
+// What an accessor gave, as one comparable text: a string with its reported
+// size, or "null"; a NUL missing at the reported end shows as well.
+std::string Shown(const char* text, std::size_t size) {
+  if (text == nullptr) return "null/" + std::to_string(size);
+  std::string shown = "\"";
+  shown.append(text, size);
+  shown += "\"/";
+  shown += std::to_string(size);
+  if (text[size] != '\0') shown += " unterminated";
+  return shown;
+}
+std::string Shown(const unsigned char* bytes, std::size_t size) {
+  return bytes == nullptr ? "null/" + std::to_string(size) : "bytes/" + std::to_string(size);
+}
+std::string Shown(const float* values, std::size_t count) {
+  return (values == nullptr ? "null/" : "array/") + std::to_string(count);
+}
+std::string Shown(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+using Call = std::function<std::string(const candorix_conversion*)>;
+
+Call Sized(std::function<const char*(const candorix_conversion*, size_t*)> get) {
+  return [get](const candorix_conversion* c) {
+    size_t size = kUnset;
+    const char* text = get(c, &size);
+    return Shown(text, size);
+  };
+}
+Call SizedArray(std::function<const float*(const candorix_conversion*, size_t*)> get) {
+  return [get](const candorix_conversion* c) {
+    size_t count = kUnset;
+    const float* values = get(c, &count);
+    return Shown(values, count);
+  };
+}
+
+struct Probe {
+  std::string name;
+  Call call;
+  std::string expected;
+};
+
+// Every accessor of the record, with what it gives when there is none.
+std::vector<Probe> WithoutRecord() {
+  std::vector<Probe> probes = {
+      {"ok", [](auto c) { return std::to_string(candorix_ok(c)); }, "0"},
+      {"output_count", [](auto c) { return std::to_string(candorix_output_count(c)); }, "0"},
+      {"output_path", Sized([](auto c, size_t* s) { return candorix_output_path(c, 0, s); }),
+       "null/0"},
+      {"output_bytes",
+       [](auto c) {
+         size_t size = kUnset;
+         const unsigned char* bytes = candorix_output_bytes(c, 0, &size);
+         return Shown(bytes, size);
+       },
+       "null/0"},
+      {"luminaire_name", [](auto c) { return Shown(candorix_luminaire_name(c), 0); }, "\"\"/0"},
+      {"symmetry", [](auto c) { return std::to_string(candorix_symmetry(c)); }, "-1"},
+      {"direct_ratios", [](auto c) { return Shown(candorix_direct_ratios(c), 0); }, "null/0"},
+      {"c_angles", SizedArray(candorix_c_angles), "null/0"},
+      {"gamma_angles", SizedArray(candorix_gamma_angles), "null/0"},
+      {"intensities", SizedArray(candorix_intensities), "null/0"},
+      {"lamp_count", [](auto c) { return std::to_string(candorix_lamp_count(c, 0)); }, "0"},
+      {"lamp_type", Sized([](auto c, size_t* s) { return candorix_lamp_type(c, 0, s); }), "\"\"/0"},
+      {"lamp_type_utf8", Sized([](auto c, size_t* s) { return candorix_lamp_type_utf8(c, 0, s); }),
+       "\"\"/0"},
+  };
+  for (int field = CANDORIX_COMPANY_ID; field <= CANDORIX_DATE_USER; ++field) {
+    probes.push_back({"text" + std::to_string(field),
+                      Sized([field](auto c, size_t* s) { return TextOfFieldNumber(c, field, s); }),
+                      "\"\"/0"});
+    probes.push_back({"text_utf8" + std::to_string(field), Sized([field](auto c, size_t* s) {
+                        return Utf8TextOfFieldNumber(c, field, s);
+                      }),
+                      "\"\"/0"});
+  }
+  for (int field = CANDORIX_TYPE_INDICATOR; field <= CANDORIX_STORED_PLANE_COUNT; ++field) {
+    probes.push_back({"integer" + std::to_string(field),
+                      [field](auto c) { return std::to_string(IntegerOfFieldNumber(c, field)); },
+                      field == CANDORIX_SYMMETRY ? "-1" : "0"});
+  }
+  for (int field = CANDORIX_C_PLANE_STEP; field <= CANDORIX_TILT; ++field) {
+    probes.push_back({"real" + std::to_string(field),
+                      [field](auto c) { return Shown(RealOfFieldNumber(c, field)); }, "0"});
+  }
+  for (int field = CANDORIX_LAMP_TOTAL_FLUX; field <= CANDORIX_LAMP_WATTAGE; ++field) {
+    probes.push_back({"lamp_real" + std::to_string(field),
+                      [field](auto c) { return Shown(LampRealOfFieldNumber(c, 0, field)); }, "0"});
+  }
+  return probes;
+}
+
+// Accessors asked for what a read record does not have.
+// "(value)", for the probes' names.
+std::string At(long long value) {
+  std::string at = "(";
+  at += std::to_string(value);
+  at += ')';
+  return at;
+}
+
+std::vector<Probe> OutOfRange(std::size_t lampSets) {
+  const std::size_t past = lampSets;
+  const std::size_t last = std::numeric_limits<std::size_t>::max();
+  std::vector<Probe> probes;
+  for (const std::size_t index : {past, last}) {
+    const std::string at = index == last ? "(max)" : At(static_cast<long long>(index));
+    probes.push_back({"output_path" + at, Sized([index](auto c, size_t* s) {
+                        return candorix_output_path(c, index, s);
+                      }),
+                      "null/0"});
+    probes.push_back({"output_bytes" + at,
+                      [index](auto c) {
+                        size_t size = kUnset;
+                        const unsigned char* bytes = candorix_output_bytes(c, index, &size);
+                        return Shown(bytes, size);
+                      },
+                      "null/0"});
+    probes.push_back({"lamp_count" + at,
+                      [index](auto c) { return std::to_string(candorix_lamp_count(c, index)); },
+                      "0"});
+    probes.push_back({"lamp_type" + at,
+                      Sized([index](auto c, size_t* s) { return candorix_lamp_type(c, index, s); }),
+                      "\"\"/0"});
+    probes.push_back({"lamp_type_utf8" + at, Sized([index](auto c, size_t* s) {
+                        return candorix_lamp_type_utf8(c, index, s);
+                      }),
+                      "\"\"/0"});
+    probes.push_back(
+        {"lamp_real" + at,
+         [index](auto c) { return Shown(candorix_lamp_real(c, index, CANDORIX_LAMP_TOTAL_FLUX)); },
+         "0"});
+  }
+  for (const int field : {-1, 6, 1000}) {
+    const std::string at = At(field);
+    probes.push_back({"text" + at,
+                      Sized([field](auto c, size_t* s) { return TextOfFieldNumber(c, field, s); }),
+                      "\"\"/0"});
+    probes.push_back({"text_utf8" + at, Sized([field](auto c, size_t* s) {
+                        return Utf8TextOfFieldNumber(c, field, s);
+                      }),
+                      "\"\"/0"});
+    probes.push_back(
+        {"real" + at, [field](auto c) { return Shown(RealOfFieldNumber(c, field)); }, "0"});
+    probes.push_back({"lamp_real" + at,
+                      [field](auto c) { return Shown(LampRealOfFieldNumber(c, 0, field)); }, "0"});
+  }
+  for (const int field : {-1, 15, 1000}) {
+    probes.push_back({"integer" + At(field),
+                      [field](auto c) { return std::to_string(IntegerOfFieldNumber(c, field)); },
+                      "0"});
+  }
+  return probes;
+}
+
+void ExpectProbes(const std::vector<Probe>& probes, const candorix_conversion* conversion) {
+  for (const Probe& probe : probes) {
+    EXPECT_EQ(probe.call(conversion), probe.expected) << probe.name;
+  }
+}
+
+LdtFixture ThreeLampSets() {
+  LdtFixture fixture;
+  fixture.lampSets = {{"1", "LED 10W", "1000", "3000", "80", "10"},
+                      {"2", "LED 20W", "2000", "4000", "90", "20"},
+                      {"-1", "LED 30W", "3000", "5000", "95", "30"}};
+  return fixture;
+}
+
+// Refusals at several points of the file: before, at and after the
+// symmetry, so that no partly read record shows through.
+TEST(CInterface, NullAndRefusedConversionsShowNoRecord) {
+  const std::vector<Probe> probes = WithoutRecord();
+  ExpectProbes(probes, nullptr);
+  LdtFixture noPlanes;
+  noPlanes.cAngles.clear();
+  for (const std::string& input :
+       {std::string("only a company line\r\n"), WithLine({}, 3, "7"), Valid(noPlanes)}) {
+    const Handle refused = Convert(input);
+    ASSERT_NE(refused, nullptr);
+    SCOPED_TRACE(candorix_reason(refused.get()));
+    ASSERT_NE(candorix_error(refused.get()), CANDORIX_OK);
+    ExpectProbes(probes, refused.get());
+  }
+}
+
+TEST(CInterface, IndexesAndFieldsOutOfRangeGiveNothing) {
+  const Handle converted = Convert(Valid(ThreeLampSets()));
+  ASSERT_EQ(candorix_ok(converted.get()), 1);
+  ExpectProbes(OutOfRange(3), converted.get());
+}
+
+// Every sized accessor of a read record: the size is the text's length (or
+// the array's count), and a null size pointer gives the same result.
+TEST(CInterface, SizesMatchAndMayBeLeftOut) {
+  const std::string input = Valid(ThreeLampSets());
+  const Handle c = Convert(input, "dir/lamp.ldt");
+  LuminaireData record;
+  ASSERT_TRUE(record.ParseEulumdat(input));
+  using Getter = std::function<const void*(size_t*)>;
+  const std::vector<std::pair<Getter, std::size_t>> rows = {
+      {[&](size_t* s) { return candorix_text(c.get(), CANDORIX_COMPANY_ID, s); },
+       record.companyId.size()},
+      {[&](size_t* s) { return candorix_text_utf8(c.get(), CANDORIX_DATE_USER, s); },
+       record.dateUser.size()},
+      {[&](size_t* s) { return candorix_lamp_type(c.get(), 2, s); },
+       record.lampSets[2].lampType.size()},
+      {[&](size_t* s) { return candorix_lamp_type_utf8(c.get(), 1, s); },
+       record.lampSets[1].lampType.size()},
+      {[&](size_t* s) { return candorix_output_path(c.get(), 1, s); },
+       OutputPath("dir/lamp.ldt", 1, 3).size()},
+      {[&](size_t* s) { return candorix_c_angles(c.get(), s); }, record.cAngles.size()},
+      {[&](size_t* s) { return candorix_gamma_angles(c.get(), s); }, record.gammaAngles.size()},
+      {[&](size_t* s) { return candorix_intensities(c.get(), s); }, record.intensities.size()},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    size_t size = kUnset;
+    const void* sized = rows[i].first(&size);
+    EXPECT_EQ(size, rows[i].second) << "row " << i;
+    EXPECT_NE(sized, nullptr) << "row " << i;
+    EXPECT_EQ(rows[i].first(nullptr), sized) << "row " << i;
+  }
+  std::string formatted;
+  ASSERT_TRUE(record.FormatIes(formatted, "dir/lamp.ldt", 2));
+  EXPECT_NE(candorix_output_bytes(c.get(), 2, nullptr), nullptr);
+  size_t size = kUnset;
+  EXPECT_NE(candorix_output_bytes(c.get(), 2, &size), nullptr);
+  EXPECT_EQ(size, formatted.size());
+  EXPECT_EQ(candorix_output_count(c.get()), 3u);
+}
+
+// The input's buffers may go as soon as the conversion is made; the record's
+// pointers stay put while outputs come and go; an output stays as it is
+// until the next one is asked for, and asking again for the same one gives
+// the same bytes in place.
+TEST(CInterface, PointersLiveAsDocumented) {
+  const std::string input = Valid(ThreeLampSets());
+  LuminaireData record;
+  ASSERT_TRUE(record.ParseEulumdat(input));
+  std::vector<std::string> expected(3);
+  for (std::int32_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(record.FormatIes(expected[static_cast<std::size_t>(i)], "lamp.ldt", i));
+  }
+
+  auto bytes = std::make_unique<std::string>(input);
+  auto path = std::make_unique<std::string>("lamp.ldt");
+  const Handle c = Convert(*bytes, *path);
+  bytes->assign(bytes->size(), 'x');
+  path->assign(path->size(), 'y');
+  bytes.reset();
+  path.reset();
+  ASSERT_EQ(candorix_ok(c.get()), 1);
+
+  size_t size = 0;
+  const char* name = candorix_luminaire_name(c.get());
+  const char* type = candorix_lamp_type(c.get(), 1, &size);
+  const char* outputPath = candorix_output_path(c.get(), 1, &size);
+  const float* intensities = candorix_intensities(c.get(), &size);
+  const auto output = [&](std::size_t index) {
+    size_t length = 0;
+    const unsigned char* out = candorix_output_bytes(c.get(), index, &length);
+    return out == nullptr ? std::string("null")
+                          : std::string(reinterpret_cast<const char*>(out), length);
+  };
+
+  const unsigned char* first = candorix_output_bytes(c.get(), 0, &size);
+  ASSERT_NE(first, nullptr);
+  // Other accessors leave the output alone.
+  EXPECT_EQ(candorix_output_path(c.get(), 2, &size),
+            std::string_view(OutputPath("lamp.ldt", 2, 3)));
+  EXPECT_NE(candorix_text(c.get(), CANDORIX_REPORT_NUMBER, &size), nullptr);
+  size_t again = 0;
+  EXPECT_EQ(candorix_output_bytes(c.get(), 0, &again), first);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(first), again), expected[0]);
+  for (const std::size_t index : {1u, 2u, 0u, 2u}) {
+    EXPECT_EQ(output(index), expected[index]) << "output " << index;
+  }
+  EXPECT_EQ(candorix_luminaire_name(c.get()), name);
+  EXPECT_EQ(candorix_lamp_type(c.get(), 1, &size), type);
+  EXPECT_EQ(candorix_output_path(c.get(), 1, &size), outputPath);
+  EXPECT_EQ(candorix_intensities(c.get(), &size), intensities);
+  EXPECT_STREQ(name, record.luminaireName.c_str());
+  EXPECT_STREQ(outputPath, OutputPath("lamp.ldt", 1, 3).c_str());
+}
+
+static_assert(CANDORIX_OK == static_cast<int>(ReadError::kNone));
+static_assert(CANDORIX_ERROR_SYSTEM == static_cast<int>(ReadError::kSystem));
+static_assert(CANDORIX_ERROR_NOT_REGULAR_FILE == static_cast<int>(ReadError::kNotRegularFile));
+static_assert(CANDORIX_ERROR_ENDS_BEFORE == static_cast<int>(ReadError::kEndsBefore));
+static_assert(CANDORIX_ERROR_NEGATIVE_COUNT == static_cast<int>(ReadError::kNegativeCount));
+static_assert(CANDORIX_ERROR_TOO_MANY_VALUES == static_cast<int>(ReadError::kTooManyValues));
+static_assert(CANDORIX_ERROR_BAD_SYMMETRY == static_cast<int>(ReadError::kBadSymmetry));
+static_assert(CANDORIX_ERROR_TOO_FEW_C_PLANES == static_cast<int>(ReadError::kTooFewCPlanes));
+static_assert(CANDORIX_ERROR_NO_C_PLANES == static_cast<int>(ReadError::kNoCPlanes));
+static_assert(CANDORIX_ERROR_SYMMETRY_THREE_PLANES ==
+              static_cast<int>(ReadError::kSymmetryThreePlanes));
+static_assert(CANDORIX_ERROR_OUT_OF_MEMORY == static_cast<int>(ReadError::kOutOfMemory));
+
+struct ErrorCase {
+  const char* name;
+  std::string input;
+  candorix_error_code code;
+  std::int64_t line;
+};
+
+std::vector<ErrorCase> ErrorCases() {
+  LdtFixture noPlanes;
+  noPlanes.symmetry = 0;
+  noPlanes.cAngles.clear();
+  noPlanes.intensities.clear();
+  LdtFixture tooFew;
+  tooFew.symmetry = 2;
+  tooFew.cAngles.clear();
+  LdtFixture sixPlanes;
+  sixPlanes.symmetry = 3;
+  sixPlanes.cAngles = {"0", "60", "120", "180", "240", "300"};
+  sixPlanes.intensities.assign(4, {"1", "1", "1"});
+  return {
+      {"Converted", Valid(), CANDORIX_OK, 0},
+      {"EndsBefore", "only a company line\r\n", CANDORIX_ERROR_ENDS_BEFORE, 2},
+      {"NegativeCount", WithLine({}, 26, "-1"), CANDORIX_ERROR_NEGATIVE_COUNT, 26},
+      {"TooManyValues", WithLine({}, 26, "100000"), CANDORIX_ERROR_TOO_MANY_VALUES, 26},
+      {"BadSymmetry", WithLine({}, 3, "5"), CANDORIX_ERROR_BAD_SYMMETRY, 3},
+      {"TooFewCPlanes", Valid(tooFew), CANDORIX_ERROR_TOO_FEW_C_PLANES, 4},
+      {"NoCPlanes", Valid(noPlanes), CANDORIX_ERROR_NO_C_PLANES, 4},
+      {"SymmetryThreePlanes", Valid(sixPlanes), CANDORIX_ERROR_SYMMETRY_THREE_PLANES, 4},
+  };
+}
+
+// Each refusal's number, reason and line, as the C++ reader gives them.
+TEST(CInterface, RefusalsHaveTheReadersNumbers) {
+  for (const ErrorCase& row : ErrorCases()) {
+    SCOPED_TRACE(row.name);
+    LuminaireData record;
+    const ReadResult read = record.ParseEulumdat(row.input);
+    const Handle c = Convert(row.input);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(candorix_error(c.get()), row.code);
+    EXPECT_EQ(candorix_error(c.get()), static_cast<std::int32_t>(read.error));
+    EXPECT_EQ(candorix_ok(c.get()), row.code == CANDORIX_OK ? 1 : 0);
+    EXPECT_EQ(candorix_reason(c.get()), read.reason);
+    EXPECT_EQ(candorix_line(c.get()), row.line);
+    EXPECT_EQ(candorix_line(c.get()), read.line);
+  }
+  // No conversion at all is what running out of memory gives.
+  EXPECT_EQ(candorix_error(nullptr), CANDORIX_ERROR_OUT_OF_MEMORY);
+  EXPECT_STREQ(candorix_reason(nullptr), "");
+  EXPECT_EQ(candorix_line(nullptr), 0);
+}
+
+struct Utf8Case {
+  const char* name;
+  std::string bytes;
+  std::string utf8;
+};
+
+const Utf8Case kUtf8Cases[] = {
+    {"Ascii", "LED 10W", "LED 10W"},
+    {"Utf8Kept", "L\xC3\xBCmen \xE2\x82\xAC \xF0\x9F\x92\xA1",
+     "L\xC3\xBCmen \xE2\x82\xAC \xF0\x9F\x92\xA1"},
+    {"Latin1Half", "L\xFCmen \xB0 \xA0\xFF", "L\xC3\xBCmen \xC2\xB0 \xC2\xA0\xC3\xBF"},
+    {"EuroAndQuotes", "\x80 \x93x\x94 \x85", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D \xE2\x80\xA6"},
+    {"HighControlsTable", "\x8A\x8C\x8E\x9A\x9C\x9E\x9F\x99\x83",
+     "\xC5\xA0\xC5\x92\xC5\xBD\xC5\xA1\xC5\x93\xC5\xBE\xC5\xB8\xE2\x84\xA2\xC6\x92"},
+    {"UndefinedBytes", "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+    // Not UTF-8, though they look like it: the whole text is read as Windows-1252.
+    {"Overlong", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+    {"Surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+    {"AboveUnicode", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
+    {"CutShort", "ok \xE2\x82", "ok \xC3\xA2\xE2\x80\x9A"},
+    {"UtfAndLatin1Mixed", "\xC3\xBC\xFC", "\xC3\x83\xC2\xBC\xC3\xBC"},
+};
+
+// The bytes in a text line and in a lamp type: as they are, and as UTF-8.
+TEST(CInterface, TextsAsUtf8) {
+  for (const Utf8Case& row : kUtf8Cases) {
+    SCOPED_TRACE(row.name);
+    LdtFixture fixture;
+    fixture.lampSets[0][1] = row.bytes;
+    const Handle c = Convert(WithLine(fixture, 10, row.bytes));
+    ASSERT_EQ(candorix_ok(c.get()), 1);
+    size_t size = 0;
+    const char* text = candorix_text(c.get(), CANDORIX_LUMINAIRE_NUMBER, &size);
+    EXPECT_EQ(std::string(text, size), row.bytes);
+    text = candorix_text_utf8(c.get(), CANDORIX_LUMINAIRE_NUMBER, &size);
+    EXPECT_EQ(std::string(text, size), row.utf8);
+    EXPECT_EQ(text[size], '\0');
+    text = candorix_lamp_type(c.get(), 0, &size);
+    EXPECT_EQ(std::string(text, size), row.bytes);
+    text = candorix_lamp_type_utf8(c.get(), 0, &size);
+    EXPECT_EQ(std::string(text, size), row.utf8);
+  }
+}
+
+// Memory that runs out at any one allocation: candorix_convert gives no
+// conversion or a whole one; an output that can't be formatted is null with
+// size 0, and the same conversion gives it once memory is back.
+TEST(CInterface, OutOfMemoryAtEachAllocation) {
+  const std::string input = Valid(ThreeLampSets());
+  LuminaireData record;
+  ASSERT_TRUE(record.ParseEulumdat(input));
+  std::vector<std::string> expected(3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(record.FormatIes(expected[i], "lamp.ldt", static_cast<std::int32_t>(i)));
+  }
+  const auto output = [](const candorix_conversion* c, std::size_t index) {
+    size_t size = kUnset;
+    const unsigned char* bytes = candorix_output_bytes(c, index, &size);
+    if (bytes == nullptr) return "null/" + std::to_string(size);
+    return std::string(reinterpret_cast<const char*>(bytes), size);
+  };
+
+  bool failed = true;
+  long failures = 0;
+  for (long n = 0; failed; ++n) {
+    ASSERT_LT(n, 100000);
+    candorix_conversion* c = nullptr;
+    failed = WithAllocationFailing(
+        n, [&] { c = candorix_convert(input.data(), input.size(), "lamp.ldt", 8); });
+    EXPECT_EQ(c == nullptr, failed) << "allocation " << n;
+    failures += failed ? 1 : 0;
+    if (c == nullptr) {
+      EXPECT_EQ(candorix_error(c), CANDORIX_ERROR_OUT_OF_MEMORY);
+      continue;
+    }
+    EXPECT_EQ(candorix_output_count(c), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(output(c, i), expected[i]) << "allocation " << n;
+    candorix_free(c);
+  }
+
+  EXPECT_GT(failures, 3);  // the conversion allocates, and each of those failed once
+
+  failed = true;
+  failures = 0;
+  for (long n = 0; failed; ++n) {
+    ASSERT_LT(n, 100000);
+    const Handle c = Convert(input);
+    const unsigned char* bytes = nullptr;
+    size_t size = kUnset;
+    failed = WithAllocationFailing(n, [&] { bytes = candorix_output_bytes(c.get(), 1, &size); });
+    failures += failed ? 1 : 0;
+    if (failed) {
+      EXPECT_EQ(bytes, nullptr) << "allocation " << n;
+      EXPECT_EQ(size, 0u) << "allocation " << n;
+    } else {
+      ASSERT_NE(bytes, nullptr);
+      EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(bytes), size), expected[1]);
+    }
+    EXPECT_EQ(output(c.get(), 1), expected[1]) << "allocation " << n;
+    EXPECT_EQ(output(c.get(), 0), expected[0]) << "allocation " << n;
+  }
+  EXPECT_GT(failures, 0);
+}
+
+// 2,000 lamp sets over 360 x 300 intensities: about half a megabyte in, and
+// about 1.5 GB out in all. Converted output by output in a child process,
+// the peak stays well below what a few dozen outputs would hold.
+TEST(CInterface, ManyOutputsOneAtATime) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "measures a child's peak memory with fork and wait4";
+#else
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  LdtFixture fixture;
+  fixture.symmetry = 0;
+  fixture.cAngles.clear();
+  fixture.gammaAngles.clear();
+  for (int c = 0; c < 360; ++c) fixture.cAngles.push_back(std::to_string(c));
+  for (int g = 0; g < 300; ++g) fixture.gammaAngles.push_back(std::to_string(g * 0.6).substr(0, 5));
+  fixture.intensities.assign(360, std::vector<std::string>(300, "17"));
+  fixture.lampSets.assign(2000, {"1", "LED", "1000", "3000", "80", "10"});
+  const std::string input = Valid(fixture);
+  ASSERT_GT(input.size(), 450'000u);
+  ASSERT_LT(input.size(), 550'000u);
+  {
+    LuminaireData record;
+    ASSERT_TRUE(record.ParseEulumdat(input));
+    std::string one;
+    ASSERT_TRUE(record.FormatIes(one, "lamp.ldt", 0));
+    // All of them at once would be more than 64 MB many times over.
+    ASSERT_GT(one.size() * 2000, 16 * 64 * kMiB);
+  }
+
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    candorix_conversion* c = candorix_convert(input.data(), input.size(), "lamp.ldt", 8);
+    int status = candorix_output_count(c) == 2000 ? 0 : 2;
+    // Each output as the record formats it, the expected one made in one
+    // reused string.
+    LuminaireData record;
+    if (!record.ParseEulumdat(input)) status = 3;
+    std::string expected;
+    for (std::size_t i = 0; i < candorix_output_count(c); ++i) {
+      size_t size = 0;
+      const unsigned char* bytes = candorix_output_bytes(c, i, &size);
+      expected.clear();
+      if (bytes == nullptr ||
+          !record.FormatIes(expected, "lamp.ldt", static_cast<std::int32_t>(i)) ||
+          std::string_view(reinterpret_cast<const char*>(bytes), size) != expected) {
+        status = 4;
+      }
+    }
+    candorix_free(c);
+    ::_exit(status);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // A sanitized build needs room for its shadow memory and quarantine.
+  const std::uint64_t bound = 64 * kMiB + (CANDORIX_SANITIZED_BINARY ? 64 * kMiB : 0);
+  EXPECT_LE(static_cast<std::uint64_t>(usage.ru_maxrss) * 1024, bound);
+  std::cout << "peak resident memory of the child: " << usage.ru_maxrss / 1024 << " MB\n";
+#endif
+}
+
+}  // namespace
+}  // namespace candorix::test

@@ -1,0 +1,130 @@
+// The wrappers and the allocator behind fault_injection.h. Standard input,
+// output and error are the test's own: no faults there.
+#include "fault_injection.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <new>
+
+namespace candorix::test {
+Injection gInjection;
+}  // namespace candorix::test
+
+namespace {
+
+using candorix::test::Fault;
+using candorix::test::gInjection;
+
+bool Hit(Fault fault) {
+  if (gInjection.fault != fault || gInjection.fired) return false;
+  if (++gInjection.calls != gInjection.at) return false;
+  gInjection.fired = true;
+  return true;
+}
+
+// An interrupt right after the Nth file system call of any kind.
+void AfterCall() {
+  if (Hit(Fault::kInterrupt)) (void)::raise(SIGINT);
+}
+
+void* Allocate(std::size_t size) {
+  if (Hit(Fault::kAllocation)) return nullptr;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = Allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* p = Allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+extern "C" {
+ssize_t __real_read(int fd, void* buffer, std::size_t size);
+ssize_t __real_write(int fd, const void* buffer, std::size_t size);
+int __real_close(int fd);
+int __real_renameat(int from, const char* old, int to, const char* name);
+int __real_linkat(int from, const char* old, int to, const char* name, int flags);
+int __real_openat(int at, const char* path, int flags, ...);
+
+ssize_t __wrap_read(int fd, void* buffer, std::size_t size) {
+  if (fd > 2 && Hit(Fault::kRead)) {
+    errno = EIO;
+    return -1;
+  }
+  const ssize_t got = __real_read(fd, buffer, size);
+  if (fd > 2) AfterCall();
+  return got;
+}
+
+ssize_t __wrap_write(int fd, const void* buffer, std::size_t size) {
+  if (fd > 2 && Hit(Fault::kWrite)) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const ssize_t wrote = __real_write(fd, buffer, size);
+  if (fd > 2) AfterCall();
+  return wrote;
+}
+
+// A failed close has still closed the descriptor, as on Linux.
+int __wrap_close(int fd) {
+  const int closed = __real_close(fd);
+  if (fd > 2 && Hit(Fault::kClose)) {
+    errno = EIO;
+    return -1;
+  }
+  if (fd > 2) AfterCall();
+  return closed;
+}
+
+int __wrap_renameat(int from, const char* old, int to, const char* name) {
+  if (Hit(Fault::kRename)) {
+    errno = EACCES;
+    return -1;
+  }
+  const int renamed = __real_renameat(from, old, to, name);
+  AfterCall();
+  return renamed;
+}
+
+int __wrap_linkat(int from, const char* old, int to, const char* name, int flags) {
+  if (gInjection.linkRefused) {
+    errno = (flags & AT_EMPTY_PATH) != 0 ? EPERM : ENOENT;
+    return -1;
+  }
+  const int linked = __real_linkat(from, old, to, name, flags);
+  AfterCall();
+  return linked;
+}
+
+int __wrap_openat(int at, const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const auto mode = static_cast<mode_t>(va_arg(rest, unsigned int));
+  va_end(rest);
+  if (gInjection.unnamedRefused && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  const int fd = __real_openat(at, path, flags, mode);
+  AfterCall();
+  return fd;
+}
+}

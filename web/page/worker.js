@@ -1,0 +1,64 @@
+// The page's conversion worker: it reads each file it is sent, converts it
+// (each EULUMDAT member of a GLDF archive on its own) and posts back the
+// outputs and the record with what the viewer shows first, so that the page
+// never waits on a conversion.
+import createCandorix from "candorix";
+import wasmBytes from "candorix-wasm-bytes";
+import { unzipSync } from "fflate";
+import { maximum, warnings } from "./photometry.js";
+
+const converter = createCandorix({ wasm: wasmBytes });
+const isLdt = (name) => /\.ldt$/i.test(name);
+
+// One conversion as the page wants it, with the buffers to hand over.
+function converted(candorix, bytes, path, transfer) {
+  const result = candorix.convert(bytes, path);
+  if (!result.ok) return { path, result };
+  // Each output as a Blob made here: the page links to it without copying its bytes.
+  const outputs = result.outputs.map(({ path: name, bytes: data }) =>
+    ({ path: name, size: data.length, blob: new Blob([data], { type: "application/octet-stream" }) }));
+  const { record } = result;
+  transfer.push(record.cAngles.buffer, record.gammaAngles.buffer, record.intensities.buffer,
+    record.directRatios.buffer);
+  return { path, result: { ...result, outputs }, maximum: maximum(record), warnings: warnings(record, bytes) };
+}
+
+// A refusal the converter did not give: the file or the archive could not be read.
+const unread = (path, reason) => ({ path, result: { ok: false, reason, line: 0, outputs: [] }, unread: true });
+
+async function job({ file, path, gldf }, transfer) {
+  let bytes;
+  try {
+    bytes = new Uint8Array(await file.arrayBuffer());
+  } catch (error) {
+    return [unread(path, `the browser could not read the file (${error.name}: ${error.message})`)];
+  }
+  const candorix = await converter;
+  if (!gldf) return [converted(candorix, bytes, path, transfer)];
+  let members;
+  try {
+    members = unzipSync(bytes, { filter: (member) => isLdt(member.name) });
+  } catch (error) {
+    return [unread(path, `not a readable GLDF (zip) archive: ${error.message}`)];
+  }
+  bytes = null;
+  const names = Object.keys(members).sort();
+  if (names.length === 0) return [unread(path, "the GLDF archive holds no EULUMDAT (.ldt) file")];
+  return names.map((name) => {
+    const item = converted(candorix, members[name], `${path}/${name}`, transfer);
+    delete members[name];
+    return { ...item, archive: path };
+  });
+}
+
+self.onmessage = async ({ data }) => {
+  const transfer = [];
+  let items;
+  try {
+    items = await job(data, transfer);
+  } catch (error) {
+    items = [unread(data.path, `the conversion failed (${error.message})`)];
+  }
+  const candorix = await converter.catch(() => null);
+  self.postMessage({ id: data.id, items, memoryBytes: candorix?.memoryBytes ?? 0 }, transfer);
+};

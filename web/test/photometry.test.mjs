@@ -1,0 +1,116 @@
+// What the viewer computes from a record: any C-plane's intensities from the
+// stored ones and the symmetry, the plane pairs, Imax, beam and field
+// angles, and the warnings for implausible input.
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import {
+  defaultPairs, maximum, planeIntensities, planePairs, spread, warnings,
+} from "../page/photometry.js";
+
+// A record whose stored row for plane C is [C, C + 1000].
+function planes(symmetry, cAngles, stored) {
+  return {
+    symmetry, cAngles: new Float32Array(cAngles), cPlaneCount: cAngles.length, storedPlaneCount: stored.length,
+    gammaCount: 2, gammaAngles: new Float32Array([0, 90]),
+    intensities: new Float32Array(stored.flatMap((c) => [c, c + 1000])),
+  };
+}
+
+const quarter = [0, 45, 90, 135, 180, 225, 270, 315];
+const four = [0, 90, 180, 270];
+
+describe("a C-plane's intensities", () => {
+  const cases = [
+    // record, plane asked for, expected row
+    [planes(1, quarter, [0]), 270, [0, 1000]],
+    [planes(4, quarter, [0, 45, 90]), 180, [0, 1000]],
+    [planes(4, quarter, [0, 45, 90]), 270, [90, 1090]],
+    [planes(4, quarter, [0, 45, 90]), 315, [45, 1045]],
+    [planes(4, quarter, [0, 45, 90]), 22.5, [22.5, 1022.5]],
+    [planes(2, four, [0, 90, 180]), 270, [90, 1090]],
+    [planes(2, four, [0, 90, 180]), 180, [180, 1180]],
+    // Symmetric to C90-C270: C90 to C270 stored, C0 is C180 and C45 is C135.
+    [planes(3, four, [90, 180, 270]), 0, [180, 1180]],
+    [planes(3, four, [90, 180, 270]), 45, [135, 1135]],
+    [planes(3, four, [90, 180, 270]), 315, [225, 1225]],
+    [planes(0, four, four), 45, [45, 1045]],
+    [planes(0, four, four), 315, [135, 1135]],         // between C270 and C0 a full turn on
+    [planes(0, [0, 120, 240], [0, 120, 240]), 300, [120, 1120]],
+    [planes(0, four, four), -90, [270, 1270]],
+  ];
+  for (const [record, c, expected] of cases) {
+    test(`symmetry ${record.symmetry}, C${c}`, () => {
+      assert.deepEqual([...planeIntensities(record, c)], expected);
+    });
+  }
+});
+
+test("plane pairs: every C angle below 180 with its opposite, C0-C180 and C90-C270 first", () => {
+  const record = planes(0, Array.from({ length: 24 }, (_, i) => i * 15), []);
+  const pairs = planePairs(record);
+  assert.deepEqual(pairs.map((p) => p.name), Array.from({ length: 12 }, (_, i) => `C${i * 15}-C${i * 15 + 180}`));
+  assert.deepEqual(defaultPairs(pairs).map((p) => p.name), ["C0-C180", "C90-C270"]);
+  assert.deepEqual(planePairs(planes(1, [0], [0])).map((p) => p.name), ["C0-C180"]);
+  assert.deepEqual(defaultPairs(planePairs(planes(0, [0, 120, 240], []))).map((p) => p.name),
+    ["C0-C180", "C120-C300"]);
+});
+
+// A rotationally symmetric distribution, gamma 0 to 180 by 1 degree.
+function rotational(intensity) {
+  const gammas = Array.from({ length: 181 }, (_, g) => g);
+  return {
+    symmetry: 1, cAngles: new Float32Array([0]), cPlaneCount: 1, storedPlaneCount: 1, gammaCount: 181,
+    gammaAngles: new Float32Array(gammas), intensities: new Float32Array(gammas.map(intensity)),
+  };
+}
+
+describe("beam and field angles", () => {
+  const cosine = rotational((g) => (g <= 90 ? 100 * Math.cos((g * Math.PI) / 180) : 0));
+  const pair = { right: 0, left: 180 };
+  test("of a cosine distribution: twice acos(0.5) and twice acos(0.1)", () => {
+    assert.ok(Math.abs(spread(cosine, pair, 0.5) - 120) < 0.05, String(spread(cosine, pair, 0.5)));
+    assert.ok(Math.abs(spread(cosine, pair, 0.1) - (2 * Math.acos(0.1) * 180) / Math.PI) < 0.1);
+  });
+  test("around a maximum off the nadir, and not reached on a flat curve", () => {
+    // A batwing: the maximum at gamma 30 on both sides, falling to half at 10 and 50.
+    const batwing = rotational((g) => Math.max(0, 100 - 2.5 * Math.abs(g - 30)));
+    assert.ok(Math.abs(spread(batwing, pair, 0.5) - 100) < 1e-9, String(spread(batwing, pair, 0.5)));
+    assert.equal(spread(rotational(() => 50), pair, 0.5), null);
+    assert.equal(spread(rotational(() => 0), pair, 0.5), null);
+  });
+});
+
+test("Imax and its direction", () => {
+  const record = planes(0, four, four);
+  record.intensities[5] = 5000;  // C180, gamma 90
+  assert.deepEqual(maximum(record), { value: 5000, c: 180, gamma: 90 });
+});
+
+describe("warnings for input that converts", () => {
+  const clean = () => ({
+    ...planes(0, four, four), typeIndicator: 1, lampSets: [{ count: 1 }],
+  });
+  const text = new TextEncoder().encode("Company\r\n1\r\n");
+  const cases = [
+    ["none for a plausible file", (r) => r, text, []],
+    ["C-angles out of order", (r) => { r.cAngles = new Float32Array([0, 180, 90, 270]); }, text,
+      [/C-plane angles are not in ascending order/]],
+    ["gamma angles out of order", (r) => { r.gammaAngles = new Float32Array([90, 0]); }, text,
+      [/gamma angles are not in ascending order/]],
+    ["all intensities zero", (r) => { r.intensities.fill(0); }, text, [/Every intensity is zero/]],
+    ["a lamp count of zero", (r) => { r.lampSets = [{ count: 2 }, { count: 0 }]; }, text,
+      [/Lamp set 2 has a lamp count of zero/]],
+    ["control characters", (r) => r, new Uint8Array([0x41, 0x00, 0x0d, 0x0a, 0x1b]),
+      [/not look like an EULUMDAT file \(2 control characters\)/]],
+    ["a type indicator out of range", (r) => { r.typeIndicator = 9; }, text, [/type indicator 9/]],
+  ];
+  for (const [name, change, bytes, expected] of cases) {
+    test(name, () => {
+      const record = clean();
+      change(record);
+      const found = warnings(record, bytes);
+      assert.equal(found.length, expected.length, found.join(" | "));
+      expected.forEach((pattern, i) => assert.match(found[i], pattern));
+    });
+  }
+});
