@@ -6,15 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-wanted=()
-for p in g++ python3 python3-dev python3-setuptools python3-pybind11 python3-numpy python3-pytest \
-  python3-pandas python3-dask python3-distributed; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
-done
-if ((${#wanted[@]})); then
-  DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${wanted[@]}"
-fi
+source ci/lib.sh
+ensure_packages g++ python3 python3-dev python3-setuptools python3-pybind11 python3-numpy python3-pytest \
+  python3-pandas python3-dask python3-distributed
 
 if [[ ! -x build/release/app/candorix ]]; then
   cmake --preset release >/dev/null && cmake --build --preset release -j6 --target candorix_cli

@@ -6,17 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ python3 python3-venv python3-pip python3-setuptools python3-pybind11 python3-numpy
-  python3-pytest python3-build python3-matplotlib mypy)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}"
-fi
+source ci/lib.sh
+# Dask too: mypy checks candorix.dask.
+ensure_packages cmake g++ python3 python3-venv python3-pip python3-setuptools python3-pybind11 python3-numpy \
+  python3-pytest python3-build python3-matplotlib mypy python3-pandas python3-dask python3-distributed
 python=/usr/bin/python3
 jobs=$(($(nproc) < 6 ? $(nproc) : 6))
 export CANDORIX_BUILD_JOBS=$jobs

@@ -10,14 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-wanted=()
-for p in openssh-server openssh-client parallel; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
-done
-if ((${#wanted[@]})); then
-  DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${wanted[@]}"
-fi
+source ci/lib.sh
+ensure_packages openssh-server openssh-client parallel
 
 program=$PWD/build/release/app/candorix
 if [[ ! -x $program ]]; then

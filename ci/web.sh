@@ -9,21 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [[ -f ci/lib.sh ]]; then
-  # shellcheck source=lib.sh
-  source ci/lib.sh
-fi
-if ! declare -F ensure_packages >/dev/null; then
-  ensure_packages() {
-    local p wanted=()
-    for p in "$@"; do
-      dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
-    done
-    ((${#wanted[@]})) || return 0
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${wanted[@]}" >/dev/null
-  }
-fi
+source ci/lib.sh
 jobs=${ci_jobs:-${CI_JOBS:-$(nproc)}}
 
 ensure_packages cmake g++ make pkg-config emscripten chromium firefox-esr libfast-float-dev libfmt-dev
