@@ -22,13 +22,6 @@
 namespace candorix::test {
 namespace {
 
-bool IsLdt(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(c | 0x20); });
-  return extension == ".ldt";
-}
-
 // Collects what differs, by name.
 class Problems {
  public:
@@ -158,26 +151,5 @@ std::string Compare(const std::filesystem::path& input) {
 }  // namespace candorix::test
 
 int main(int argc, char** argv) {
-  int passed = 0;
-  int failed = 0;
-  for (int i = 1; i < argc; ++i) {
-    std::vector<std::filesystem::path> inputs;
-    for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {
-      if (entry.is_regular_file() && candorix::test::IsLdt(entry.path())) {
-        inputs.push_back(entry.path());
-      }
-    }
-    std::sort(inputs.begin(), inputs.end());
-    for (const auto& input : inputs) {
-      const std::string problems = candorix::test::Compare(input);
-      if (problems.empty()) {
-        ++passed;
-      } else {
-        ++failed;
-        std::cout << input.string() << ":\n" << problems;
-      }
-    }
-  }
-  std::cout << passed << " passed, " << failed << " failed\n";
-  return failed == 0 && passed > 0 ? 0 : 1;
+  return candorix::test::CompareEveryInput(argc, argv, candorix::test::Compare);
 }

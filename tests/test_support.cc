@@ -2,12 +2,43 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 
 namespace candorix::test {
+
+int CompareEveryInput(int argc, char** argv,
+                      std::string (*compare)(const std::filesystem::path& input)) {
+  const auto isLdt = [](const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(c | 0x20); });
+    return extension == ".ldt";
+  };
+  int passed = 0;
+  int failed = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::vector<std::filesystem::path> inputs;
+    for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {
+      if (entry.is_regular_file() && isLdt(entry.path())) inputs.push_back(entry.path());
+    }
+    std::sort(inputs.begin(), inputs.end());
+    for (const auto& input : inputs) {
+      const std::string problems = compare(input);
+      if (problems.empty()) {
+        ++passed;
+      } else {
+        ++failed;
+        std::cout << input.string() << ":\n" << problems;
+      }
+    }
+  }
+  std::cout << passed << " passed, " << failed << " failed\n";
+  return failed == 0 && passed > 0 ? 0 : 1;
+}
 
 TempDir::TempDir() {
   // A new directory under a random name, as mkdtemp makes one, on every system.

@@ -65,6 +65,13 @@ struct RunResult {
 RunResult RunCandorixBinary(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                             std::uint64_t fileSizeLimit = 0);
 
+// The main of a program that checks every EULUMDAT file (.ldt in any case)
+// of the directories named on its command line: `compare` gives what is
+// wrong with one file, "" when nothing. Prints each file's problems and a
+// count; the status is 0 when every file passed and there was at least one.
+int CompareEveryInput(int argc, char** argv,
+                      std::string (*compare)(const std::filesystem::path& input));
+
 }  // namespace candorix::test
 
 namespace candorix::test {
