@@ -130,7 +130,12 @@ check() {  # check DESCRIPTION COMMAND...: counts a failure when the command fai
 check "$(wc -l <"$work/list") files in $elapsed_ms ms: the status counts the $failed_batches batches with a refusal" \
   test "$rc" -eq "$failed_batches"
 check "standard output as in the local run" cmp "$work/local.out" "$work/remote.out"
-check "standard error as in the local run" cmp "$work/local.err" "$work/remote.err"
+# The remote shell runs the user's start-up files first (bash reads ~/.bashrc
+# under sshd), which may write lines of their own, such as a version
+# manager's: only the program's reason lines are compared, the others shown.
+grep -v '^candorix: ' "$work/remote.err" | sed 's/^/ssh: the remote shell wrote: /' | head -5 || true
+grep '^candorix: ' "$work/remote.err" >"$work/remote.reasons" || true
+check "standard error as in the local run" cmp "$work/local.err" "$work/remote.reasons"
 check "every output byte for byte as in the local run" diff -r "$work/local" "$work/remote"
 check "both machines took batches" \
   test "$(awk 'NR > 1 { print $2 }' "$work/joblog" | sort -u | tr '\n' ' ')" = "node1 node2 "

@@ -409,7 +409,9 @@ TEST_P(HostileInput, IsConvertedOrRefused) {
   }
 
   ChildLimits limits;
-  limits.alarmSeconds = 30;
+  // A guard against a hang, not a timing: a sanitized build on two busy
+  // cores takes over 30 s for the largest rows.
+  limits.alarmSeconds = CANDORIX_SANITIZED_BINARY ? 180 : 30;
   limits.fileSizeBytes = c.fileSizeBytes;
   limits.ignoreFileSizeSignal = c.fileSizeSignalIgnored;
   // AddressSanitizer reserves terabytes of address space at start-up, so a
@@ -465,7 +467,7 @@ std::string Head(const std::string& path, std::size_t size) {
 // the format calls for, whatever follows it.
 ChildLimits SmallChild() {
   ChildLimits limits;
-  limits.alarmSeconds = 30;
+  limits.alarmSeconds = CANDORIX_SANITIZED_BINARY ? 180 : 30;
   if (!CANDORIX_SANITIZED_BINARY) limits.addressSpaceBytes = 256 * kMiB;
   return limits;
 }
