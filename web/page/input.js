@@ -23,41 +23,41 @@ export function chosenFiles(fileList) {
   return collection;
 }
 
-async function walkHandle(collection, directory, prefix) {
-  let children;
-  try {
-    children = [];
+// The two ways a browser lets a folder be read, as the three steps the walk
+// below takes: a folder's children, whether a child is a folder, a child's file.
+const handles = {
+  async children(directory) {
+    const children = [];
     for await (const child of directory.values()) children.push(child);
-  } catch (error) {
-    collection.failures.push({ path: `${prefix}/`, reason: `the folder could not be read (${why(error)})` });
-    return;
-  }
-  children.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
-  for (const child of children) {
-    const path = `${prefix}/${child.name}`;
-    if (child.kind === "directory") {
-      await walkHandle(collection, child, path);
-      continue;
-    }
-    try {
-      found(collection, await child.getFile(), path);
-    } catch (error) {
-      collection.failures.push({ path, reason: `the browser could not read the file (${why(error)})` });
-    }
-  }
-}
+    return children;
+  },
+  isDirectory: (child) => child.kind === "directory",
+  file: (child) => child.getFile(),
+};
 
 function readBatch(reader) {
   return new Promise((resolve, reject) => reader.readEntries(resolve, reject));
 }
 
-async function walkEntry(collection, directory, prefix) {
-  const reader = directory.createReader();
-  const children = [];
-  try {
+const entries = {
+  async children(directory) {
+    const reader = directory.createReader();
+    const children = [];
     for (let batch = await readBatch(reader); batch.length > 0; batch = await readBatch(reader)) {
       children.push(...batch);
     }
+    return children;
+  },
+  isDirectory: (child) => child.isDirectory,
+  file: (child) => new Promise((resolve, reject) => child.file(resolve, reject)),
+};
+
+// Every file below `directory`, in name order, through `api` (handles or
+// entries); a folder or file that can't be read is a failure of its own.
+async function walk(collection, directory, prefix, api) {
+  let children;
+  try {
+    children = await api.children(directory);
   } catch (error) {
     collection.failures.push({ path: `${prefix}/`, reason: `the folder could not be read (${why(error)})` });
     return;
@@ -65,12 +65,12 @@ async function walkEntry(collection, directory, prefix) {
   children.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
   for (const child of children) {
     const path = `${prefix}/${child.name}`;
-    if (child.isDirectory) {
-      await walkEntry(collection, child, path);
+    if (api.isDirectory(child)) {
+      await walk(collection, child, path, api);
       continue;
     }
     try {
-      found(collection, await new Promise((resolve, reject) => child.file(resolve, reject)), path);
+      found(collection, await api.file(child), path);
     } catch (error) {
       collection.failures.push({ path, reason: `the browser could not read the file (${why(error)})` });
     }
@@ -91,9 +91,9 @@ export async function droppedFiles(dataTransfer) {
     if (pending) handle = await pending.catch(() => null);
     const name = handle?.name ?? entry?.name ?? file?.name ?? "(no name)";
     if (handle?.kind === "directory") {
-      await walkHandle(collection, handle, name);
+      await walk(collection, handle, name, handles);
     } else if (entry?.isDirectory) {
-      await walkEntry(collection, entry, name);
+      await walk(collection, entry, name, entries);
     } else if (file) {
       found(collection, file, file.name);
     } else {
