@@ -1,5 +1,6 @@
 #include "number_conversion.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -354,12 +355,22 @@ std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size
   const char* p = begin;
   std::size_t done = 0;
   if (input.size() >= 40) {
-    // The lines that begin at least 40 bytes before the end.
+    // The lines that begin at least 40 bytes before the end, taken in runs
+    // that can't pass it: a line the short scan takes is at most 33 bytes
+    // long, so a run of (room / 33) + 1 lines needs no check of the end.
     const char* const lastShort = end - 40;
-    for (; done < count && p <= lastShort; ++done) {
-      const char* const next = ParseShortPlainLine(p, values[done]);
-      if (next == nullptr) break;
-      p = next;
+    while (done < count && p <= lastShort) {
+      const auto room = static_cast<std::size_t>(lastShort - p);
+      float* value = values + done;
+      float* const runEnd = value + std::min(count - done, room / 33 + 1);
+      for (; value != runEnd; ++value) {
+        const char* const next = ParseShortPlainLine(p, *value);
+        if (next == nullptr) break;
+        p = next;
+      }
+      const bool stopped = value != runEnd;
+      done = static_cast<std::size_t>(value - values);
+      if (stopped) break;
     }
   }
   for (; done < count && end - p < 40; ++done) {

@@ -45,9 +45,10 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
 // (spelt as AppendFixed spells them).
 char* WriteLargeOneDecimal(char* out, float value);
 
-// The one-decimal texts of the tenths 0 to 9999 (0.0 to 999.9): the text in
-// the first bytes of the word as they lie in memory, its length (3 to 5) in
-// the top byte. 80 KB, which the fixed-point writer reads as a table.
+// The one-decimal texts of the tenths 0 to 9999 (0.0 to 999.9), each after a
+// blank, as a line of numbers holds them: the blank and the text in the
+// first bytes of the word as they lie in memory, their length (4 to 6) in the
+// top byte. 80 KB, which the fixed-point writer reads as a table.
 // The WebAssembly module goes out with the web page: there the texts are
 // made from kDigitPairs instead.
 #ifdef __EMSCRIPTEN__
@@ -60,6 +61,7 @@ inline constexpr std::array<std::uint64_t, kTenthsInTable> kOneDecimalTexts = []
   for (std::size_t tenths = 0; tenths < kTenthsInTable; ++tenths) {
     char text[8] = {};
     std::size_t length = 0;
+    text[length++] = ' ';
     const std::size_t whole = tenths / 10;
     if (whole >= 100) text[length++] = static_cast<char>('0' + whole / 100);
     if (whole >= 10) text[length++] = static_cast<char>('0' + whole / 10 % 10);
@@ -76,6 +78,31 @@ inline constexpr std::array<std::uint64_t, kTenthsInTable> kOneDecimalTexts = []
   return texts;
 }();
 
+// Sets `word` to the kOneDecimalTexts word of `value` when its one-decimal
+// text comes from the table (0 to below 999.95), and says whether it does:
+// for a writer that places a text by its length. WriteOneDecimal's table
+// path.
+inline bool OneDecimalWord(float value, std::uint64_t& word) {
+  if constexpr (kTenthsInTable == 0) {
+    return false;
+  } else {
+    const double tenfold = static_cast<double>(value) * 10.0;  // exact
+    // The tenfolds that round to a tenth in the table, in one unsigned
+    // comparison of the bits: every negative double (negative zero too) and
+    // NaN compare above.
+    constexpr double kTableEnd = static_cast<double>(kTenthsInTable) - 0.5;
+    std::uint64_t bits;
+    std::uint64_t endBits;
+    std::memcpy(&bits, &tenfold, sizeof bits);
+    std::memcpy(&endBits, &kTableEnd, sizeof endBits);
+    if (bits >= endBits) return false;
+    // Exact, and truncating it rounds (see WriteOneDecimal).
+    word = kOneDecimalTexts[static_cast<std::uint32_t>(
+        tenfold + 0.5)];  // NOLINT(bugprone-incorrect-roundings)
+    return true;
+  }
+}
+
 // Writes AppendFixed's text for (value, 1) at `out`, which has room for
 // kMaxOneDecimalLength characters, and returns the end of the text. Computed
 // faster, inline from 0 to below 9999.95 (a negative value gets its minus
@@ -83,9 +110,9 @@ inline constexpr std::array<std::uint64_t, kTenthsInTable> kOneDecimalTexts = []
 // a double, and so is that plus one half while it is below 10^5 (ten times a
 // float of at least 2^-9 has no bit below 2^-36; a smaller one rounds to 0
 // either way), so truncating it rounds the tenths as AppendFixed does. Below
-// 999.95 the text comes from kOneDecimalTexts, stored as one 8-byte word
-// (the top byte, the length, is overwritten by what follows or lies beyond
-// the text), so up to 9 bytes are written however short the text.
+// 999.95 the text comes from kOneDecimalTexts, 7 bytes of its word (the
+// top byte, the length, is overwritten by what follows or lies beyond the
+// text), so up to 7 bytes are written however short the text.
 inline char* WriteOneDecimal(char* out, float value) {
   const double tenfold = static_cast<double>(value) * 10.0;  // exact
   // From 0 to below 99999.5 in one unsigned comparison of the bits: every
@@ -95,14 +122,16 @@ inline char* WriteOneDecimal(char* out, float value) {
   std::uint64_t bits;
   std::memcpy(&bits, &tenfold, sizeof bits);
   if (bits >= kLimitBits) return WriteLargeOneDecimal(out, value);
+  if (std::uint64_t word; OneDecimalWord(value, word)) {
+    // The text without its blank: the word's bytes after the first.
+    unsigned char bytes[sizeof word];
+    std::memcpy(bytes, &word, sizeof word);
+    std::memcpy(out, bytes + 1, sizeof word - 1);
+    return out + (word >> 56) - 1;
+  }
   // Exact here (see above), where lround would cost a call.
   const auto tenths =
       static_cast<std::uint32_t>(tenfold + 0.5);  // NOLINT(bugprone-incorrect-roundings)
-  if (tenths < kTenthsInTable) {
-    const std::uint64_t word = kOneDecimalTexts[tenths];
-    std::memcpy(out, &word, sizeof word);
-    return out + (word >> 56);
-  }
   if (kTenthsInTable == 0 && tenths < 10000) {
     const std::size_t whole = tenths / 10;  // 0 to 999
     if (whole >= 100) {

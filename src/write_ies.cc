@@ -66,11 +66,28 @@ void WriteNumberLine(TextOutput& file, const float* values, std::size_t count,
     char* out = file.Reserve((blockEnd - i) * kMaxPiece + kNumberLineLimit);
     char* limit = out + (kNumberLineLimit - lineLength);
     if (i == 0) out = WriteOneDecimal(out, values[i++]);
-    for (; i < blockEnd; ++i) {
+    const float* const end = values + blockEnd;
+    for (const float* value = values + i; value != end; ++value) {
+      // Most values take their text, after its blank, from the table, whose
+      // word gives the length first: the line is ended before the piece, not
+      // moved after.
+      if (std::uint64_t word; OneDecimalWord(*value, word)) [[likely]] {
+        const std::size_t length = word >> 56;
+        if (out + length > limit) [[unlikely]] {
+          out[0] = '\r';
+          out[1] = '\n';
+          out += 2;
+          limit = out + kNumberLineLimit;
+        }
+        std::memcpy(out, &word, sizeof word);
+        out += length;
+        continue;
+      }
       char* const start = out;
       *out = ' ';
-      out = wrap(start, WriteOneDecimal(out + 1, values[i]), limit);
+      out = wrap(start, WriteOneDecimal(out + 1, *value), limit);
     }
+    i = blockEnd;
     lineLength = kNumberLineLimit - static_cast<std::size_t>(limit - out);
     file.Commit(out);
   }
