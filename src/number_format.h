@@ -97,8 +97,9 @@ inline bool OneDecimalWord(float value, std::uint64_t& word) {
     std::memcpy(&endBits, &kTableEnd, sizeof endBits);
     if (bits >= endBits) return false;
     // Exact, and truncating it rounds (see WriteOneDecimal).
-    word = kOneDecimalTexts[static_cast<std::uint32_t>(
-        tenfold + 0.5)];  // NOLINT(bugprone-incorrect-roundings)
+    const auto tenths =
+        static_cast<std::uint32_t>(tenfold + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+    word = kOneDecimalTexts[tenths];
     return true;
   }
 }
@@ -110,10 +111,17 @@ inline bool OneDecimalWord(float value, std::uint64_t& word) {
 // a double, and so is that plus one half while it is below 10^5 (ten times a
 // float of at least 2^-9 has no bit below 2^-36; a smaller one rounds to 0
 // either way), so truncating it rounds the tenths as AppendFixed does. Below
-// 999.95 the text comes from kOneDecimalTexts, 7 bytes of its word (the
-// top byte, the length, is overwritten by what follows or lies beyond the
-// text), so up to 7 bytes are written however short the text.
+// 999.95 the text comes from kOneDecimalTexts, its word without the blank
+// written as one 8-byte word (what lies beyond the text is overwritten by
+// what follows or lies beyond it), so up to 8 bytes are written however
+// short the text.
 inline char* WriteOneDecimal(char* out, float value) {
+  if (std::uint64_t word; OneDecimalWord(value, word)) {
+    // The text without its blank, the word's first byte in memory.
+    const std::uint64_t text = std::endian::native == std::endian::little ? word >> 8 : word << 8;
+    std::memcpy(out, &text, sizeof text);
+    return out + (word >> 56) - 1;
+  }
   const double tenfold = static_cast<double>(value) * 10.0;  // exact
   // From 0 to below 99999.5 in one unsigned comparison of the bits: every
   // negative double (negative zero too) and NaN compare above. (memcpy, as
@@ -122,13 +130,6 @@ inline char* WriteOneDecimal(char* out, float value) {
   std::uint64_t bits;
   std::memcpy(&bits, &tenfold, sizeof bits);
   if (bits >= kLimitBits) return WriteLargeOneDecimal(out, value);
-  if (std::uint64_t word; OneDecimalWord(value, word)) {
-    // The text without its blank: the word's bytes after the first.
-    unsigned char bytes[sizeof word];
-    std::memcpy(bytes, &word, sizeof word);
-    std::memcpy(out, bytes + 1, sizeof word - 1);
-    return out + (word >> 56) - 1;
-  }
   // Exact here (see above), where lround would cost a call.
   const auto tenths =
       static_cast<std::uint32_t>(tenfold + 0.5);  // NOLINT(bugprone-incorrect-roundings)
