@@ -153,6 +153,13 @@ constexpr std::array<float, kTenthsInValueTable> kTenthsValues = [] {
   return values;
 }();
 
+// The value of a number of tenths read by the line parsers: from
+// kTenthsValues below 1000, else by the division.
+float TenthsValue(std::uint32_t tenths) {
+  return tenths < kTenthsValues.size() ? kTenthsValues[tenths]
+                                       : static_cast<float>(static_cast<double>(tenths) / 10.0);
+}
+
 // ParseShortPlainLine for the commonest lines, "d.d" to "dddd.d" then CR LF
 // or LF: the end of the line, or nullptr for any other line (a blank, a
 // sign, more digits, no full stop), which the general scan then takes.
@@ -185,9 +192,48 @@ constexpr std::array<float, kTenthsInValueTable> kTenthsValues = [] {
   } else {
     return nullptr;
   }
-  value = tenths < kTenthsValues.size() ? kTenthsValues[tenths]
-                                        : static_cast<float>(static_cast<double>(tenths) / 10.0);
+  value = TenthsValue(tenths);
   return p;
+}
+
+// ParseOneDecimalLine for the lines that end in CR LF, on a little-endian
+// machine: the eight bytes at `p` are read as one word and matched against
+// the shape of each length ("d.d", "ddd.d", "dd.d", "dddd.d", the order in
+// which they are commonest) by masks: the full stop, CR and LF compared
+// exactly, and the digits checked all at once. The end of the line, or
+// nullptr when no shape fits.
+[[gnu::always_inline]] inline const char* ParseOneDecimalCrLfLine(const char* p, float& value) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  // A byte is a digit when its high nibble is 3 and stays 3 with 6 added.
+  // A carry out of a lower byte of at least 0xFA reaches the next one, but
+  // only when that lower byte is no digit, which fails the match anyway.
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
+  constexpr std::uint64_t kThrees = 0x3030303030303030u;
+  const std::uint64_t notDigit =
+      ((w & kHigh) ^ kThrees) | (((w + 0x0606060606060606u) & kHigh) ^ kThrees);
+  const auto digit = [p](int i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(p[i]));
+  };
+  constexpr std::uint32_t kZero = '0';
+  if ((w & 0xFFFF00FF00u) == 0x0A0D002E00u && (notDigit & 0xFF00FFu) == 0) {
+    value = TenthsValue(10 * digit(0) + digit(2) - 11 * kZero);
+    return p + 5;
+  }
+  if ((w & 0xFFFF00FF000000u) == 0x0A0D002E000000u && (notDigit & 0xFF00FFFFFFu) == 0) {
+    value = TenthsValue(1000 * digit(0) + 100 * digit(1) + 10 * digit(2) + digit(4) - 1111 * kZero);
+    return p + 7;
+  }
+  if ((w & 0xFFFF00FF0000u) == 0x0A0D002E0000u && (notDigit & 0xFF00FFFFu) == 0) {
+    value = TenthsValue(100 * digit(0) + 10 * digit(1) + digit(3) - 111 * kZero);
+    return p + 6;
+  }
+  if ((w & 0xFFFF00FF00000000u) == 0x0A0D002E00000000u && (notDigit & 0xFF00FFFFFFFFu) == 0) {
+    value = TenthsValue(10000 * digit(0) + 1000 * digit(1) + 100 * digit(2) + 10 * digit(3) +
+                        digit(5) - 11111 * kZero);
+    return p + 8;
+  }
+  return nullptr;
 }
 
 // ParsePlainRealLine for `p`, which is followed by at least 40 bytes: the end
@@ -196,6 +242,9 @@ constexpr std::array<float, kTenthsInValueTable> kTenthsValues = [] {
 // characters, so the line is not cut at kMaxLineText characters.
 [[gnu::always_inline]] inline const char* ParseShortPlainLine(const char* p, float& value) {
   static_assert(33 <= kMaxLineText);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (const char* const next = ParseOneDecimalCrLfLine(p, value)) return next;
+  }
   if (const char* const next = ParseOneDecimalLine(p, value)) return next;
   const PlainNumber number = ScanShortPlainNumber(p);
   if (number.digits == 0) return nullptr;

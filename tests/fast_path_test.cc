@@ -89,6 +89,35 @@ TEST(PlainRealLine, TakesOnlyWhatTheGeneralPathReadsTheSame) {
   }
 }
 
+// Every byte value at each of the first eight positions of the commonest
+// lines, which are matched as whole words: whatever the fast path takes, it
+// reads as the general path does.
+TEST(PlainRealLine, EveryByteInTheCommonestLines) {
+  for (const std::string line : {"7.5\r\n", "42.0\r\n", "123.4\r\n", "1234.5\r\n"}) {
+    const std::string base = line + kMoreLines;
+    float value = 0.0f;
+    EXPECT_EQ(ParsePlainRealLine(base, value), line.size()) << line;
+    for (std::size_t position = 0; position < 8; ++position) {
+      for (int byte = 0; byte < 256; ++byte) {
+        // The reader's text ends before a 0x1A byte: the fast path never sees one.
+        if (byte == 0x1A) continue;
+        std::string input = base;
+        input[position] = static_cast<char>(byte);
+        LineReader lines(input);
+        std::string_view text;
+        ASSERT_TRUE(lines.Next(text));
+        const std::size_t length = ParsePlainRealLine(input, value);
+        if (length == 0) continue;
+        const auto shown = testing::PrintToString(input.substr(0, 8));
+        EXPECT_EQ(length, input.size() - lines.Remaining()) << shown;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(value),
+                  std::bit_cast<std::uint32_t>(ParseReal(text)))
+            << shown;
+      }
+    }
+  }
+}
+
 TEST(PlainRealLine, ManyLinesStopAtTheFirstOneNotTaken) {
   const std::string input = "1.5\n2\r\n3e2\n4\n" + kMoreLines;
   float values[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
