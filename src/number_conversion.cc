@@ -136,36 +136,20 @@ PlainNumber ScanPlainNumber(const char* p, const char* end) {
 constexpr std::uint16_t kCrLf =
     std::endian::native == std::endian::little ? '\r' | '\n' << 8 : '\r' << 8 | '\n';
 
-// The float of each number of tenths below 10000 (0.0 to 999.9), as the
-// division gives it: the double nearest to tenths / 10, then the nearest
-// float. A table of 40 KB saves the division, the slowest step.
-// The WebAssembly module goes out with the web page, so it divides instead.
-#ifdef __EMSCRIPTEN__
-constexpr std::size_t kTenthsInValueTable = 0;
-#else
-constexpr std::size_t kTenthsInValueTable = 10000;
-#endif
-constexpr std::array<float, kTenthsInValueTable> kTenthsValues = [] {
-  std::array<float, kTenthsInValueTable> values{};
-  for (std::size_t tenths = 0; tenths < values.size(); ++tenths) {
-    values[tenths] = static_cast<float>(static_cast<double>(tenths) / 10.0);
-  }
-  return values;
-}();
-
-// The value of a number of tenths read by the line parsers: from
-// kTenthsValues below 1000, else by the division.
+// The float of a number of tenths below 100000 (0.0 to 9999.9) as the
+// general scan gives it: the double nearest to tenths / 10, then the
+// nearest float. Multiplying by the double nearest to 0.1 instead gives the
+// same float for every one of them (a test reads them all), at a fraction
+// of a division's cost and without a table.
 float TenthsValue(std::uint32_t tenths) {
-  return tenths < kTenthsValues.size() ? kTenthsValues[tenths]
-                                       : static_cast<float>(static_cast<double>(tenths) / 10.0);
+  return static_cast<float>(static_cast<double>(tenths) * 0.1);
 }
 
 // ParseShortPlainLine for the commonest lines, "d.d" to "dddd.d" then CR LF
 // or LF: the end of the line, or nullptr for any other line (a blank, a
 // sign, more digits, no full stop), which the general scan then takes.
 // Unrolled and without end checks: it reads at most 8 bytes. The value is
-// the same as the general scan's: the tenths, an exact integer, divided by
-// 10 in one correctly rounded division (from kTenthsValues below 1000).
+// the same as the general scan's (TenthsValue).
 [[gnu::always_inline]] inline const char* ParseOneDecimalLine(const char* p, float& value) {
   constexpr unsigned kFullStop = unsigned{'.'} - unsigned{'0'};
   unsigned digit = static_cast<unsigned char>(p[0]) - unsigned{'0'};

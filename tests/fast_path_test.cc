@@ -118,6 +118,22 @@ TEST(PlainRealLine, EveryByteInTheCommonestLines) {
   }
 }
 
+// Every value of the commonest lines, 0.0 to 9999.9, with either line end.
+TEST(PlainRealLine, EveryOneDecimalValue) {
+  for (const std::string_view end : {"\r\n", "\n"}) {
+    for (int tenths = 0; tenths < 100000; ++tenths) {
+      const std::string line =
+          std::to_string(tenths / 10) + '.' + std::to_string(tenths % 10) + std::string(end);
+      const std::string input = line + kMoreLines;
+      float value = -1.0f;
+      ASSERT_EQ(ParsePlainRealLine(input, value), line.size()) << line;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(value),
+                std::bit_cast<std::uint32_t>(ParseReal(line.substr(0, line.size() - end.size()))))
+          << line;
+    }
+  }
+}
+
 TEST(PlainRealLine, ManyLinesStopAtTheFirstOneNotTaken) {
   const std::string input = "1.5\n2\r\n3e2\n4\n" + kMoreLines;
   float values[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
