@@ -9,6 +9,7 @@
 #include <string>
 
 #include "line_reader.h"
+#include "number_table.h"
 #include "real_chars.h"
 
 namespace candorix {
@@ -135,22 +136,15 @@ PlainNumber ScanPlainNumber(const char* p, const char* end) {
 constexpr std::uint16_t kCrLf =
     std::endian::native == std::endian::little ? '\r' | '\n' << 8 : '\r' << 8 | '\n';
 
-// The float of each number of tenths below 10000 (0.0 to 999.9), as the
-// division gives it: the double nearest to tenths / 10, then the nearest
-// float. A table of 40 KB saves the division, the slowest step.
-// The WebAssembly module goes out with the web page, so it divides instead.
-#ifdef __EMSCRIPTEN__
-constexpr std::size_t kTenthsInValueTable = 0;
-#else
-constexpr std::size_t kTenthsInValueTable = 10000;
-#endif
-constexpr std::array<float, kTenthsInValueTable> kTenthsValues = [] {
-  std::array<float, kTenthsInValueTable> values{};
-  for (std::size_t tenths = 0; tenths < values.size(); ++tenths) {
-    values[tenths] = static_cast<float>(static_cast<double>(tenths) / 10.0);
-  }
-  return values;
-}();
+// The float of a number of tenths as the division gives it: the double
+// nearest to tenths / 10, then the nearest float.
+constexpr float TenthsValue(std::size_t tenths) {
+  return static_cast<float>(static_cast<double>(tenths) / 10.0);
+}
+
+// TenthsValue below 10000 (0.0 to 999.9): a table of 40 KB saves the
+// division, the slowest step.
+constexpr const auto& kTenthsValues = kNumberTable<float, 10000, TenthsValue>;
 
 // ParseShortPlainLine for the commonest lines, "d.d" to "dddd.d" then CR LF
 // or LF: the end of the line, or nullptr for any other line (a blank, a
@@ -184,8 +178,7 @@ constexpr std::array<float, kTenthsInValueTable> kTenthsValues = [] {
   } else {
     return nullptr;
   }
-  value = tenths < kTenthsValues.size() ? kTenthsValues[tenths]
-                                        : static_cast<float>(static_cast<double>(tenths) / 10.0);
+  value = tenths < kTenthsValues.size() ? kTenthsValues[tenths] : TenthsValue(tenths);
   return p;
 }
 

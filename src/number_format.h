@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "number_table.h"
+
 namespace candorix {
 
 // The longest text WriteOneDecimal writes: a float's magnitude has at most 39
@@ -45,36 +47,31 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
 // (spelt as AppendFixed spells them).
 char* WriteLargeOneDecimal(char* out, float value);
 
-// The one-decimal texts of the tenths 0 to 9999 (0.0 to 999.9): the text in
+// The one-decimal text of the tenths 0 to 9999 (0.0 to 999.9): the text in
 // the first bytes of the word as they lie in memory, its length (3 to 5) in
-// the top byte. 80 KB, which the fixed-point writer reads as a table.
-// The WebAssembly module goes out with the web page: there the texts are
-// made from kDigitPairs instead.
-#ifdef __EMSCRIPTEN__
-inline constexpr std::size_t kTenthsInTable = 0;
-#else
-inline constexpr std::size_t kTenthsInTable = 10000;
-#endif
-inline constexpr std::array<std::uint64_t, kTenthsInTable> kOneDecimalTexts = [] {
-  std::array<std::uint64_t, kTenthsInTable> texts{};
-  for (std::size_t tenths = 0; tenths < kTenthsInTable; ++tenths) {
-    char text[8] = {};
-    std::size_t length = 0;
-    const std::size_t whole = tenths / 10;
-    if (whole >= 100) text[length++] = static_cast<char>('0' + whole / 100);
-    if (whole >= 10) text[length++] = static_cast<char>('0' + whole / 10 % 10);
-    text[length++] = static_cast<char>('0' + whole % 10);
-    text[length++] = '.';
-    text[length++] = static_cast<char>('0' + tenths % 10);
-    std::uint64_t word = std::uint64_t{length} << 56;
-    for (std::size_t i = 0; i < length; ++i) {
-      const std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
-      word |= std::uint64_t{static_cast<unsigned char>(text[i])} << shift;
-    }
-    texts[tenths] = word;
+// the top byte.
+constexpr std::uint64_t OneDecimalText(std::size_t tenths) {
+  char text[8] = {};
+  std::size_t length = 0;
+  const std::size_t whole = tenths / 10;
+  if (whole >= 100) text[length++] = static_cast<char>('0' + whole / 100);
+  if (whole >= 10) text[length++] = static_cast<char>('0' + whole / 10 % 10);
+  text[length++] = static_cast<char>('0' + whole % 10);
+  text[length++] = '.';
+  text[length++] = static_cast<char>('0' + tenths % 10);
+  std::uint64_t word = std::uint64_t{length} << 56;
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+    word |= std::uint64_t{static_cast<unsigned char>(text[i])} << shift;
   }
-  return texts;
-}();
+  return word;
+}
+
+// OneDecimalText of every tenths below kTenthsInTable: 80 KB, which the
+// fixed-point writer reads as a table.
+inline constexpr std::size_t kTenthsInTable = 10000;
+inline constexpr const auto& kOneDecimalTexts =
+    kNumberTable<std::uint64_t, kTenthsInTable, OneDecimalText>;
 
 // Writes AppendFixed's text for (value, 1) at `out`, which has room for
 // kMaxOneDecimalLength characters, and returns the end of the text. Computed
@@ -102,22 +99,6 @@ inline char* WriteOneDecimal(char* out, float value) {
     const std::uint64_t word = kOneDecimalTexts[tenths];
     std::memcpy(out, &word, sizeof word);
     return out + (word >> 56);
-  }
-  if (kTenthsInTable == 0 && tenths < 10000) {
-    const std::size_t whole = tenths / 10;  // 0 to 999
-    if (whole >= 100) {
-      *out++ = static_cast<char>('0' + whole / 100);
-      std::memcpy(out, &kDigitPairs[(whole % 100) * 2], 2);
-      out += 2;
-    } else if (whole >= 10) {
-      std::memcpy(out, &kDigitPairs[whole * 2], 2);
-      out += 2;
-    } else {
-      *out++ = static_cast<char>('0' + whole);
-    }
-    out[0] = '.';
-    out[1] = static_cast<char>('0' + (tenths - whole * 10));
-    return out + 2;
   }
   const std::size_t whole = tenths / 10;  // 1000 to 9999
   std::memcpy(out, &kDigitPairs[(whole / 100) * 2], 2);
