@@ -24,7 +24,8 @@ std::string Written(double value) {
 
 std::string Expected(double value) {
   char text[64];
-  return {text, std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 16).ptr};
+  return {text,
+          std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 16).ptr};
 }
 
 double FromBits(std::uint64_t bits) {
@@ -59,7 +60,8 @@ TEST(WriteScientific17, AgreesWithTheStandardLibrary) {
     std::memcpy(&bits, &value, sizeof bits);
     for (std::uint64_t step = 0; step < 5; ++step) check(FromBits(bits - 2 + step));
   }
-  for (double value : {0.0, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 0.5, 1.0, 9.5}) {
+  for (double value :
+       {0.0, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 0.5, 1.0, 9.5}) {
     check(value);
   }
   EXPECT_EQ(differences, 0);

@@ -84,8 +84,8 @@ std::size_t Convert(const std::string& bytes, const std::string& name, bool outp
     }
     if (outputsOnly) {
       std::size_t size = 0;
-      const std::string luminaire(
-          candorix_text_utf8(conversion, CANDORIX_LUMINAIRE_NAME, &size), size);
+      const std::string luminaire(candorix_text_utf8(conversion, CANDORIX_LUMINAIRE_NAME, &size),
+                                  size);
       total += luminaire.size() +
                static_cast<std::size_t>(candorix_integer(conversion, CANDORIX_SYMMETRY) & 1);
     } else {
