@@ -12,6 +12,7 @@ import { createServer } from "node:http";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
+import { gzipSync } from "node:zlib";
 import { unzipSync, zipSync } from "fflate";
 import puppeteer from "puppeteer-core";
 import { defaultPairs, maximum, planePairs, spread } from "../page/photometry.js";
@@ -153,6 +154,11 @@ const folderNative = [
 ];
 
 describe(`the page in ${browserName}`, () => {
+  test("is under 200 KB gzipped", () => {
+    const gzipped = gzipSync(readFileSync(pagePath), { level: 9 }).length;
+    assert.ok(gzipped < 200 * 1024, `${(gzipped / 1024).toFixed(1)} KB gzipped`);
+  });
+
   test("shows the command line's messages and offers its exact outputs", async () => {
     await pick(inputs.map((i) => i.file), inputs.length);
     assert.deepEqual(await texts(".message"), inputs.flatMap((i) => i.native.messages));
