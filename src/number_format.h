@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "number_table.h"
+
 namespace candorix {
 
 // The longest text WriteOneDecimal writes: a float's magnitude has at most 39
@@ -45,63 +47,54 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
 // (spelt as AppendFixed spells them).
 char* WriteLargeOneDecimal(char* out, float value);
 
-// The one-decimal texts of the tenths 0 to 9999 (0.0 to 999.9), each after a
-// blank, as a line of numbers holds them: the blank and the text in the
-// first bytes of the word as they lie in memory, their length (4 to 6) in the
-// top byte. 80 KB, which the fixed-point writer reads as a table.
-// The WebAssembly module goes out with the web page: there the texts are
-// made from kDigitPairs instead.
-#ifdef __EMSCRIPTEN__
-inline constexpr std::size_t kTenthsInTable = 0;
-#else
-inline constexpr std::size_t kTenthsInTable = 10000;
-#endif
-inline constexpr std::array<std::uint64_t, kTenthsInTable> kOneDecimalTexts = [] {
-  std::array<std::uint64_t, kTenthsInTable> texts{};
-  for (std::size_t tenths = 0; tenths < kTenthsInTable; ++tenths) {
-    char text[8] = {};
-    std::size_t length = 0;
-    text[length++] = ' ';
-    const std::size_t whole = tenths / 10;
-    if (whole >= 100) text[length++] = static_cast<char>('0' + whole / 100);
-    if (whole >= 10) text[length++] = static_cast<char>('0' + whole / 10 % 10);
-    text[length++] = static_cast<char>('0' + whole % 10);
-    text[length++] = '.';
-    text[length++] = static_cast<char>('0' + tenths % 10);
-    std::uint64_t word = std::uint64_t{length} << 56;
-    for (std::size_t i = 0; i < length; ++i) {
-      const std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
-      word |= std::uint64_t{static_cast<unsigned char>(text[i])} << shift;
-    }
-    texts[tenths] = word;
+// The one-decimal text of the tenths 0 to 9999 (0.0 to 999.9) after a
+// blank, as a line of numbers holds it: the blank and the text in the first
+// bytes of the word as they lie in memory, their length (4 to 6) in the top
+// byte.
+constexpr std::uint64_t OneDecimalText(std::size_t tenths) {
+  char text[8] = {};
+  std::size_t length = 0;
+  text[length++] = ' ';
+  const std::size_t whole = tenths / 10;
+  if (whole >= 100) text[length++] = static_cast<char>('0' + whole / 100);
+  if (whole >= 10) text[length++] = static_cast<char>('0' + whole / 10 % 10);
+  text[length++] = static_cast<char>('0' + whole % 10);
+  text[length++] = '.';
+  text[length++] = static_cast<char>('0' + tenths % 10);
+  std::uint64_t word = std::uint64_t{length} << 56;
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+    word |= std::uint64_t{static_cast<unsigned char>(text[i])} << shift;
   }
-  return texts;
-}();
+  return word;
+}
+
+// OneDecimalText of every tenths below kTenthsInTable: 80 KB, which the
+// fixed-point writer reads as a table.
+inline constexpr std::size_t kTenthsInTable = 10000;
+inline constexpr const auto& kOneDecimalTexts =
+    kNumberTable<std::uint64_t, kTenthsInTable, OneDecimalText>;
 
 // Sets `word` to the kOneDecimalTexts word of `value` when its one-decimal
 // text comes from the table (0 to below 999.95), and says whether it does:
 // for a writer that places a text by its length. WriteOneDecimal's table
 // path.
 inline bool OneDecimalWord(float value, std::uint64_t& word) {
-  if constexpr (kTenthsInTable == 0) {
-    return false;
-  } else {
-    const double tenfold = static_cast<double>(value) * 10.0;  // exact
-    // The tenfolds that round to a tenth in the table, in one unsigned
-    // comparison of the bits: every negative double (negative zero too) and
-    // NaN compare above.
-    constexpr double kTableEnd = static_cast<double>(kTenthsInTable) - 0.5;
-    std::uint64_t bits;
-    std::uint64_t endBits;
-    std::memcpy(&bits, &tenfold, sizeof bits);
-    std::memcpy(&endBits, &kTableEnd, sizeof endBits);
-    if (bits >= endBits) return false;
-    // Exact, and truncating it rounds (see WriteOneDecimal).
-    const auto tenths =
-        static_cast<std::uint32_t>(tenfold + 0.5);  // NOLINT(bugprone-incorrect-roundings)
-    word = kOneDecimalTexts[tenths];
-    return true;
-  }
+  const double tenfold = static_cast<double>(value) * 10.0;  // exact
+  // The tenfolds that round to a tenth in the table, in one unsigned
+  // comparison of the bits: every negative double (negative zero too) and
+  // NaN compare above.
+  constexpr double kTableEnd = static_cast<double>(kTenthsInTable) - 0.5;
+  std::uint64_t bits;
+  std::uint64_t endBits;
+  std::memcpy(&bits, &tenfold, sizeof bits);
+  std::memcpy(&endBits, &kTableEnd, sizeof endBits);
+  if (bits >= endBits) return false;
+  // Exact, and truncating it rounds (see WriteOneDecimal).
+  const auto tenths =
+      static_cast<std::uint32_t>(tenfold + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+  word = kOneDecimalTexts[tenths];
+  return true;
 }
 
 // Writes AppendFixed's text for (value, 1) at `out`, which has room for
@@ -133,23 +126,7 @@ inline char* WriteOneDecimal(char* out, float value) {
   // Exact here (see above), where lround would cost a call.
   const auto tenths =
       static_cast<std::uint32_t>(tenfold + 0.5);  // NOLINT(bugprone-incorrect-roundings)
-  if (kTenthsInTable == 0 && tenths < 10000) {
-    const std::size_t whole = tenths / 10;  // 0 to 999
-    if (whole >= 100) {
-      *out++ = static_cast<char>('0' + whole / 100);
-      std::memcpy(out, &kDigitPairs[(whole % 100) * 2], 2);
-      out += 2;
-    } else if (whole >= 10) {
-      std::memcpy(out, &kDigitPairs[whole * 2], 2);
-      out += 2;
-    } else {
-      *out++ = static_cast<char>('0' + whole);
-    }
-    out[0] = '.';
-    out[1] = static_cast<char>('0' + (tenths - whole * 10));
-    return out + 2;
-  }
-  const std::size_t whole = tenths / 10;  // 1000 to 9999
+  const std::size_t whole = tenths / 10;          // 1000 to 9999
   std::memcpy(out, &kDigitPairs[(whole / 100) * 2], 2);
   std::memcpy(out + 2, &kDigitPairs[(whole % 100) * 2], 2);
   out[4] = '.';

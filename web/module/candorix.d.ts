@@ -65,14 +65,18 @@ export interface CandorixRecord {
   lampSets: CandorixLampSet[];
 }
 
-/** A file that was read: one output per lamp set, in lamp-set order, and the record. */
-export interface CandorixConverted {
+/** A file that was read, converted with `{ record: false }`: one output per lamp set, in lamp-set order. */
+export interface CandorixConvertedOutputs {
   ok: true;
   outputs: CandorixOutput[];
-  record: CandorixRecord;
   /** The same as record.luminaireName and record.symmetry. */
   luminaireName: string;
   symmetry: number;
+}
+
+/** A file that was read: one output per lamp set, in lamp-set order, and the record. */
+export interface CandorixConverted extends CandorixConvertedOutputs {
+  record: CandorixRecord;
 }
 
 /** A file that was refused. */
@@ -88,6 +92,18 @@ export interface CandorixRefused {
 }
 
 export type CandorixResult = CandorixConverted | CandorixRefused;
+/** What convert() gives with `{ record: false }`. */
+export type CandorixOutputsResult = CandorixConvertedOutputs | CandorixRefused;
+
+export interface CandorixConvertOptions {
+  /** false leaves the record out of the result, for callers that want only the outputs (faster). Default true. */
+  record?: boolean;
+}
+
+/** convert()'s result for its options: without the record when `record` is false. */
+export type CandorixResultFor<Options extends CandorixConvertOptions> =
+  Options extends { record: false } ? CandorixOutputsResult
+    : Options extends { record?: true } ? CandorixResult : CandorixResult | CandorixOutputsResult;
 
 /** The bytes of a file: a Uint8Array (node's Buffer is one), an ArrayBuffer or another view. */
 export type CandorixBytes = Uint8Array | ArrayBuffer | ArrayBufferView;
@@ -98,7 +114,8 @@ export interface Candorix {
    * names the input: each output quotes it and is named after it. Never
    * throws for any bytes.
    */
-  convert(bytes: CandorixBytes, path?: string): CandorixResult;
+  convert<Options extends CandorixConvertOptions = {}>(bytes: CandorixBytes, path?: string,
+    options?: Options): CandorixResultFor<Options>;
   /** The module's memory in bytes; it grows with the largest file converted. */
   readonly memoryBytes: number;
 }

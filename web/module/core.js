@@ -13,17 +13,6 @@ const kNoMemory = "not enough memory for the conversion";
 const kOutOfMemory = 10;  // candorix_error's number for it
 const kDefaultPath = "lamp.ldt";
 
-// The names of the text, integer, real and lamp fields, in the C
-// interface's numbering.
-const textFields = ["companyId", "reportNumber", "luminaireName", "luminaireNumber", "fileName",
-  "dateUser"];
-const integerNames = ["typeIndicator", "symmetry", "cPlaneCount", "gammaCount", "luminaireLength",
-  "luminaireWidth", "luminaireHeight", "areaLength", "areaWidth", "areaHeightC0", "areaHeightC90",
-  "areaHeightC180", "areaHeightC270", "lampSetCount", "storedPlaneCount"];
-const realNames = ["cPlaneStep", "gammaStep", "downwardFluxFraction", "lightOutputRatio", "intensityFactor",
-  "tilt"];
-const lampRealNames = ["totalFlux", "colourAppearance", "colourRendering", "wattage"];
-
 function refusal(reason, line = 0, error = kOutOfMemory) {
   return { ok: false, reason, line, error, outputs: [] };
 }
@@ -74,36 +63,61 @@ function converter(wasm) {
     return floats(pointer, size());
   }
 
+  // The record, as one object literal (so every record has one shape). The
+  // field numbers are the C interface's.
   function record(conversion) {
-    const r = {};
-    for (let field = 0; field < textFields.length; ++field) {
-      r[textFields[field]] = text(wasm._candorix_text_utf8, conversion, field);
-    }
-    for (let field = 0; field < integerNames.length; ++field) {
-      r[integerNames[field]] = wasm._candorix_integer(conversion, field);
-    }
-    for (let field = 0; field < realNames.length; ++field) {
-      r[realNames[field]] = wasm._candorix_real(conversion, field);
-    }
-    r.directRatios = floats(wasm._candorix_direct_ratios(conversion), 10);
-    r.cAngles = floatArray(wasm._candorix_c_angles, conversion);
-    r.gammaAngles = floatArray(wasm._candorix_gamma_angles, conversion);
-    r.intensities = floatArray(wasm._candorix_intensities, conversion);
-    r.lampSets = [];
-    for (let i = 0; i < r.lampSetCount; ++i) {
-      const lamp = {
+    const textAt = (field) => text(wasm._candorix_text_utf8, conversion, field);
+    const integer = (field) => wasm._candorix_integer(conversion, field);
+    const real = (field) => wasm._candorix_real(conversion, field);
+    const lampSets = [];
+    for (let i = 0, count = integer(13); i < count; ++i) {
+      lampSets.push({
         count: wasm._candorix_lamp_count(conversion, i),
         type: text(wasm._candorix_lamp_type_utf8, conversion, i),
-      };
-      for (let field = 0; field < lampRealNames.length; ++field) {
-        lamp[lampRealNames[field]] = wasm._candorix_lamp_real(conversion, i, field);
-      }
-      r.lampSets.push(lamp);
+        totalFlux: wasm._candorix_lamp_real(conversion, i, 0),
+        colourAppearance: wasm._candorix_lamp_real(conversion, i, 1),
+        colourRendering: wasm._candorix_lamp_real(conversion, i, 2),
+        wattage: wasm._candorix_lamp_real(conversion, i, 3),
+      });
     }
-    return r;
+    return {
+      companyId: textAt(0),
+      reportNumber: textAt(1),
+      luminaireName: textAt(2),
+      luminaireNumber: textAt(3),
+      fileName: textAt(4),
+      dateUser: textAt(5),
+      typeIndicator: integer(0),
+      symmetry: integer(1),
+      cPlaneCount: integer(2),
+      gammaCount: integer(3),
+      luminaireLength: integer(4),
+      luminaireWidth: integer(5),
+      luminaireHeight: integer(6),
+      areaLength: integer(7),
+      areaWidth: integer(8),
+      areaHeightC0: integer(9),
+      areaHeightC90: integer(10),
+      areaHeightC180: integer(11),
+      areaHeightC270: integer(12),
+      lampSetCount: integer(13),
+      storedPlaneCount: integer(14),
+      cPlaneStep: real(0),
+      gammaStep: real(1),
+      downwardFluxFraction: real(2),
+      lightOutputRatio: real(3),
+      intensityFactor: real(4),
+      tilt: real(5),
+      directRatios: floats(wasm._candorix_direct_ratios(conversion), 10),
+      cAngles: floatArray(wasm._candorix_c_angles, conversion),
+      gammaAngles: floatArray(wasm._candorix_gamma_angles, conversion),
+      intensities: floatArray(wasm._candorix_intensities, conversion),
+      lampSets,
+    };
   }
 
-  function results(conversion) {
+  // The result; the record only when `withRecord`.
+  function results(conversion, withRecord) {
     if (!wasm._candorix_ok(conversion)) {
       return refusal(utf8.decode(cString(wasm.HEAPU8, wasm._candorix_reason(conversion))),
         Number(wasm._candorix_line(conversion)), wasm._candorix_error(conversion));
@@ -115,12 +129,16 @@ function converter(wasm) {
       const path = text(wasm._candorix_output_path, conversion, i);
       outputs.push({ path, bytes: sized(wasm._candorix_output_bytes, conversion, i) });
     }
+    if (!withRecord) {
+      return { ok: true, outputs, luminaireName: text(wasm._candorix_text_utf8, conversion, 2),
+        symmetry: wasm._candorix_integer(conversion, 1) };
+    }
     const read = record(conversion);
     return { ok: true, outputs, record: read, luminaireName: read.luminaireName, symmetry: read.symmetry };
   }
 
   return {
-    convert(input, path = kDefaultPath) {
+    convert(input, path = kDefaultPath, options = {}) {
       const bytes = asBytes(input);
       const pathBytes = encoder.encode(String(path));
       const total = bytes.length + pathBytes.length;
@@ -137,7 +155,7 @@ function converter(wasm) {
       }
       if (conversion === 0) return refusal(kNoMemory);
       try {
-        return results(conversion);
+        return results(conversion, options?.record !== false);
       } finally {
         wasm._candorix_free(conversion);
       }

@@ -1,6 +1,7 @@
 // Conversions per second of the core in process through the C interface,
 // the same calls the WebAssembly module's convert() makes (the outputs and
-// the record copied out), for comparison with it. Each
+// the record copied out; with --outputs-only first, the outputs alone, as
+// convert() with { record: false }), for comparison with it. Each
 // EULUMDAT file named on the command line is read into memory once, then
 // converted over and over for at least a second after a warm-up. Prints one
 // line per file: its name, conversions per second, conversions, milliseconds.
@@ -65,9 +66,10 @@ std::size_t ReadRecord(const candorix_conversion* conversion) {
 }
 
 // One conversion as the module's convert() makes it: the outputs copied
-// out, then the record. The number of output bytes (plus the record's
-// figure), 0 after a refusal.
-std::size_t Convert(const std::string& bytes, const std::string& name) {
+// out, then the record unless `outputsOnly` (then the luminaire name and the
+// symmetry). The number of output bytes (plus the record's figure), 0 after
+// a refusal.
+std::size_t Convert(const std::string& bytes, const std::string& name, bool outputsOnly) {
   candorix_conversion* conversion =
       candorix_convert(bytes.data(), bytes.size(), name.data(), name.size());
   std::size_t total = 0;
@@ -80,7 +82,15 @@ std::size_t Convert(const std::string& bytes, const std::string& name) {
       if (output != nullptr) total += std::vector<unsigned char>(output, output + size).size();
       total += kept_path.empty() ? 0U : 1U;
     }
-    total += ReadRecord(conversion);
+    if (outputsOnly) {
+      std::size_t size = 0;
+      const std::string luminaire(candorix_text_utf8(conversion, CANDORIX_LUMINAIRE_NAME, &size),
+                                  size);
+      total += luminaire.size() +
+               static_cast<std::size_t>(candorix_integer(conversion, CANDORIX_SYMMETRY) & 1);
+    } else {
+      total += ReadRecord(conversion);
+    }
   }
   candorix_free(conversion);
   return total;
@@ -89,22 +99,23 @@ std::size_t Convert(const std::string& bytes, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int a = 1; a < argc; ++a) {
+  const bool outputsOnly = argc > 1 && std::string(argv[1]) == "--outputs-only";
+  for (int a = outputsOnly ? 2 : 1; a < argc; ++a) {
     const std::string path = argv[a];
     const std::string name = path.substr(path.find_last_of('/') + 1);
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in || Convert(bytes, name) == 0) {
+    if (!in || Convert(bytes, name, outputsOnly) == 0) {
       std::fprintf(stderr, "native_speed: %s does not convert\n", path.c_str());
       return 1;
     }
     std::size_t sink = 0;
-    for (int i = 0; i < 20; ++i) sink += Convert(bytes, name);
+    for (int i = 0; i < 20; ++i) sink += Convert(bytes, name, outputsOnly);
     std::int64_t count = 0;
     const auto start = Clock::now();
     auto elapsed = Clock::duration::zero();
     while (elapsed < std::chrono::seconds(1)) {
-      for (int i = 0; i < 10; ++i) sink += Convert(bytes, name);
+      for (int i = 0; i < 10; ++i) sink += Convert(bytes, name, outputsOnly);
       count += 10;
       elapsed = Clock::now() - start;
     }

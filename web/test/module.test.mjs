@@ -105,13 +105,26 @@ describe("the result", () => {
       record.lightOutputRatio, record.intensityFactor, record.tilt], [15, 5, 100, 62.5, 1, 0]);
     assert.deepEqual([record.luminaireLength, record.luminaireWidth, record.luminaireHeight,
       record.areaLength, record.areaWidth], [1200, 150, 80, 1180, 130]);
-    assert.deepEqual(record.lampSets.map((l) => [l.count, l.type, l.totalFlux, l.wattage]),
-      [[2, "T5 HE 28W/840", 5200, 62], [1, "T5 HE 35W/840", 6650, 78], [2, "T5 HO 54W/830", 8900, 118]]);
+    // The colour fields are numbers: "4000K" and "1B" read as 4000 and 1.
+    assert.deepEqual(record.lampSets.map((l) => [l.count, l.type, l.totalFlux, l.colourAppearance,
+      l.colourRendering, l.wattage]), [[2, "T5 HE 28W/840", 5200, 4000, 1, 62],
+      [1, "T5 HE 35W/840", 6650, 4000, 1, 78], [2, "T5 HO 54W/830", 8900, 3000, 1, 118]]);
     assert.ok(record.directRatios instanceof Float32Array);
     assert.deepEqual([...record.directRatios.slice(0, 2)], [Math.fround(0.45), Math.fround(0.52)]);
     assert.deepEqual([...record.cAngles], Array.from({ length: 24 }, (_, i) => i * 15));
     assert.deepEqual([...record.gammaAngles], Array.from({ length: 19 }, (_, i) => i * 5));
     assert.equal(record.intensities.length, 7 * 19);
+  });
+
+  test("with { record: false } the same outputs, name and symmetry, without the record", () => {
+    for (const [bytes, name] of [[file(ownFixtureDir, "three_lamp_sets.ldt"), "three.ldt"],
+      [example, "linea1200.ldt"], [file(ownFixtureDir, "ends_early.ldt"), "ends_early.ldt"]]) {
+      const { record, ...full } = candorix.convert(bytes, name);
+      assert.deepEqual(candorix.convert(bytes, name, { record: false }), full, name);
+      assert.equal(record === undefined, !full.ok, name);
+    }
+    assert.deepEqual(candorix.convert(example, undefined, { record: false }).outputs.map((o) => o.path),
+      ["lamp.ies"]);
   });
 
   test("the intensities are the file's, row by row", () => {

@@ -94,6 +94,8 @@ describe("the npm package", () => {
           const line: number = result.line;
           console.log(why, line, result.error);
         }
+        const fast = candorix.convert(bytes, undefined, { record: false });
+        if (fast.ok) console.log(fast.outputs[0].path, fast.luminaireName);
         await createCandorix({ wasm: new Uint8Array(8) });
         export {};
       `);
@@ -103,11 +105,14 @@ describe("the npm package", () => {
         const candorix = await createCandorix();
         const result = candorix.convert("not bytes", "lamp.ldt");
         console.log(result.reason);
+        const fast = candorix.convert(new Uint8Array(4), "lamp.ldt", { record: false });
+        if (fast.ok) console.log(fast.record);
         export {};
       `);
       assert.notEqual(wrong.status, 0, "a string accepted as the bytes");
       assert.match(wrong.stdout, /Argument of type 'string' is not assignable/);
       assert.match(wrong.stdout, /Property 'reason' does not exist on type 'CandorixConverted'/);
+      assert.match(wrong.stdout, /Property 'record' does not exist on type 'CandorixConvertedOutputs'/);
     });
   }
 });

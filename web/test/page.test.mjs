@@ -12,6 +12,7 @@ import { createServer } from "node:http";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
+import { gzipSync } from "node:zlib";
 import { unzipSync, zipSync } from "fflate";
 import puppeteer from "puppeteer-core";
 import { defaultPairs, maximum, planePairs, spread } from "../page/photometry.js";
@@ -153,6 +154,11 @@ const folderNative = [
 ];
 
 describe(`the page in ${browserName}`, () => {
+  test("is under 200 KB gzipped", () => {
+    const gzipped = gzipSync(readFileSync(pagePath), { level: 9 }).length;
+    assert.ok(gzipped < 200 * 1024, `${(gzipped / 1024).toFixed(1)} KB gzipped`);
+  });
+
   test("shows the command line's messages and offers its exact outputs", async () => {
     await pick(inputs.map((i) => i.file), inputs.length);
     assert.deepEqual(await texts(".message"), inputs.flatMap((i) => i.native.messages));
@@ -417,8 +423,10 @@ describe(`the page in ${browserName}`, () => {
 });
 
 // The npm package as a web developer uses it, in pages served over HTTP
-// from this machine's loopback address: bundled by esbuild with nothing
-// external (its README's recipe), and imported as it is by a plain module script.
+// from this machine's loopback address: bundled with nothing external by
+// esbuild (its README's recipe), by Vite and by webpack (no configuration
+// for the module: they follow its new URL(..., import.meta.url) to the
+// WebAssembly and emit it), and imported as it is by a plain module script.
 describe(`the npm package in ${browserName}`, () => {
   const site = path.join(work, "site");
   let server;
@@ -445,6 +453,32 @@ describe(`the npm package in ${browserName}`, () => {
       outdir: path.join(site, "bundle"), publicPath: "/bundle/", loader: { ".wasm": "file" }, logLevel: "warning" });
     const bundle = readFileSync(path.join(site, "bundle", "app.js"), "utf8");
     assert.doesNotMatch(bundle, /node:|readFile/, "node's modules reached the browser bundle");
+
+    // The same app without the esbuild recipe: createCandorix() finds its WebAssembly itself.
+    writeFileSync(path.join(project, "plain.js"), `
+      import createCandorix from "candorix";
+      window.convertExample = async () => {
+        const candorix = await createCandorix();
+        const result = candorix.convert(await (await fetch("/example.ldt")).arrayBuffer());
+        return result.outputs.map((o) => [o.path, [...o.bytes]]);
+      };
+    `);
+    const { build: viteBuild } = await import("vite");
+    await viteBuild({ root: project, configFile: false, logLevel: "warn", base: "/vite/",
+      build: { outDir: path.join(site, "vite"), emptyOutDir: true,
+        rollupOptions: { input: path.join(project, "plain.js"), output: { entryFileNames: "app.js" } } } });
+    const { default: webpack } = await import("webpack");
+    const stats = await new Promise((resolve, reject) => webpack({
+      mode: "production", target: "web", context: project, entry: "./plain.js",
+      output: { path: path.join(site, "webpack"), filename: "app.js", publicPath: "/webpack/" },
+    }, (error, result) => (error ? reject(error) : resolve(result))));
+    assert.ok(!stats.hasErrors(), stats.toString("errors-only"));
+    for (const bundler of ["vite", "webpack"]) {
+      const app = readFileSync(path.join(site, bundler, "app.js"), "utf8");
+      assert.doesNotMatch(app, /node:|readFile/, `node's modules reached the ${bundler} bundle`);
+      writeFileSync(path.join(site, `${bundler}.html`),
+        `<!doctype html><script ${bundler === "vite" ? 'type="module" ' : ""}src="/${bundler}/app.js"></script>`);
+    }
     copyFileSync(path.join(examplesDir, "linea1200.ldt"), path.join(site, "example.ldt"));
     const pkg = path.join(project, "node_modules", "candorix");
     writeFileSync(path.join(site, "index.html"), "<!doctype html><title>module</title>");
@@ -502,6 +536,45 @@ describe(`the npm package in ${browserName}`, () => {
       assertExample(await other.evaluate(() => window.convertExample()));
     } finally {
       await other.close();
+    }
+  });
+
+  for (const bundler of ["vite", "webpack"]) {
+    test(`bundled by ${bundler === "vite" ? "Vite" : "webpack"} with no externals, its WebAssembly emitted as an asset`,
+      async () => {
+        const other = await browser.newPage();
+        const fetched = [];
+        other.on("request", (request) => fetched.push(new URL(request.url()).pathname));
+        try {
+          await other.goto(`${origin}/${bundler}.html`);
+          await other.waitForFunction(() => typeof window.convertExample === "function");
+          assertExample(await other.evaluate(() => window.convertExample()));
+          const wasm = fetched.filter((name) => name.endsWith(".wasm"));
+          assert.equal(wasm.length, 1, fetched.join(" "));
+          assert.ok(wasm[0].startsWith(`/${bundler}/`), wasm[0]);
+        } finally {
+          await other.close();
+        }
+      });
+  }
+
+  test("served by Vite's dev server with the README's optimizeDeps setting", async () => {
+    const project = path.join(work, "user");
+    mkdirSync(path.join(project, "public"), { recursive: true });
+    copyFileSync(path.join(examplesDir, "linea1200.ldt"), path.join(project, "public", "example.ldt"));
+    writeFileSync(path.join(project, "index.html"), '<!doctype html><script type="module" src="/plain.js"></script>');
+    const { createServer: viteServer } = await import("vite");
+    const dev = await viteServer({ root: project, configFile: false, logLevel: "warn",
+      server: { host: "127.0.0.1", port: 0 }, optimizeDeps: { exclude: ["candorix"] } });
+    await dev.listen();
+    const other = await browser.newPage();
+    try {
+      await other.goto(dev.resolvedUrls.local[0]);
+      await other.waitForFunction(() => typeof window.convertExample === "function", { timeout: 30_000 });
+      assertExample(await other.evaluate(() => window.convertExample()));
+    } finally {
+      await other.close();
+      await dev.close();
     }
   });
 
