@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "find_byte.h"
+
 namespace candorix {
 namespace {
 
@@ -11,19 +13,16 @@ constexpr char kTextEnd = 0x1A;
 
 // The end of the text in [begin, end): its first 0x1A byte, or `end`.
 const char* TextEnd(const char* begin, const char* end) {
-  if (begin == end) return end;
-  const void* found = std::memchr(begin, kTextEnd, static_cast<std::size_t>(end - begin));
-  return found == nullptr ? end : static_cast<const char*>(found);
+  const char* const found = FindByte(begin, end, kTextEnd);
+  return found == nullptr ? end : found;
 }
 
 // A line's text from its bytes without the line end: up to the first NUL,
 // at most kMaxLineText characters.
 std::string_view LineText(std::string_view line) {
   line = line.substr(0, std::min(line.size(), kMaxLineText));
-  const void* nul = std::memchr(line.data(), '\0', line.size());
-  if (nul != nullptr) {
-    line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - line.data()));
-  }
+  const char* const nul = FindByte(line.data(), line.data() + line.size(), '\0');
+  if (nul != nullptr) line = line.substr(0, static_cast<std::size_t>(nul - line.data()));
   return line;
 }
 
@@ -50,9 +49,9 @@ std::uint64_t LineReader::Remaining() const {
 
 bool LineReader::Next(std::string_view& text) {
   const auto available = static_cast<std::size_t>(end_ - pos_);
-  const void* lf = available == 0 ? nullptr : std::memchr(pos_, '\n', available);
+  const char* const lf = FindByte(pos_, end_, '\n');
   if (lf != nullptr) {
-    const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - pos_);
+    const auto length = static_cast<std::size_t>(lf - pos_);
     std::string_view line(pos_, length);
     pos_ += length + 1;
     consumed_ += length + 1;
@@ -77,9 +76,8 @@ bool LineReader::NextAcrossWindows(std::string_view& text) {
   bool ended = false;
   for (;;) {
     const auto available = static_cast<std::size_t>(end_ - pos_);
-    const void* lf = available == 0 ? nullptr : std::memchr(pos_, '\n', available);
-    const std::size_t part =
-        lf == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(lf) - pos_);
+    const char* const lf = FindByte(pos_, end_, '\n');
+    const std::size_t part = lf == nullptr ? available : static_cast<std::size_t>(lf - pos_);
     const std::size_t copied = std::min(part, sizeof head_ - kept);
     if (copied != 0) std::memcpy(head_ + kept, pos_, copied);
     kept += copied;

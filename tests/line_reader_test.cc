@@ -1,10 +1,12 @@
 // The lines of a text stream: line ends, 0x1A, NUL and the 79-character cut.
 #include "line_reader.h"
+#include "find_byte.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,6 +148,33 @@ TEST(LineReader, RemainingCountsUnreadBytes) {
   EXPECT_EQ(text, "g");
   EXPECT_EQ(reader.Remaining(), 0u);
   EXPECT_FALSE(reader.Next(text));
+}
+
+// The word-at-a-time search the WebAssembly module uses against memchr: every
+// length up to 40, the byte at every position or nowhere, each start within a
+// word, among neighbours that differ from it by one bit or by one.
+TEST(FindByteByWords, FindsWhatMemchrFinds) {
+  for (const char byte : {'\n', '\0', '\x1A', '\x80', '\xFF'}) {
+    const auto target = static_cast<unsigned char>(byte);
+    const char near[] = {static_cast<char>(target ^ 1), static_cast<char>(target ^ 0x80),
+                         static_cast<char>(target + 1), static_cast<char>(target - 1)};
+    for (std::size_t offset = 0; offset < 8; ++offset) {
+      for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {  // `length`: nowhere
+          std::string text(offset + length, 'x');
+          for (std::size_t i = 0; i < length; ++i) text[offset + i] = near[i % 4];
+          if (at < length) text[offset + at] = byte;
+          const char* const begin = text.data() + offset;
+          const char* const end = begin + length;
+          const void* const expected = length == 0 ? nullptr : std::memchr(begin, target, length);
+          EXPECT_EQ(FindByteByWords(begin, end, byte), expected)
+              << "byte " << int{target} << " offset " << offset << " length " << length << " at "
+              << at;
+          EXPECT_EQ(FindByte(begin, end, byte), expected);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
