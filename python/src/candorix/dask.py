@@ -7,7 +7,7 @@
     table = candorix.dask.convert_collection(paths)   # the current client
 
 Each task converts a batch of files one after another with
-:func:`candorix.convert_file`, in the worker's process, so every output is
+:func:`candorix.convert_files`, in the worker's process, so every output is
 written beside its input exactly as ``candorix FILE`` writes it: replacing its
 name whole or not at all, never over the input. A worker holds the paths and
 results of the batch it converts, and one file's data at a time.
@@ -38,22 +38,22 @@ Row = Tuple[Any, bool, str, int, List[Any]]
 
 
 def convert_batch(paths: Iterable[Any]) -> List[Row]:
-    """Converts each file of ``paths`` with :func:`candorix.convert_file` and
-    returns one row per file: (input, ok, reason, line, outputs). A file that
-    can't be converted gives ``ok=False`` with the program's reason and the
-    line where reading stopped (0 for none); ``outputs`` then lists those
-    written before it stopped."""
+    """Converts each file of ``paths`` as :func:`candorix.convert_file` does,
+    all in one :func:`candorix.convert_files` call (the GIL released once for
+    the batch), and returns one row per file: (input, ok, reason, line,
+    outputs). A file that can't be converted gives ``ok=False`` with the
+    program's reason and the line where reading stopped (0 for none);
+    ``outputs`` then lists those written before it stopped."""
+    paths = list(paths)
     rows: List[Row] = []
-    for path in paths:
+    for path, outcome in zip(paths, candorix.convert_files(paths)):
         name = os.fspath(path)
-        try:
-            written = candorix.convert_file(path)
-        except OSError as error:
-            reason = getattr(error, "reason", None) or error.strerror or str(error)
-            done = getattr(error, "written", [])
-            rows.append((name, False, reason, getattr(error, "line", 0), [os.fspath(p) for p in done]))
+        if isinstance(outcome, OSError):
+            reason = getattr(outcome, "reason", None) or outcome.strerror or str(outcome)
+            done = getattr(outcome, "written", [])
+            rows.append((name, False, reason, getattr(outcome, "line", 0), [os.fspath(p) for p in done]))
         else:
-            rows.append((name, True, "", 0, [os.fspath(p) for p in written]))
+            rows.append((name, True, "", 0, [os.fspath(p) for p in outcome]))
     return rows
 
 
