@@ -582,8 +582,7 @@ int CopyNew(std::intptr_t from, std::intptr_t to) {
     if (got == 0) return 0;
     offset += got;
     for (ssize_t done = 0; done < got;) {
-      const std::int64_t wrote =
-          WriteNew(to, buffer + done, static_cast<std::size_t>(got - done));
+      const std::int64_t wrote = WriteNew(to, buffer + done, static_cast<std::size_t>(got - done));
       if (wrote < 0) return static_cast<int>(-wrote);
       done += static_cast<ssize_t>(wrote);
     }

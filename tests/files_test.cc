@@ -475,23 +475,39 @@ TEST(OutputFile, ANameThatAppearsBeforeCommitIsCheckedThen) {
          WriteFile(d / "lamp.ies", "old");
          ::chmod((d / "lamp.ies").c_str(), 0600);
        },
-       true, "", {"lamp.ies", "lamp.ldt"}, "lamp.ies", 0600},
+       true,
+       "",
+       {"lamp.ies", "lamp.ldt"},
+       "lamp.ies",
+       0600},
       {"a link to a file in another directory: the new file made there",
        [](const TempDir& d) {
          fs::create_directory(d / "other");
          WriteFile(d / "other/real.ies", "old");
          fs::create_symlink("other/real.ies", d / "lamp.ies");
        },
-       true, "", {"lamp.ies -> other/real.ies", "lamp.ldt", "other/", "other/real.ies"},
+       true,
+       "",
+       {"lamp.ies -> other/real.ies", "lamp.ldt", "other/", "other/real.ies"},
        "other/real.ies"},
       {"a link to a missing file",
-       [](const TempDir& d) { fs::create_symlink("real.ies", d / "lamp.ies"); }, false,
-       "a link to a missing file", {"lamp.ies -> real.ies", "lamp.ldt"}, ""},
-      {"a directory", [](const TempDir& d) { fs::create_directory(d / "lamp.ies"); }, false,
-       "not a regular file", {"lamp.ies/", "lamp.ldt"}, ""},
+       [](const TempDir& d) { fs::create_symlink("real.ies", d / "lamp.ies"); },
+       false,
+       "a link to a missing file",
+       {"lamp.ies -> real.ies", "lamp.ldt"},
+       ""},
+      {"a directory",
+       [](const TempDir& d) { fs::create_directory(d / "lamp.ies"); },
+       false,
+       "not a regular file",
+       {"lamp.ies/", "lamp.ldt"},
+       ""},
       {"a hard link to the input",
-       [](const TempDir& d) { fs::create_hard_link(d / "lamp.ldt", d / "lamp.ies"); }, false,
-       "leads to the input file", {"lamp.ies", "lamp.ldt"}, ""},
+       [](const TempDir& d) { fs::create_hard_link(d / "lamp.ldt", d / "lamp.ies"); },
+       false,
+       "leads to the input file",
+       {"lamp.ies", "lamp.ldt"},
+       ""},
   };
   if (::geteuid() == 0) {
     cases.push_back({"another user's file in a shared directory",
@@ -500,8 +516,10 @@ TEST(OutputFile, ANameThatAppearsBeforeCommitIsCheckedThen) {
                        WriteFile(d / "lamp.ies", "old");
                        ::chown((d / "lamp.ies").c_str(), 65534, 65534);
                      },
-                     false, "a link or file of another user in a shared directory",
-                     {"lamp.ies", "lamp.ldt"}, ""});
+                     false,
+                     "a link or file of another user in a shared directory",
+                     {"lamp.ies", "lamp.ldt"},
+                     ""});
   }
   const std::string bytes = "IESNA:LM-63-1995\r\nnew bytes\r\n";
   for (const Case& c : cases) {
