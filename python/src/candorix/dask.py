@@ -22,6 +22,7 @@ from __future__ import annotations
 
 import itertools
 import os
+import pickle
 import uuid
 from typing import Any, Dict, Iterable, Iterator, List, Optional, Tuple
 
@@ -55,6 +56,14 @@ def convert_batch(paths: Iterable[Any]) -> List[Row]:
         else:
             rows.append((name, True, "", 0, [os.fspath(p) for p in outcome]))
     return rows
+
+
+def _convert_batch_packed(paths: List[Any]) -> bytes:
+    """:func:`convert_batch`'s rows as one pickled bytes object, the form a
+    task's result travels in: Dask hands a result of hundreds of small
+    tuples from the worker to the client far more slowly than one bytes
+    object of the same rows, more slowly even than the batch converts."""
+    return pickle.dumps(convert_batch(paths), protocol=pickle.HIGHEST_PROTOCOL)
 
 
 def _batches(paths: Iterable[Any], size: int) -> Iterator[List[Any]]:
@@ -113,7 +122,8 @@ def convert_collection(paths: Any, client: Optional[Any] = None, *, batch_size: 
     def submit(count: int) -> List[Any]:
         following = list(itertools.islice(batches, count))
         keys = [f"candorix-batch-{run}-{index}" for index, _ in following]
-        futures: List[Any] = cluster.map(convert_batch, [batch for _, batch in following], key=keys, pure=False)
+        futures: List[Any] = cluster.map(_convert_batch_packed, [batch for _, batch in following], key=keys,
+                                         pure=False)
         index_of.update((key, index) for key, (index, _) in zip(keys, following))
         return futures
 
@@ -121,8 +131,8 @@ def convert_collection(paths: Any, client: Optional[Any] = None, *, batch_size: 
     running = as_completed(submit(window))
     for finished in running.batches():
         # The rows of every batch that has finished, in one request.
-        for future, rows in zip(finished, cluster.gather(finished)):
-            done[index_of.pop(future.key)] = rows
+        for future, packed in zip(finished, cluster.gather(finished)):
+            done[index_of.pop(future.key)] = pickle.loads(packed)
             future.release()
         running.update(submit(len(finished)))
     return _table(done[i] for i in range(len(done)))
