@@ -3,8 +3,8 @@
 // in N threads: what the kernel lets threads writing into one directory do
 // in parallel, measured apart from the reader, the writer and Python.
 //
-//   c++ -std=c++20 -O2 bench/output_calls.cc -o output_calls -pthread
-//   ./output_calls DIR WAY THREADS ROUNDS
+//   cmake --build --preset bench --target output_calls
+//   build/bench/bench/output_calls DIR WAY THREADS ROUNDS
 //
 // WAY is "new" (the input read; the output's directory opened; an unnamed
 // file written and linked as the output's new name), "lookup" (the same,
