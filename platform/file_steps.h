@@ -38,6 +38,8 @@ struct Target {
   // A regular file of neither this user nor the directory's owner in a
   // sticky directory everyone may write.
   bool foreign = false;
+  // Whether a link led from the name's directory to another (FollowName).
+  bool moved = false;
   // What the replacement keeps: owner, group, permission bits (Windows:
   // the attributes).
   std::uint32_t owner = 0;
@@ -45,16 +47,35 @@ struct Target {
   std::uint32_t mode = 0;
 };
 
-// Follows `path` to its final target: the directory that holds it, opened
-// into `directory`, and its name there. Returns an error only where no
-// target could be found.
-int Locate(const std::string& path, std::intptr_t& directory, std::string& name, Target& target);
+// Opens the directory that holds the last name of `path` into `directory`,
+// its links followed under the owner rules, and puts that name in `name`;
+// `target.found` is kForeignLink where another user's link was met on the
+// way (`directory` is then not open). Returns an error only where the
+// directory could not be opened.
+int OpenParent(const std::string& path, std::intptr_t& directory, std::string& name,
+               Target& target);
+// Follows `name` in `directory` to its final target, into `target`: where a
+// link leads to another directory, `directory` is replaced by another
+// descriptor (the one before is closed) and `name` is the target's name
+// there. Returns an error only where no target could be found.
+int FollowName(std::intptr_t& directory, std::string& name, Target& target);
 // Whether this user may write the existing target.
 int CheckWritable(std::intptr_t directory, const std::string& name);
 // Creates the new file beside the target, with what it keeps of a replaced
 // one; a temporary name, when it needs one from the start, in `temporary`.
 int CreateNew(std::intptr_t directory, const std::string& name, const Target& target,
               std::intptr_t& handle, std::string& temporary);
+// A new file without a name in `directory`, where the system has such
+// files, into `handle`; an error elsewhere.
+int CreateUnnamed(std::intptr_t directory, std::intptr_t& handle);
+// Gives the complete unnamed file `handle` the name `name` in `directory`
+// if no file has it yet, and closes it. On failure (EEXIST where the name
+// exists) the file is still open and the name as it was.
+int NameUnnamed(std::intptr_t directory, const std::string& name, std::intptr_t& handle);
+// Gives the new file what it keeps of the replaced `target`.
+int KeepTarget(std::intptr_t handle, const Target& target);
+// Copies the contents of the new file `from` to the end of the new file `to`.
+int CopyNew(std::intptr_t from, std::intptr_t to);
 // Bytes written, or minus the error.
 std::int64_t WriteNew(std::intptr_t handle, const char* data, std::size_t size);
 // Closes the complete new file and puts it in place of `name`. On failure

@@ -56,13 +56,40 @@ void OutputFile::Discard() {
 bool OutputFile::Create(const std::string& path, const FileIdentity& input, std::string& reason) {
   Discard();
   error_ = 0;
+  input_ = input;
+  checked_ = false;
   steps::Target target;
-  if (const int error = steps::Locate(path, directory_, name_, target); error != 0) {
+  if (const int error = steps::OpenParent(path, directory_, name_, target); error != 0) {
     return Fail(reason, error);
   }
+  // Most outputs are new names, and looking up a name that does not exist
+  // yet waits for every other run creating names in the same directory. So
+  // the new file is made first, without a name, and at Commit takes the name
+  // only if no file has it; where one has, the checks below are made then,
+  // before anything changes.
+  if (target.found == steps::Found::kNothing && !name_.empty() &&
+      steps::CreateUnnamed(directory_, handle_) == 0) {
+    return true;
+  }
+  if (target.found == steps::Found::kNothing) {
+    if (const int error = steps::FollowName(directory_, name_, target); error != 0) {
+      return Fail(reason, error);
+    }
+  }
+  if (!Allowed(target, reason)) return false;
+  checked_ = true;
+  replacing_ = target.found == steps::Found::kRegular;
+  if (const int error = steps::CreateNew(directory_, name_, target, handle_, temporary_);
+      error != 0) {
+    return Fail(reason, error);
+  }
+  return true;
+}
+
+bool OutputFile::Allowed(const steps::Target& target, std::string& reason) const {
   switch (target.found) {
     case steps::Found::kNothing:
-      break;
+      return true;
     case steps::Found::kMissingLinkTarget:
       reason = "a link to a missing file";
       return false;
@@ -74,7 +101,7 @@ bool OutputFile::Create(const std::string& path, const FileIdentity& input, std:
       reason = kNotRegular;
       return false;
     case steps::Found::kRegular:
-      if (target.identity == input) {
+      if (target.identity == input_) {
         reason = "leads to the input file";
         return false;
       }
@@ -89,14 +116,33 @@ bool OutputFile::Create(const std::string& path, const FileIdentity& input, std:
       if (const int error = steps::CheckWritable(directory_, name_); error != 0) {
         return Fail(reason, error);
       }
-      break;
-  }
-  replacing_ = target.found == steps::Found::kRegular;
-  if (const int error = steps::CreateNew(directory_, name_, target, handle_, temporary_);
-      error != 0) {
-    return Fail(reason, error);
+      return true;
   }
   return true;
+}
+
+bool OutputFile::CheckName(bool complete, std::string& reason) {
+  steps::Target target;
+  if (const int error = steps::FollowName(directory_, name_, target); error != 0) {
+    return Fail(reason, error);
+  }
+  if (!Allowed(target, reason)) return false;
+  checked_ = true;
+  replacing_ = target.found == steps::Found::kRegular;
+  // A failed write is reported once the name has passed its checks.
+  if (!complete) return true;
+  if (!target.moved) {
+    const int error = steps::KeepTarget(handle_, target);
+    return error == 0 || Fail(reason, error);
+  }
+  // A link led to another directory: the new file is made there, with the
+  // bytes written so far.
+  const std::intptr_t unnamed = handle_;
+  handle_ = -1;
+  int error = steps::CreateNew(directory_, name_, target, handle_, temporary_);
+  if (error == 0) error = steps::CopyNew(unnamed, handle_);
+  steps::CloseFile(unnamed);
+  return error == 0 || Fail(reason, error);
 }
 
 bool OutputFile::Write(const char* data, std::size_t size) {
@@ -115,6 +161,20 @@ bool OutputFile::Write(const char* data, std::size_t size) {
 
 bool OutputFile::Commit(std::string& reason) {
   int error = handle_ == -1 && error_ == 0 ? steps::kBadHandle : error_;
+  if (!checked_ && handle_ != -1) {
+    // A name not looked at yet: taken if it is still free, else checked now.
+    if (error == 0) {
+      const int named = steps::NameUnnamed(directory_, name_, handle_);
+      if (named == 0 || handle_ == -1) {
+        Discard();
+        return named == 0 || Fail(reason, named);
+      }
+    }
+    if (!CheckName(error == 0, reason)) {
+      Discard();
+      return false;
+    }
+  }
   // A failed write, reported here, keeps the target as it was.
   if (error == 0) error = steps::PutInPlace(directory_, name_, replacing_, handle_, temporary_);
   Discard();

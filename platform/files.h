@@ -14,6 +14,9 @@
 #include "candorix/luminaire_data.h"
 
 namespace candorix::platform {
+namespace steps {
+struct Target;
+}
 
 // Which file an open handle or a name leads to: the device (volume serial
 // number) and the inode (file index).
@@ -54,9 +57,13 @@ class InputFile {
 // target's place, so that the name holds either its old contents or all of
 // the new ones. The new file is removed when the replacement ends without
 // Commit. The target's directory is held open from Create to the end, and
-// every step is taken relative to it.
+// every step is taken relative to it. Where the system makes files without
+// a name, Create does not look the name up: the new file takes the name at
+// Commit if no file has it, and otherwise the name is checked at Commit,
+// before anything changes, as Create would have checked it.
 //
-// What Create refuses, leaving the name as it is:
+// What is refused, by Create (or by Commit for a name checked there),
+// leaving the name as it is:
 // - a symbolic link whose final target does not exist ("a link to a missing
 //   file"); a link is otherwise followed to its final target;
 // - in a sticky directory that everyone may write (/tmp), a link or an
@@ -85,13 +92,21 @@ class OutputFile {
 
  private:
   void Discard();
+  // Whether the rules above let `target` be written; the reason if not.
+  bool Allowed(const steps::Target& target, std::string& reason) const;
+  // The checks of Create for a name not looked at before the new file was
+  // written (`complete` unless a write failed), and what the new file then
+  // keeps of the file it replaces.
+  bool CheckName(bool complete, std::string& reason);
 
   std::intptr_t handle_ = -1;     // the new file: a descriptor, or a HANDLE on Windows
   std::intptr_t directory_ = -1;  // the target's directory (POSIX)
   std::string name_;              // the target, relative to directory_ (Windows: its full name)
   std::string temporary_;         // the new file's temporary name, empty while it has none
   int error_ = 0;                 // the first failed write's error code
-  bool replacing_ = false;        // whether the target existed at Create
+  bool replacing_ = false;        // whether the target existed when checked
+  bool checked_ = false;          // whether the name has passed the checks
+  FileIdentity input_;            // the file not to replace
 };
 
 // Holds off the interrupting signals (SIGINT, SIGTERM, SIGHUP; Ctrl-C on

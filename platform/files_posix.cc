@@ -16,6 +16,10 @@
 #if __has_include(<sys/random.h>)
 #include <sys/random.h>
 #endif
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -217,6 +221,31 @@ int OpenDirectory(int at, std::string_view path, int& links, bool& foreign, int&
   return 0;
 }
 
+// Opens the directory `path` in one step where no component of it is a
+// symbolic link, which is then the same directory OpenDirectory reaches
+// (the owner rules concern links only). Returns false, with nothing open,
+// where a link is met, the system can't, or anything fails: OpenDirectory
+// then takes the path a component at a time, with its own errors.
+bool OpenDirectoryWithoutLinks(const std::string& path, int& opened) {
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+  if (path.empty()) {
+    opened = AT_FDCWD;
+    return true;
+  }
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(kDirectoryFlags);
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  if (fd < 0) return false;
+  opened = static_cast<int>(fd);
+  return true;
+#else
+  (void)path;
+  (void)opened;
+  return false;
+#endif
+}
+
 // Twelve characters from the system's random source (the clock and the
 // process number when it has none), for a name no other run picks.
 void AppendRandomSuffix(std::string& name) {
@@ -270,6 +299,33 @@ int LinkUnnamed(int fd, int directory, const std::string& name) {
   (void)name;
   return EOPNOTSUPP;
 #endif
+}
+
+// Links the complete unnamed file `fd` as `name` in `directory`, which no
+// file may have yet, and closes it: one step, and never over a file another
+// run put there meanwhile. Should the close then report a late write error,
+// the name is taken back while it still holds this file. Returns 0, or the
+// error with `fd` still open where the link failed (EEXIST: the name
+// exists), or closed (set to -1) where the close did.
+int LinkAsNew(int& fd, int directory, const std::string& name) {
+  int error = 0;
+  {
+    const SignalsBlocked blocked;
+    error = LinkUnnamed(fd, directory, name);
+  }
+  if (error != 0) return error;
+  struct stat written {};
+  const bool known = ::fstat(fd, &written) == 0;
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed == 0) return 0;
+  error = errno;
+  struct stat now {};
+  if (known && ::fstatat(directory, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      now.st_dev == written.st_dev && now.st_ino == written.st_ino) {
+    (void)::unlinkat(directory, name.c_str(), 0);
+  }
+  return error;
 }
 
 // Creates a temporary file beside `name`, exclusively and never through a
@@ -384,16 +440,29 @@ void CloseFile(std::intptr_t handle) {
   if (handle >= 0) (void)::close(static_cast<int>(handle));
 }
 
-int Locate(const std::string& path, std::intptr_t& directory, std::string& name, Target& target) {
+int OpenParent(const std::string& path, std::intptr_t& directory, std::string& name,
+               Target& target) {
   std::string part;
   Split(path, part, name);
+  int at = -1;
+  if (!OpenDirectoryWithoutLinks(part, at)) {
+    int links = 0;
+    bool foreign = false;
+    if (const int error = OpenDirectory(AT_FDCWD, part, links, foreign, at); error != 0) {
+      return error;
+    }
+    if (foreign) target.found = Found::kForeignLink;
+  }
+  directory = at;
+  return 0;
+}
+
+int FollowName(std::intptr_t& directory, std::string& name, Target& target) {
+  std::string part;
   int links = 0;
   bool linked = false;  // whether the name is a link's target
   bool foreign = false;
-  int at = -1;
-  if (const int error = OpenDirectory(AT_FDCWD, part, links, foreign, at); error != 0) {
-    return error;
-  }
+  int at = static_cast<int>(directory);
   for (;;) {
     directory = at;
     if (foreign) {
@@ -431,7 +500,10 @@ int Locate(const std::string& path, std::intptr_t& directory, std::string& name,
         return error;
       }
       if (foreign) continue;
-      if (next != at) Close(at);
+      if (next != at) {
+        Close(at);
+        target.moved = true;
+      }
       at = next;
       continue;
     }
@@ -474,6 +546,49 @@ int CreateNew(std::intptr_t directory, const std::string& name, const Target& ta
   return 0;
 }
 
+int CreateUnnamed(std::intptr_t directory, std::intptr_t& handle) {
+#ifdef O_TMPFILE
+  // As CreateNew makes it, readable for CopyNew.
+  const int fd = ::openat(static_cast<int>(directory), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  handle = fd;
+  return 0;
+#else
+  (void)directory;
+  (void)handle;
+  return EOPNOTSUPP;
+#endif
+}
+
+int NameUnnamed(std::intptr_t directory, const std::string& name, std::intptr_t& handle) {
+  int fd = static_cast<int>(handle);
+  const int error = LinkAsNew(fd, static_cast<int>(directory), name);
+  handle = fd;
+  return error;
+}
+
+int KeepTarget(std::intptr_t handle, const Target& target) {
+  if (target.found != Found::kRegular) return 0;
+  return KeepOwnership(static_cast<int>(handle), target.owner, target.group,
+                       static_cast<mode_t>(target.mode));
+}
+
+int CopyNew(std::intptr_t from, std::intptr_t to) {
+  char buffer[1 << 16];
+  for (off_t offset = 0;;) {
+    const ssize_t got = ::pread(static_cast<int>(from), buffer, sizeof buffer, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    offset += got;
+    for (ssize_t done = 0; done < got;) {
+      const std::int64_t wrote = WriteNew(to, buffer + done, static_cast<std::size_t>(got - done));
+      if (wrote < 0) return static_cast<int>(-wrote);
+      done += static_cast<ssize_t>(wrote);
+    }
+  }
+}
+
 std::int64_t WriteNew(std::intptr_t handle, const char* data, std::size_t size) {
   for (;;) {
     const ssize_t wrote = ::write(static_cast<int>(handle), data, size);
@@ -490,26 +605,9 @@ int PutInPlace(std::intptr_t directory, const std::string& name, bool replacing,
   handle = -1;
   if (temporary.empty() && !replacing) {
     // A complete unnamed file for a name that did not exist takes the name
-    // directly: one step, and never over a file another run put there
-    // meanwhile. Should the close then report a late write error, the name
-    // is taken back while it still holds this file.
-    int error = 0;
-    {
-      const SignalsBlocked blocked;
-      error = LinkUnnamed(fd, at, name);
-    }
-    if (error == 0) {
-      struct stat written {};
-      const bool known = ::fstat(fd, &written) == 0;
-      if (::close(fd) == 0) return 0;
-      error = errno;
-      struct stat now {};
-      if (known && ::fstatat(at, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-          now.st_dev == written.st_dev && now.st_ino == written.st_ino) {
-        (void)::unlinkat(at, name.c_str(), 0);
-      }
-      return error;
-    }
+    // directly.
+    int error = LinkAsNew(fd, at, name);
+    if (error == 0 || fd == -1) return error;
     // The name appeared meanwhile: replaced like any other, below.
     if (error != EEXIST) {
       // No link for this file here (an older kernel without AT_EMPTY_PATH

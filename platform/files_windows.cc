@@ -305,10 +305,18 @@ void CloseFile(std::intptr_t handle) {
   if (handle != -1) (void)::CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-int Locate(const std::string& path, std::intptr_t& directory, std::string& name, Target& target) {
+// Steps are taken by full names here: the name is the whole path, followed
+// by FollowName.
+int OpenParent(const std::string& path, std::intptr_t& directory, std::string& name, Target&) {
+  directory = -1;
+  name = path;
+  return 0;
+}
+
+int FollowName(std::intptr_t& directory, std::string& name, Target& target) {
   directory = -1;
   std::wstring wide;
-  if (!detail::WindowsPath(path, wide)) return Code(::GetLastError());
+  if (!detail::WindowsPath(name, wide)) return Code(::GetLastError());
   std::wstring final;
   if (const DWORD error = FindTarget(wide, final, target); error != ERROR_SUCCESS) {
     return Code(error);
@@ -333,6 +341,17 @@ int CreateNew(std::intptr_t, const std::string& name, const Target& target, std:
   const DWORD kept = target.found == Found::kRegular ? target.mode & kKeptAttributes : 0;
   return Code(CreateTemporary(wide, kept, handle, temporary));
 }
+
+// Every new file has a name from the start here (marked for deletion
+// until it is complete), so Create always checks the name first and none
+// of the four below is reached.
+int CreateUnnamed(std::intptr_t, std::intptr_t&) { return ERROR_NOT_SUPPORTED; }
+
+int NameUnnamed(std::intptr_t, const std::string&, std::intptr_t&) { return ERROR_NOT_SUPPORTED; }
+
+int KeepTarget(std::intptr_t, const Target&) { return ERROR_NOT_SUPPORTED; }
+
+int CopyNew(std::intptr_t, std::intptr_t) { return ERROR_NOT_SUPPORTED; }
 
 std::int64_t WriteNew(std::intptr_t handle, const char* data, std::size_t size) {
   DWORD wrote = 0;

@@ -450,6 +450,103 @@ TEST(OutputFile, NothingChangesBeforeCommit) {
   EXPECT_EQ(ReadFile(dir / "lamp.ies"), "new contents");
 }
 
+// Create does not look up a name that is not there yet; one that appears
+// before Commit (made by another run, or by anyone) is checked then, as
+// Create would have checked it: replaced whole, or refused and left as it is.
+TEST(OutputFile, ANameThatAppearsBeforeCommitIsCheckedThen) {
+  {
+    TempDir probe;
+    const int fd = ::open(probe.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) GTEST_SKIP() << "no unnamed files: the name is checked at Create";
+    (void)::close(fd);
+  }
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> appears;
+    bool replaced;
+    std::string reason;
+    std::vector<std::string> after;  // every entry: no temporary file
+    std::string holder;              // the file holding the new bytes, when replaced
+    mode_t mode = 0;                 // the holder's, when not 0
+  };
+  std::vector<Case> cases = {
+      {"a file, its mode kept",
+       [](const TempDir& d) {
+         WriteFile(d / "lamp.ies", "old");
+         ::chmod((d / "lamp.ies").c_str(), 0600);
+       },
+       true,
+       "",
+       {"lamp.ies", "lamp.ldt"},
+       "lamp.ies",
+       0600},
+      {"a link to a file in another directory: the new file made there",
+       [](const TempDir& d) {
+         fs::create_directory(d / "other");
+         WriteFile(d / "other/real.ies", "old");
+         fs::create_symlink("other/real.ies", d / "lamp.ies");
+       },
+       true,
+       "",
+       {"lamp.ies -> other/real.ies", "lamp.ldt", "other/", "other/real.ies"},
+       "other/real.ies"},
+      {"a link to a missing file",
+       [](const TempDir& d) { fs::create_symlink("real.ies", d / "lamp.ies"); },
+       false,
+       "a link to a missing file",
+       {"lamp.ies -> real.ies", "lamp.ldt"},
+       ""},
+      {"a directory",
+       [](const TempDir& d) { fs::create_directory(d / "lamp.ies"); },
+       false,
+       "not a regular file",
+       {"lamp.ies/", "lamp.ldt"},
+       ""},
+      {"a hard link to the input",
+       [](const TempDir& d) { fs::create_hard_link(d / "lamp.ldt", d / "lamp.ies"); },
+       false,
+       "leads to the input file",
+       {"lamp.ies", "lamp.ldt"},
+       ""},
+  };
+  if (::geteuid() == 0) {
+    cases.push_back({"another user's file in a shared directory",
+                     [](const TempDir& d) {
+                       ::chmod(d.path().c_str(), 01777);
+                       WriteFile(d / "lamp.ies", "old");
+                       ::chown((d / "lamp.ies").c_str(), 65534, 65534);
+                     },
+                     false,
+                     "a link or file of another user in a shared directory",
+                     {"lamp.ies", "lamp.ldt"},
+                     ""});
+  }
+  const std::string bytes = "IESNA:LM-63-1995\r\nnew bytes\r\n";
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "lamp.ldt", "the input");
+    std::string reason;
+    OutputFile output;
+    ASSERT_TRUE(output.Create(dir / "lamp.ies", IdentityOf(dir / "lamp.ldt"), reason)) << reason;
+    EXPECT_TRUE(output.Write(bytes.data(), bytes.size())) << c.what;
+    c.appears(dir);
+    const bool file = fs::is_regular_file(dir / "lamp.ies");
+    const std::string old = file ? ReadFile(dir / "lamp.ies") : "";
+    EXPECT_EQ(output.Commit(reason), c.replaced) << c.what;
+    EXPECT_EQ(reason, c.reason) << c.what;
+    EXPECT_EQ(Listing(dir.path()), c.after) << c.what;
+    if (c.replaced) {
+      EXPECT_EQ(ReadFile(dir / c.holder), bytes) << c.what;
+      if (c.mode != 0) {
+        EXPECT_EQ(ModeOf(dir / c.holder), c.mode) << c.what;
+      }
+    } else if (file) {
+      EXPECT_EQ(ReadFile(dir / "lamp.ies"), old) << c.what;
+    }
+    EXPECT_EQ(ReadFile(dir / "lamp.ldt"), "the input") << c.what;
+  }
+}
+
 // Runs `body` in a child after PrepareProcess, with default signal actions
 // to start from; returns the child's wait status.
 int InPreparedChild(const std::function<int()>& body, const std::function<void()>& before = {}) {

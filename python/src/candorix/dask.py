@@ -7,7 +7,7 @@
     table = candorix.dask.convert_collection(paths)   # the current client
 
 Each task converts a batch of files one after another with
-:func:`candorix.convert_file`, in the worker's process, so every output is
+:func:`candorix.convert_files`, in the worker's process, so every output is
 written beside its input exactly as ``candorix FILE`` writes it: replacing its
 name whole or not at all, never over the input. A worker holds the paths and
 results of the batch it converts, and one file's data at a time.
@@ -22,6 +22,7 @@ from __future__ import annotations
 
 import itertools
 import os
+import pickle
 import uuid
 from typing import Any, Dict, Iterable, Iterator, List, Optional, Tuple
 
@@ -38,23 +39,31 @@ Row = Tuple[Any, bool, str, int, List[Any]]
 
 
 def convert_batch(paths: Iterable[Any]) -> List[Row]:
-    """Converts each file of ``paths`` with :func:`candorix.convert_file` and
-    returns one row per file: (input, ok, reason, line, outputs). A file that
-    can't be converted gives ``ok=False`` with the program's reason and the
-    line where reading stopped (0 for none); ``outputs`` then lists those
-    written before it stopped."""
+    """Converts each file of ``paths`` as :func:`candorix.convert_file` does,
+    all in one :func:`candorix.convert_files` call (the GIL released once for
+    the batch), and returns one row per file: (input, ok, reason, line,
+    outputs). A file that can't be converted gives ``ok=False`` with the
+    program's reason and the line where reading stopped (0 for none);
+    ``outputs`` then lists those written before it stopped."""
+    paths = list(paths)
     rows: List[Row] = []
-    for path in paths:
+    for path, outcome in zip(paths, candorix.convert_files(paths)):
         name = os.fspath(path)
-        try:
-            written = candorix.convert_file(path)
-        except OSError as error:
-            reason = getattr(error, "reason", None) or error.strerror or str(error)
-            done = getattr(error, "written", [])
-            rows.append((name, False, reason, getattr(error, "line", 0), [os.fspath(p) for p in done]))
+        if isinstance(outcome, OSError):
+            reason = getattr(outcome, "reason", None) or outcome.strerror or str(outcome)
+            done = getattr(outcome, "written", [])
+            rows.append((name, False, reason, getattr(outcome, "line", 0), [os.fspath(p) for p in done]))
         else:
-            rows.append((name, True, "", 0, [os.fspath(p) for p in written]))
+            rows.append((name, True, "", 0, [os.fspath(p) for p in outcome]))
     return rows
+
+
+def _convert_batch_packed(paths: List[Any]) -> bytes:
+    """:func:`convert_batch`'s rows as one pickled bytes object, the form a
+    task's result travels in: Dask hands a result of hundreds of small
+    tuples from the worker to the client far more slowly than one bytes
+    object of the same rows, more slowly even than the batch converts."""
+    return pickle.dumps(convert_batch(paths), protocol=pickle.HIGHEST_PROTOCOL)
 
 
 def _batches(paths: Iterable[Any], size: int) -> Iterator[List[Any]]:
@@ -113,7 +122,8 @@ def convert_collection(paths: Any, client: Optional[Any] = None, *, batch_size: 
     def submit(count: int) -> List[Any]:
         following = list(itertools.islice(batches, count))
         keys = [f"candorix-batch-{run}-{index}" for index, _ in following]
-        futures: List[Any] = cluster.map(convert_batch, [batch for _, batch in following], key=keys, pure=False)
+        futures: List[Any] = cluster.map(_convert_batch_packed, [batch for _, batch in following], key=keys,
+                                         pure=False)
         index_of.update((key, index) for key, (index, _) in zip(keys, following))
         return futures
 
@@ -121,8 +131,8 @@ def convert_collection(paths: Any, client: Optional[Any] = None, *, batch_size: 
     running = as_completed(submit(window))
     for finished in running.batches():
         # The rows of every batch that has finished, in one request.
-        for future, rows in zip(finished, cluster.gather(finished)):
-            done[index_of.pop(future.key)] = rows
+        for future, packed in zip(finished, cluster.gather(finished)):
+            done[index_of.pop(future.key)] = pickle.loads(packed)
             future.release()
         running.update(submit(len(finished)))
     return _table(done[i] for i in range(len(done)))
