@@ -17,8 +17,8 @@
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdio.h>
-#include <string.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
   }
   close(in);
 
-  const int out = atomic ? OpenUnnamed(argv[2])
-                         : open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int out =
+      atomic ? OpenUnnamed(argv[2]) : open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0) return 1;
   size_t done = 0;
   while (done < (size_t)bytes) {
