@@ -34,6 +34,35 @@ constexpr std::size_t kNumberLineLimit = kNumberWidth - 2;  // longest physical 
 // that would overflow the line.
 static_assert(1 + kMaxOneDecimalLength <= kNumberLineLimit);
 
+// Where a piece (a blank and a number) of `length` bytes goes in a line of
+// numbers: at `out`, or on a new line, which then starts with its blank,
+// when it would end beyond `limit` (kNumberLineLimit characters after the
+// start of its physical line). A piece is shorter than a line, so the first
+// on a line never moves.
+inline char* PlacePiece(char* out, std::size_t length, char*& limit) {
+  if (out + length > limit) [[unlikely]] {
+    out[0] = '\r';
+    out[1] = '\n';
+    out += 2;
+    limit = out + kNumberLineLimit;
+  }
+  return out;
+}
+
+// Places `text` as PlacePiece does and returns its end.
+char* PlaceText(char* out, std::string_view text, char*& limit) {
+  return std::copy(text.begin(), text.end(), PlacePiece(out, text.size(), limit));
+}
+
+// Writes the piece of the value at `value`, whose text isn't in the table,
+// at `piece`, which has room for 1 + kMaxOneDecimalLength bytes, and returns
+// its length. Out of line, and reading the value itself, so that the loop
+// over the common values keeps its registers.
+[[gnu::noinline]] std::size_t OtherValuePiece(char* piece, const float* value) {
+  piece[0] = ' ';
+  return static_cast<std::size_t>(WriteOneDecimal(piece + 1, *value) - piece);
+}
+
 // Writes the values with one decimal, one blank between them, as one logical
 // line wrapped as WriteWrapped does at width 132: a physical line ends before
 // the blank of the first value that would take it beyond kNumberLineLimit
@@ -44,20 +73,6 @@ void WriteNumberLine(TextOutput& file, const float* values, std::size_t count,
                      std::string_view closing = {}) {
   constexpr std::size_t kBlock = 256;
   constexpr std::size_t kMaxPiece = 2 + 1 + kMaxOneDecimalLength;  // line end, blank, number
-  // A piece that ends beyond `limit` (kNumberLineLimit characters after the
-  // start of its physical line) moves to a new line, which then starts with
-  // its blank. A piece is shorter than a line, so the first on a line never
-  // moves.
-  const auto wrap = [](char* start, char* end, char*& limit) {
-    if (end > limit) {
-      std::memmove(start + 2, start, static_cast<std::size_t>(end - start));
-      start[0] = '\r';
-      start[1] = '\n';
-      end += 2;
-      limit = start + 2 + kNumberLineLimit;
-    }
-    return end;
-  };
   // Each block is reserved with room up to `limit` too, so that the pointer
   // lies within the text.
   std::size_t lineLength = 0;  // of the physical line so far
@@ -69,23 +84,16 @@ void WriteNumberLine(TextOutput& file, const float* values, std::size_t count,
     const float* const end = values + blockEnd;
     for (const float* value = values + i; value != end; ++value) {
       // Most values take their text, after its blank, from the table, whose
-      // word gives the length first: the line is ended before the piece, not
-      // moved after.
+      // word gives the length first.
       if (std::uint64_t word; OneDecimalWord(*value, word)) [[likely]] {
         const std::size_t length = word >> 56;
-        if (out + length > limit) [[unlikely]] {
-          out[0] = '\r';
-          out[1] = '\n';
-          out += 2;
-          limit = out + kNumberLineLimit;
-        }
+        out = PlacePiece(out, length, limit);
         std::memcpy(out, &word, sizeof word);
         out += length;
         continue;
       }
-      char* const start = out;
-      *out = ' ';
-      out = wrap(start, WriteOneDecimal(out + 1, *value), limit);
+      char piece[1 + kMaxOneDecimalLength];
+      out = PlaceText(out, std::string_view(piece, OtherValuePiece(piece, value)), limit);
     }
     i = blockEnd;
     lineLength = kNumberLineLimit - static_cast<std::size_t>(limit - out);
@@ -94,7 +102,7 @@ void WriteNumberLine(TextOutput& file, const float* values, std::size_t count,
   char* out = file.Reserve(closing.size() + 4 + kNumberLineLimit);
   if (!closing.empty()) {
     char* limit = out + (kNumberLineLimit - lineLength);
-    out = wrap(out, std::copy(closing.begin(), closing.end(), out), limit);
+    out = PlaceText(out, closing, limit);
   }
   out[0] = '\r';
   out[1] = '\n';
