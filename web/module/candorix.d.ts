@@ -21,7 +21,10 @@ export interface CandorixLampSet {
   wattage: number;
 }
 
-/** What was read from the EULUMDAT file. Texts are UTF-8 (older files' Windows-1252 converted). */
+/**
+ * What was read from the EULUMDAT file. Texts are UTF-8 (older files' Windows-1252 converted).
+ * The four Float32Arrays are views over one ArrayBuffer of their own, which holds all of them.
+ */
 export interface CandorixRecord {
   companyId: string;
   reportNumber: string;

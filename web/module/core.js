@@ -5,7 +5,8 @@
 import createCandorixWasm from "./candorix_wasm.js";
 
 const encoder = new TextEncoder();
-const utf8 = new TextDecoder("utf-8");
+// A byte-order mark inside a text is kept: it is part of what the file says.
+const utf8 = new TextDecoder("utf-8", { ignoreBOM: true });
 
 // The largest input taken: the module's memory is at most 2 GiB.
 const kMaxInput = 2 ** 31;
@@ -40,80 +41,124 @@ function converter(wasm) {
     const pointer = get(conversion, index, sizeSlot);
     return pointer === 0 ? new Uint8Array(0) : wasm.HEAPU8.slice(pointer, pointer + size());
   }
-  // The text at the pointer `get` returns: short ASCII (most fields) read
-  // directly, anything else through the UTF-8 decoder.
+  // The text at the pointer `get` returns, decoded from UTF-8 where it lies
+  // (the module's memory is never shared, so the decoder takes a view of it).
   function text(get, conversion, index) {
     const pointer = get(conversion, index, sizeSlot);
     const length = size();
-    if (pointer === 0 || length === 0) return "";
-    const heap = wasm.HEAPU8;
-    if (length <= 256) {
-      let ascii = true;
-      for (let i = pointer; i < pointer + length; ++i) if (heap[i] >= 0x80) { ascii = false; break; }
-      if (ascii) return String.fromCharCode.apply(null, heap.subarray(pointer, pointer + length));
-    }
-    return utf8.decode(heap.slice(pointer, pointer + length));
-  }
-  // `count` floats at `pointer`, copied out.
-  // (The core's float arrays are aligned to 4 bytes.)
-  const floats = (pointer, count) => (pointer === 0 || count === 0 ? new Float32Array(0)
-    : wasm.HEAPF32.slice(pointer >>> 2, (pointer >>> 2) + count));
-  function floatArray(get, conversion) {
-    const pointer = get(conversion, sizeSlot);
-    return floats(pointer, size());
+    return pointer === 0 || length === 0 ? "" : utf8.decode(wasm.HEAPU8.subarray(pointer, pointer + length));
   }
 
-  // The record, as one object literal (so every record has one shape). The
-  // field numbers are the C interface's.
+  // The record, from the block candorix_web_record packs (module.c names
+  // where each figure is), as one object literal so that every record has
+  // one shape. Its four float arrays are views over one buffer, copied out
+  // at once. null when the module has no memory for the block.
   function record(conversion) {
-    const textAt = (field) => text(wasm._candorix_text_utf8, conversion, field);
-    const integer = (field) => wasm._candorix_integer(conversion, field);
-    const real = (field) => wasm._candorix_real(conversion, field);
-    const lampSets = [];
-    for (let i = 0, count = integer(13); i < count; ++i) {
-      lampSets.push({
-        count: wasm._candorix_lamp_count(conversion, i),
-        type: text(wasm._candorix_lamp_type_utf8, conversion, i),
-        totalFlux: wasm._candorix_lamp_real(conversion, i, 0),
-        colourAppearance: wasm._candorix_lamp_real(conversion, i, 1),
-        colourRendering: wasm._candorix_lamp_real(conversion, i, 2),
-        wattage: wasm._candorix_lamp_real(conversion, i, 3),
-      });
+    const block = wasm._candorix_web_record(conversion);
+    if (block === 0) return null;
+    try {
+      const figures = wasm.HEAPF64;
+      const at = block >>> 3;
+      const figure = (index) => figures[at + index];
+      const lampSetCount = figure(28);
+      const sizes = [];
+      for (let i = 0; i < 6; ++i) sizes.push(figure(29 + i));
+      for (let i = 0; i < lampSetCount; ++i) sizes.push(figure(35 + 6 * i + 5));
+      const texts = textsAt(block + 8 * (35 + 6 * lampSetCount), sizes);
+      const arrays = floatArrays([figure(21), 10, figure(22), figure(23), figure(24), figure(25), figure(26), figure(27)]);
+      const lampSets = [];
+      for (let i = 0; i < lampSetCount; ++i) {
+        const set = 35 + 6 * i;
+        lampSets.push({
+          count: figure(set),
+          type: texts[6 + i],
+          totalFlux: figure(set + 1),
+          colourAppearance: figure(set + 2),
+          colourRendering: figure(set + 3),
+          wattage: figure(set + 4),
+        });
+      }
+      return {
+        companyId: texts[0],
+        reportNumber: texts[1],
+        luminaireName: texts[2],
+        luminaireNumber: texts[3],
+        fileName: texts[4],
+        dateUser: texts[5],
+        typeIndicator: figure(0),
+        symmetry: figure(1),
+        cPlaneCount: figure(2),
+        gammaCount: figure(3),
+        luminaireLength: figure(4),
+        luminaireWidth: figure(5),
+        luminaireHeight: figure(6),
+        areaLength: figure(7),
+        areaWidth: figure(8),
+        areaHeightC0: figure(9),
+        areaHeightC90: figure(10),
+        areaHeightC180: figure(11),
+        areaHeightC270: figure(12),
+        lampSetCount: figure(13),
+        storedPlaneCount: figure(14),
+        cPlaneStep: figure(15),
+        gammaStep: figure(16),
+        downwardFluxFraction: figure(17),
+        lightOutputRatio: figure(18),
+        intensityFactor: figure(19),
+        tilt: figure(20),
+        directRatios: arrays[0],
+        cAngles: arrays[1],
+        gammaAngles: arrays[2],
+        intensities: arrays[3],
+        lampSets,
+      };
+    } finally {
+      wasm._free(block);
     }
-    return {
-      companyId: textAt(0),
-      reportNumber: textAt(1),
-      luminaireName: textAt(2),
-      luminaireNumber: textAt(3),
-      fileName: textAt(4),
-      dateUser: textAt(5),
-      typeIndicator: integer(0),
-      symmetry: integer(1),
-      cPlaneCount: integer(2),
-      gammaCount: integer(3),
-      luminaireLength: integer(4),
-      luminaireWidth: integer(5),
-      luminaireHeight: integer(6),
-      areaLength: integer(7),
-      areaWidth: integer(8),
-      areaHeightC0: integer(9),
-      areaHeightC90: integer(10),
-      areaHeightC180: integer(11),
-      areaHeightC270: integer(12),
-      lampSetCount: integer(13),
-      storedPlaneCount: integer(14),
-      cPlaneStep: real(0),
-      gammaStep: real(1),
-      downwardFluxFraction: real(2),
-      lightOutputRatio: real(3),
-      intensityFactor: real(4),
-      tilt: real(5),
-      directRatios: floats(wasm._candorix_direct_ratios(conversion), 10),
-      cAngles: floatArray(wasm._candorix_c_angles, conversion),
-      gammaAngles: floatArray(wasm._candorix_gamma_angles, conversion),
-      intensities: floatArray(wasm._candorix_intensities, conversion),
-      lampSets,
-    };
+  }
+
+  // The texts whose UTF-8 bytes lie one after another from `pointer`, of
+  // the given sizes, decoded at once. When the text has as many UTF-16 units
+  // as bytes, every byte was one character (ASCII, the common case) and the
+  // texts are cut from it by their sizes; otherwise each is decoded alone.
+  function textsAt(pointer, sizes) {
+    const heap = wasm.HEAPU8;
+    let total = 0;
+    for (const size of sizes) total += size;
+    const all = total === 0 ? "" : utf8.decode(heap.subarray(pointer, pointer + total));
+    const oneByteEach = all.length === total;
+    const texts = [];
+    let start = 0;
+    for (const size of sizes) {
+      texts.push(size === 0 ? "" : oneByteEach ? all.substring(start, start + size)
+        : utf8.decode(heap.subarray(pointer + start, pointer + start + size)));
+      start += size;
+    }
+    return texts;
+  }
+
+  // Float arrays given as pointer and count pairs, copied into one buffer
+  // (one allocation instead of one per array) and handed out as views of it.
+  // (The core's float arrays are aligned to 4 bytes.)
+  function floatArrays(pairs) {
+    let total = 0;
+    for (let i = 1; i < pairs.length; i += 2) if (pairs[i - 1] !== 0) total += pairs[i];
+    const all = new Float32Array(total);
+    const heap = wasm.HEAPF32;
+    const arrays = [];
+    let start = 0;
+    for (let i = 0; i < pairs.length; i += 2) {
+      const pointer = pairs[i] >>> 2;
+      const count = pairs[i] === 0 ? 0 : pairs[i + 1];
+      if (count <= 64) {
+        for (let j = 0; j < count; ++j) all[start + j] = heap[pointer + j];
+      } else {
+        all.set(heap.subarray(pointer, pointer + count), start);
+      }
+      arrays.push(all.subarray(start, start + count));
+      start += count;
+    }
+    return arrays;
   }
 
   // The result; the record only when `withRecord`.
@@ -134,22 +179,26 @@ function converter(wasm) {
         symmetry: wasm._candorix_integer(conversion, 1) };
     }
     const read = record(conversion);
+    if (read === null) return refusal(kNoMemory);
     return { ok: true, outputs, record: read, luminaireName: read.luminaireName, symmetry: read.symmetry };
   }
 
   return {
     convert(input, path = kDefaultPath, options = {}) {
       const bytes = asBytes(input);
-      const pathBytes = encoder.encode(String(path));
-      const total = bytes.length + pathBytes.length;
+      const name = String(path);
+      // The path is encoded straight into the module's memory: at most three
+      // bytes for each UTF-16 unit.
+      const total = bytes.length + 3 * name.length;
       if (total >= kMaxInput) return refusal(kNoMemory);
       const buffer = wasm._malloc(Math.max(total, 1));
       if (buffer === 0) return refusal(kNoMemory);
       let conversion;
       try {
         wasm.HEAPU8.set(bytes, buffer);
-        wasm.HEAPU8.set(pathBytes, buffer + bytes.length);
-        conversion = wasm._candorix_convert(buffer, bytes.length, buffer + bytes.length, pathBytes.length);
+        const pathStart = buffer + bytes.length;
+        const { written } = encoder.encodeInto(name, wasm.HEAPU8.subarray(pathStart, buffer + total));
+        conversion = wasm._candorix_convert(buffer, bytes.length, pathStart, written);
       } finally {
         wasm._free(buffer);
       }

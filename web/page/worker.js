@@ -18,8 +18,8 @@ function converted(candorix, bytes, path, transfer) {
   const outputs = result.outputs.map(({ path: name, bytes: data }) =>
     ({ path: name, size: data.length, blob: new Blob([data], { type: "application/octet-stream" }) }));
   const { record } = result;
-  transfer.push(record.cAngles.buffer, record.gammaAngles.buffer, record.intensities.buffer,
-    record.directRatios.buffer);
+  // The record's arrays are views over one buffer: it is handed over once.
+  transfer.push(record.intensities.buffer);
   return { path, result: { ...result, outputs }, maximum: maximum(record), warnings: warnings(record, bytes) };
 }
 

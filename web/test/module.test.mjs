@@ -144,6 +144,29 @@ describe("the result", () => {
     assert.equal(result.record.lampSets[0].type, "LED 3000K – 90° Ø60");
   });
 
+  test("a byte-order mark inside a text is kept as part of it", () => {
+    const bom = Buffer.from("\ufeffLinea", "utf8").toString("latin1");
+    for (const lines of [{ 9: bom }, { 9: bom, 28: bom }, { 28: bom, 1: "ASCII only" }]) {
+      const { record } = candorix.convert(withLines(lines), "b.ldt");
+      assert.equal(record.luminaireName, 9 in lines ? "\ufeffLinea" : "Linea 1200 recessed linear luminaire, opal diffuser",
+        JSON.stringify(lines));
+      assert.equal(record.lampSets[0].type.startsWith("\ufeff"), 28 in lines, JSON.stringify(lines));
+    }
+  });
+
+  test("the record's arrays are views over one buffer of their own", () => {
+    const { record } = candorix.convert(example, "linea1200.ldt");
+    const arrays = [record.directRatios, record.cAngles, record.gammaAngles, record.intensities];
+    assert.deepEqual(arrays.map((a) => a.length), [10, record.cPlaneCount, record.gammaCount,
+      record.storedPlaneCount * record.gammaCount]);
+    assert.ok(arrays.every((a) => a.buffer === record.intensities.buffer));
+    assert.equal(record.intensities.buffer.byteLength, 4 * arrays.reduce((sum, a) => sum + a.length, 0));
+    // Handed over at once, the buffer takes the four arrays with it.
+    const { cAngles, intensities } = structuredClone(record, { transfer: [record.intensities.buffer] });
+    assert.deepEqual([cAngles.length, intensities.slice(0, 3)], [24, new Float32Array([305, 303.6, 299.4])]);
+    assert.equal(record.intensities.length, 0);
+  });
+
   test("a negative lamp count (absolute photometry) is kept", () => {
     const { record } = candorix.convert(withLines({ 27: "-1" }), "a.ldt");
     assert.equal(record.lampSets[0].count, -1);
