@@ -53,11 +53,13 @@ void TextOutput::Grow(std::size_t bytes) {
     return;
   }
   // The string's size runs ahead of the text by a block, so that bytes are
-  // cleared only once, shortly before they are written.
+  // cleared only once, shortly before they are written; but never beyond the
+  // room it has while the text fits (a small file would otherwise clear twice
+  // the bytes it writes, and a text near its end would move for nothing).
   constexpr std::size_t kBlock = std::size_t{16} << 10;
-  const std::size_t needed = size_ + bytes + kBlock;
-  if (needed > out_->capacity()) out_->reserve(std::max(needed, 2 * out_->capacity()));
-  out_->resize(needed);
+  const std::size_t wanted = size_ + bytes;
+  if (wanted > out_->capacity()) out_->reserve(std::max(wanted + kBlock, 2 * out_->capacity()));
+  out_->resize(std::min(wanted + kBlock, out_->capacity()));
   data_ = out_->data();
   capacity_ = out_->size();
 }

@@ -373,6 +373,30 @@ TEST(WriteIes, ReplacesAnExistingFile) {
   return record;
 }
 
+// FormatIes appends to whatever the string holds, however much room it has
+// beyond that: none, a little less or a little more than the file needs, or
+// plenty; also when long texts make the file far larger than the room it
+// sets aside for one, so that the text reaches the end of the room.
+TEST(FormatIes, AppendsWhateverRoomTheStringHas) {
+  LuminaireData longTexts = Read(LdtFixture{});
+  longTexts.luminaireName.assign(40000, 'n');
+  longTexts.lampSets[0].lampType.assign(30000, 't');
+  for (const LuminaireData& record : {Read(LdtFixture{}), BigRecord(), longTexts}) {
+    const std::string file = Written(record);
+    for (const std::size_t before : {std::size_t{0}, std::size_t{100}, std::size_t{70000}}) {
+      for (const std::size_t room :
+           {std::size_t{0}, file.size() - 100, file.size(), file.size() + 100, 3 * file.size()}) {
+        std::string out(before, 'x');
+        out.reserve(before + room);
+        ASSERT_TRUE(record.FormatIes(out, "lamp.ldt", 0));
+        EXPECT_EQ(out.size(), before + file.size()) << before << " " << room;
+        EXPECT_TRUE(out.starts_with(std::string(before, 'x')) && out.ends_with(file))
+            << before << " " << room;
+      }
+    }
+  }
+}
+
 // A large file reaches a sink in pieces of at most 64 KiB, and not many more
 // of them than that needs; a sink that refuses a piece ends the formatting
 // with false.
