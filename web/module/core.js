@@ -30,6 +30,22 @@ function asBytes(bytes) {
   throw new TypeError("candorix.convert: the bytes must be a Uint8Array, an ArrayBuffer or a Buffer");
 }
 
+// Where candorix_web_record (web/module.c) puts each figure of the record,
+// in doubles from the start of its block: the 15 integers from 0, the 6
+// reals, the direct ratios' pointer, the C angles', gamma angles' and
+// intensities' pointers each followed by their number, the number of lamp
+// sets, the sizes of the 6 texts, then 6 figures per lamp set (count, 4
+// reals, the size of its type). The texts' bytes follow.
+const kReals = 15;
+const kDirectRatios = 21;
+const kCAngles = 22;
+const kGammaAngles = 24;
+const kIntensities = 26;
+const kLampSets = 28;
+const kTextSizes = 29;
+const kLampSetFigures = 35;
+const kFiguresPerLampSet = 6;
+
 // One instance of the module and the functions that use it.
 function converter(wasm) {
   const sizeSlot = wasm._malloc(8);
@@ -49,10 +65,10 @@ function converter(wasm) {
     return pointer === 0 || length === 0 ? "" : utf8.decode(wasm.HEAPU8.subarray(pointer, pointer + length));
   }
 
-  // The record, from the block candorix_web_record packs (module.c names
-  // where each figure is), as one object literal so that every record has
-  // one shape. Its four float arrays are views over one buffer, copied out
-  // at once. null when the module has no memory for the block.
+  // The record, from the block candorix_web_record packs, as one object
+  // literal so that every record has one shape. Its four float arrays are
+  // views over one buffer, copied out at once. null when the module has no
+  // memory for the block.
   function record(conversion) {
     const block = wasm._candorix_web_record(conversion);
     if (block === 0) return null;
@@ -60,15 +76,17 @@ function converter(wasm) {
       const figures = wasm.HEAPF64;
       const at = block >>> 3;
       const figure = (index) => figures[at + index];
-      const lampSetCount = figure(28);
+      const lampSetCount = figure(kLampSets);
+      const lampSetAt = (i) => kLampSetFigures + kFiguresPerLampSet * i;
       const sizes = [];
-      for (let i = 0; i < 6; ++i) sizes.push(figure(29 + i));
-      for (let i = 0; i < lampSetCount; ++i) sizes.push(figure(35 + 6 * i + 5));
-      const texts = textsAt(block + 8 * (35 + 6 * lampSetCount), sizes);
-      const arrays = floatArrays([figure(21), 10, figure(22), figure(23), figure(24), figure(25), figure(26), figure(27)]);
+      for (let i = 0; i < 6; ++i) sizes.push(figure(kTextSizes + i));
+      for (let i = 0; i < lampSetCount; ++i) sizes.push(figure(lampSetAt(i) + 5));
+      const texts = textsAt(block + 8 * lampSetAt(lampSetCount), sizes);
+      const arrays = floatArrays([figure(kDirectRatios), 10, figure(kCAngles), figure(kCAngles + 1),
+        figure(kGammaAngles), figure(kGammaAngles + 1), figure(kIntensities), figure(kIntensities + 1)]);
       const lampSets = [];
       for (let i = 0; i < lampSetCount; ++i) {
-        const set = 35 + 6 * i;
+        const set = lampSetAt(i);
         lampSets.push({
           count: figure(set),
           type: texts[6 + i],
@@ -100,12 +118,12 @@ function converter(wasm) {
         areaHeightC270: figure(12),
         lampSetCount: figure(13),
         storedPlaneCount: figure(14),
-        cPlaneStep: figure(15),
-        gammaStep: figure(16),
-        downwardFluxFraction: figure(17),
-        lightOutputRatio: figure(18),
-        intensityFactor: figure(19),
-        tilt: figure(20),
+        cPlaneStep: figure(kReals),
+        gammaStep: figure(kReals + 1),
+        downwardFluxFraction: figure(kReals + 2),
+        lightOutputRatio: figure(kReals + 3),
+        intensityFactor: figure(kReals + 4),
+        tilt: figure(kReals + 5),
         directRatios: arrays[0],
         cAngles: arrays[1],
         gammaAngles: arrays[2],
