@@ -114,6 +114,10 @@ describe("the result", () => {
     assert.deepEqual([...record.cAngles], Array.from({ length: 24 }, (_, i) => i * 15));
     assert.deepEqual([...record.gammaAngles], Array.from({ length: 19 }, (_, i) => i * 5));
     assert.equal(record.intensities.length, 7 * 19);
+    // The luminous area's four heights and the tilt, each a value of its own.
+    const heights = candorix.convert(withLines({ 18: "11", 19: "12", 20: "13", 21: "14", 25: "7.5" }), "h.ldt");
+    assert.deepEqual([heights.record.areaHeightC0, heights.record.areaHeightC90, heights.record.areaHeightC180,
+      heights.record.areaHeightC270, heights.record.tilt], [11, 12, 13, 14, 7.5]);
   });
 
   test("with { record: false } the same outputs, name and symmetry, without the record", () => {
