@@ -183,7 +183,7 @@ bool OutputFile::Commit(std::string& reason) {
 
 bool WriteIesFile(const LuminaireData& record, const std::string& outputPath,
                   std::string_view sourcePath, std::int32_t index, const FileIdentity& input,
-                  std::string& reason, InterruptsHeld* held) {
+                  std::string& reason, InterruptsHeld* held, const OutputOptions& options) {
   try {
     OutputFile output;
     if (!output.Create(outputPath, input, reason)) return false;
@@ -198,7 +198,7 @@ bool WriteIesFile(const LuminaireData& record, const std::string& outputPath,
       if (!s->file->Write(data, size)) s->refused = true;
       return !s->refused;
     };
-    if (!record.FormatIes(sink, sourcePath, index)) {
+    if (!record.FormatIes(sink, sourcePath, index, options)) {
       // A failed write has its reason from Commit, which removes the new
       // file; anything else is memory that ran out.
       if (state.refused && !output.Commit(reason)) return false;

@@ -130,10 +130,12 @@ class InterruptsHeld {
 // Lamp set `index` of `record` written as the file `outputPath` through an
 // OutputFile, quoting `sourcePath`; `input` is the file not to replace.
 // Returns false with the reason in `reason` ("out of memory" when memory
-// ran out). `held`, when given, is held before the output is put in place.
+// ran out). `held`, when given, is held before the output is put in place;
+// `options` are the output's.
 bool WriteIesFile(const LuminaireData& record, const std::string& outputPath,
                   std::string_view sourcePath, std::int32_t index, const FileIdentity& input,
-                  std::string& reason, InterruptsHeld* held = nullptr);
+                  std::string& reason, InterruptsHeld* held = nullptr,
+                  const OutputOptions& options = {});
 
 // A console message, written as it is in one piece; failures are ignored.
 void WriteStandardOutput(std::string_view text);

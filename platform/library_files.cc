@@ -34,10 +34,16 @@ ReadResult LuminaireData::ReadEulumdat(const std::string& path) noexcept try {
 
 bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sourcePath,
                              std::int32_t lampSetIndex) const {
+  return WriteIes(outputPath, sourcePath, lampSetIndex, OutputOptions{});
+}
+
+bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sourcePath,
+                             std::int32_t lampSetIndex, const OutputOptions& options) const {
   // A record FormatIes refuses leaves the file system as it was.
   if (lampSetIndex < 0 || lampSetIndex >= lampSetCount || !ConsistentRecord(*this)) return false;
   std::string reason;
-  return platform::WriteIesFile(*this, outputPath, sourcePath, lampSetIndex, {}, reason);
+  return platform::WriteIesFile(*this, outputPath, sourcePath, lampSetIndex, {}, reason, nullptr,
+                               options);
 }
 
 }  // namespace candorix

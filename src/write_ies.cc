@@ -282,6 +282,17 @@ bool ConsistentRecord(const LuminaireData& r) {
 
 bool LuminaireData::FormatIes(std::string& out, std::string_view sourcePath,
                               std::int32_t lampSetIndex) const noexcept {
+  return FormatIes(out, sourcePath, lampSetIndex, OutputOptions{});
+}
+
+bool LuminaireData::FormatIes(const ByteSink& sink, std::string_view sourcePath,
+                              std::int32_t lampSetIndex) const noexcept {
+  return FormatIes(sink, sourcePath, lampSetIndex, OutputOptions{});
+}
+
+bool LuminaireData::FormatIes(std::string& out, std::string_view sourcePath,
+                              std::int32_t lampSetIndex,
+                              [[maybe_unused]] const OutputOptions& options) const noexcept {
   if (lampSetIndex < 0 || lampSetIndex >= lampSetCount || !ConsistentRecord(*this)) return false;
   const std::size_t start = out.size();
   try {
@@ -300,7 +311,8 @@ bool LuminaireData::FormatIes(std::string& out, std::string_view sourcePath,
 }
 
 bool LuminaireData::FormatIes(const ByteSink& sink, std::string_view sourcePath,
-                              std::int32_t lampSetIndex) const noexcept {
+                              std::int32_t lampSetIndex,
+                              [[maybe_unused]] const OutputOptions& options) const noexcept {
   if (sink.write == nullptr || lampSetIndex < 0 || lampSetIndex >= lampSetCount ||
       !ConsistentRecord(*this)) {
     return false;

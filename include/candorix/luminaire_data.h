@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "candorix/export.h"
+#include "candorix/output_options.h"
 #include "candorix/read_result.h"
 #include "candorix/version.h"
 
@@ -182,6 +183,9 @@ class CANDORIX_API LuminaireData {
    */
   bool FormatIes(std::string& out, std::string_view sourcePath,
                  std::int32_t lampSetIndex) const noexcept;
+  /** @brief FormatIes() with the outputs' options; the other form takes the defaults. */
+  bool FormatIes(std::string& out, std::string_view sourcePath, std::int32_t lampSetIndex,
+                 const OutputOptions& options) const noexcept;
 
   /**
    * @brief FormatIes() handing the text to `sink` in pieces of at most
@@ -196,6 +200,9 @@ class CANDORIX_API LuminaireData {
    */
   bool FormatIes(const ByteSink& sink, std::string_view sourcePath,
                  std::int32_t lampSetIndex) const noexcept;
+  /** @brief FormatIes(const ByteSink&, ...) with the outputs' options. */
+  bool FormatIes(const ByteSink& sink, std::string_view sourcePath, std::int32_t lampSetIndex,
+                 const OutputOptions& options) const noexcept;
 
   /**
    * @brief Writes what FormatIes() gives as the file `outputPath`, with the
@@ -216,6 +223,9 @@ class CANDORIX_API LuminaireData {
    */
   bool WriteIes(const std::string& outputPath, std::string_view sourcePath,
                 std::int32_t lampSetIndex) const;
+  /** @brief WriteIes() with the outputs' options. */
+  bool WriteIes(const std::string& outputPath, std::string_view sourcePath,
+                std::int32_t lampSetIndex, const OutputOptions& options) const;
 
   /**
    * @brief The intensities of one stored C-plane, candela per 1000 lumen.
