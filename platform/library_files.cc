@@ -43,7 +43,7 @@ bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sou
   if (lampSetIndex < 0 || lampSetIndex >= lampSetCount || !ConsistentRecord(*this)) return false;
   std::string reason;
   return platform::WriteIesFile(*this, outputPath, sourcePath, lampSetIndex, {}, reason, nullptr,
-                               options);
+                                options);
 }
 
 }  // namespace candorix

@@ -17,9 +17,13 @@ const char* TextEnd(const char* begin, const char* end) {
   return found == nullptr ? end : found;
 }
 
-// A line's text from its bytes without the line end: up to the first NUL,
-// at most kMaxLineText characters.
-std::string_view LineText(std::string_view line) {
+// A UTF-8 byte-order mark, which some editors put at the start of a file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A line's text from its bytes without the line end: the first line without
+// a byte-order mark, up to the first NUL, at most kMaxLineText characters.
+std::string_view LineText(std::string_view line, bool first) {
+  if (first && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
   line = line.substr(0, std::min(line.size(), kMaxLineText));
   const char* const nul = FindByte(line.data(), line.data() + line.size(), '\0');
   if (nul != nullptr) line = line.substr(0, static_cast<std::size_t>(nul - line.data()));
@@ -57,12 +61,12 @@ bool LineReader::Next(std::string_view& text) {
     consumed_ += length + 1;
     ++lines_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    text = LineText(line);
+    text = LineText(line, lines_ == 1);
     return true;
   }
   if (!atEnd_) return NextAcrossWindows(text);
   if (available == 0) return false;
-  text = LineText(std::string_view(pos_, available));
+  text = LineText(std::string_view(pos_, available), lines_ == 0);
   pos_ = end_;
   consumed_ += available;
   ++lines_;
@@ -96,7 +100,7 @@ bool LineReader::NextAcrossWindows(std::string_view& text) {
   ++lines_;
   std::string_view line(head_, kept);
   if (ended && length == kept && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-  text = LineText(line);
+  text = LineText(line, lines_ == 1);
   return true;
 }
 

@@ -15,8 +15,9 @@ inline constexpr std::size_t kMaxLineText = 79;
 
 // Hands out physical lines one at a time. A line ends at LF, where a CR right
 // before the LF belongs to the line end; any other CR is text. The text of a
-// line is what precedes its first NUL, cut to kMaxLineText characters. The
-// input ends at its first 0x1A byte, as a text file does.
+// line is what precedes its first NUL, cut to kMaxLineText characters; a
+// UTF-8 byte-order mark at the start of the input is no text. The input ends
+// at its first 0x1A byte, as a text file does.
 class LineReader {
  public:
   // The lines of `input`, held in memory by the caller.
@@ -70,8 +71,9 @@ class LineReader {
   std::int64_t lines_ = 0;
   int readError_ = 0;
   // The first bytes of a line that crosses windows: one more than the text
-  // keeps, so that a CR before its LF can still be told apart.
-  char head_[kMaxLineText + 1] = {};
+  // keeps, so that a CR before its LF can still be told apart, and room for
+  // a byte-order mark in front of the first line.
+  char head_[kMaxLineText + 1 + 3] = {};
 };
 
 }  // namespace candorix

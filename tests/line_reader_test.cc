@@ -1,4 +1,5 @@
-// The lines of a text stream: line ends, 0x1A, NUL and the 79-character cut.
+// The lines of a text stream: line ends, 0x1A, NUL, the 79-character cut
+// and a byte-order mark at the start.
 #include "line_reader.h"
 #include "find_byte.h"
 
@@ -80,6 +81,7 @@ TEST(LineReader, TextStreamRules) {
   const std::string x78(78, 'x');
   const std::string x79(79, 'x');
   const std::string x100(100, 'x');
+  const std::string bom = "\xEF\xBB\xBF";
   struct Case {
     std::string input;
     std::vector<std::string> lines;
@@ -129,6 +131,15 @@ TEST(LineReader, TextStreamRules) {
       {x79 + "\r\r\n", {x79}},
       {x78 + "\r\r\n", {x78 + "\r"}},
       {std::string(1 << 20, 'x') + "\nnext", {x79, "next"}},
+      // A UTF-8 byte-order mark at the start is no text; anywhere else it is.
+      {bom + "ACME\r\nb\r\n", {"ACME", "b"}},
+      {bom, {""}},
+      {bom + "\n" + bom + "\n", {"", bom}},
+      {"a\n" + bom + "b", {"a", bom + "b"}},
+      {bom + bom + "a", {bom + "a"}},
+      {bom + x100 + "\nnext", {x79, "next"}},
+      {bom + x79 + "\r\n", {x79}},
+      {"\xEF\xBB" + x79, {"\xEF\xBB" + x79.substr(2)}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Lines(c.input), c.lines) << Printable(c.input);

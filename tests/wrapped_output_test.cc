@@ -122,11 +122,13 @@ TEST(WriteWrapped, WidthBoundaries) {
   }
 }
 
-// Every LF is written as CR LF; any other CR stays as it is.
+// Only the line ends are CR LF: a CR, an LF or another control byte of the
+// text (TAB aside) is a space.
 TEST(WriteWrapped, LineEnds) {
-  EXPECT_EQ(Wrapped("ab\ncd", 82), "ab\r\ncd\r\n");
-  EXPECT_EQ(Wrapped("lamp\r", 82), "lamp\r\r\n");
-  EXPECT_EQ(Wrapped("\r", 132), "\r\r\n");
+  EXPECT_EQ(Wrapped("ab\ncd", 82), "ab cd\r\n");
+  EXPECT_EQ(Wrapped("lamp\r", 82), "lamp \r\n");
+  EXPECT_EQ(Wrapped("\r", 132), " \r\n");
+  EXPECT_EQ(Wrapped("\t\x1b\x7f", 132), "\t  \r\n");
 }
 
 // A logical line of any length is written completely.

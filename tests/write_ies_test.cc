@@ -319,28 +319,67 @@ TEST(WriteIes, LongLinesOfNumbersWrap) {
   EXPECT_EQ(Written(Read(fixture)), Ies(expected));
 }
 
-// Text fields are written as they are: a CR stays in front of the CR LF, an
-// LF becomes CR LF, and a long word is cut hard. A control character in the
-// source path is written as its escape, so that it starts no line.
-TEST(WriteIes, TextAsStored) {
+// A text's own control bytes never end or start a line: CR, LF and every
+// other control byte but TAB are written as spaces, wherever the text is cut.
+// A control character in the source path is written as its escape.
+TEST(WriteIes, ControlBytesInTextsAreSpaces) {
+  struct Case {
+    std::string text;
+    std::string line;  // [LUMINAIRE] and what follows it, up to the next keyword
+  };
+  const std::string n68(68, 'n');
+  const Case cases[] = {
+      {"ACME\rTILT=INCLUDE\r1\r\x1b[31mRED", "[LUMINAIRE]\tACME TILT=INCLUDE 1  [31mRED"},
+      {"Linea\r", "[LUMINAIRE]\tLinea "},
+      {"\r", "[LUMINAIRE]\t "},
+      {"a\nTILT=NONE", "[LUMINAIRE]\ta TILT=NONE"},
+      {"a\r\nb", "[LUMINAIRE]\ta  b"},
+      {"tab\tkept", "[LUMINAIRE]\ttab\tkept"},
+      {"\x01\x08\x0b\x0c\x1f\x7f|\x80\xc3\xa9", "[LUMINAIRE]\t      |\x80\xc3\xa9"},
+      // Cut hard in front of a control byte, or with one just after the cut.
+      {n68 + "\rTILT=INCLUDE", "[LUMINAIRE]\t" + n68 + "\r\n TILT=INCLUDE"},
+      {n68 + "xx\nTILT", "[LUMINAIRE]\t" + n68 + "\r\nxx TILT"},
+  };
+  for (const Case& c : cases) {
+    LuminaireData record = Read(LdtFixture{});
+    record.luminaireName = c.text;
+    const std::string written = Written(record);
+    const std::size_t start = written.find("[LUMINAIRE]");
+    const std::size_t end = written.find("\r\n[LAMP]");
+    ASSERT_NE(end, std::string::npos) << c.text;
+    EXPECT_EQ(written.substr(start, end - start), c.line) << c.text;
+  }
+  // Every text field, and the path as its escapes.
   LuminaireData record = Read(LdtFixture{});
-  record.luminaireName = "Linea\r";
+  record.reportNumber = "R\r1";
+  record.companyId = "C\n2";
+  record.luminaireNumber =
+      "L\x1b"
+      "3";
+  record.lampSets[0].lampType =
+      "T\x7f"
+      "4";
   record.dateUser = "\r";
   record.intensities = {FLT_MAX, -0.0f, -0.04f};
-  std::vector<std::string> expected = Header("LED 10W", "in\\nlamp.ldt");
-  expected[4] = "[LUMINAIRE]\tLinea\r";
-  expected[6] = "[DATE]\t\t\r";
+  std::vector<std::string> expected = Header("T 4", "in\\nlamp.ldt");
+  expected[1] = "[TEST]\t\tR 1";
+  expected[2] = "[MANUFAC]\tC 2";
+  expected[3] = "[LUMCAT]\tL 3";
+  expected[6] = "[DATE]\t\t ";
   expected = Concat(expected,
                     {"TILT=NONE", "1 1000.0 1.000 3 1 1 2 0.10 0.00 0.00", "1.0 1 10.0",
                      "0.0 45.0 90.0", "0.0", "340282346638528860000000000000000000000.0 0.0 -0.0"});
   EXPECT_EQ(Written(record, 0, "in\nlamp.ldt"), Ies(expected));
+}
 
+// A long word is cut hard, as is a long path without a blank.
+TEST(WriteIes, TextAsStored) {
   // 79 characters without a blank, and a 90-character path without one.
   const std::string name = std::string(40, 'N') + std::string(39, 'n');
   const std::string path = "/" + std::string(89, 'p');
-  record = Read(LdtFixture{});
+  LuminaireData record = Read(LdtFixture{});
   record.luminaireName = name;
-  expected = Header();
+  std::vector<std::string> expected = Header();
   expected[4] = "[LUMINAIRE]\t" + name.substr(0, 68);
   expected.insert(expected.begin() + 5, name.substr(68));
   expected.back() = "[OTHER]\t\tEULUMDAT file:";
