@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "candorix/luminaire_data.h"
 #include "candorix/output_path.h"
@@ -119,6 +121,54 @@ int Convert(const char* argument) {
   return 0;
 }
 
+// Writes `text` to standard output and flushes it: 0, or 1 with the
+// reason on standard error when standard output can't take it (a full
+// disk, /dev/full), so that a help or version nobody got is no success.
+int WriteAnswer(const char* text) {
+  errno = 0;
+  const bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+  if (written) return 0;
+  const int error = errno;
+  std::clearerr(stdout);
+  const std::string reason =
+      error != 0 ? std::generic_category().message(error) : std::string("write error");
+  Say(platform::WriteStandardError, {"candorix: standard output: ", reason, "\n"});
+  return 1;
+}
+
+int PrintHelp() {
+  return WriteAnswer(
+      "Usage: candorix [--] FILE...\n"
+      "       candorix -? | --help | --version\n"
+      "\n"
+      "Converts each EULUMDAT file (.ldt) into IESNA LM-63-1995 files next to it,\n"
+      "one per lamp set: FILE.ies for one, FILE.i00, FILE.i01, ... for several.\n"
+      "The files are converted in order; a file that fails does not stop the rest.\n"
+      "\n"
+      "  -?         the short usage text, on standard error\n"
+      "  --help     this help\n"
+      "  --version  the version and the licence\n"
+      "  --         what follows is file names only, even -? or --help\n"
+      "\n"
+      "Standard output has one line per output file, \"IESNA file PATH written\",\n"
+      "or \"Could not read file PATH\" or \"Could not write IESNA file PATH\".\n"
+      "After each failure standard error says why, as \"candorix: PATH:LINE: REASON\"\n"
+      "(without LINE when there is none).\n"
+      "\n"
+      "Exit status: 0 when every file was converted (or a help, usage or version\n"
+      "text was shown), 1 when any file could not be read or any output could not\n"
+      "be written.\n"
+      "\n"
+      "The manual: man candorix (docs/command-line.md in the sources).\n");
+}
+
+int PrintVersion() {
+  return WriteAnswer("candorix " CANDORIX_VERSION_STRING
+                     "\n"
+                     "Copyright (c) 2026 The Candorix developers. MIT License: free to use,"
+                     " change and pass on, with no warranty.\n");
+}
+
 }  // namespace
 
 void PrintUsage(std::FILE* stream) {
@@ -151,24 +201,43 @@ void PrintUsage(std::FILE* stream) {
 }
 
 int RunCandorix(int argc, const char* const* argv) {
-  if (argc != 2 || std::strcmp(argv[1], "-?") == 0) {
+  // The first request among the options answers the command line; "--"
+  // makes every argument after it a file name.
+  const char* const* files = argv + 1;
+  const char* const* end = argv + (argc > 0 ? argc : 1);
+  int fileCount = 0;
+  bool optionsEnded = false;
+  for (const char* const* a = files; a != end; ++a) {
+    if (!optionsEnded) {
+      if (std::strcmp(*a, "--") == 0) {
+        optionsEnded = true;
+        continue;
+      }
+      if (std::strcmp(*a, "-?") == 0) {
+        PrintUsage();
+        return 0;
+      }
+      if (std::strcmp(*a, "--help") == 0) return PrintHelp();
+      if (std::strcmp(*a, "--version") == 0) return PrintVersion();
+    }
+    ++fileCount;
+  }
+  if (fileCount == 0) {
     PrintUsage();
     return 0;
   }
-  // GNU's two requests, on standard output: no file was ever named so.
-  if (std::strcmp(argv[1], "--help") == 0) {
-    PrintUsage(stdout);
-    return 0;
+  // Each file as a run of its own would convert it; a failure does not stop
+  // the files after it, and the status says whether any failed.
+  int status = 0;
+  optionsEnded = false;
+  for (const char* const* a = files; a != end; ++a) {
+    if (!optionsEnded && std::strcmp(*a, "--") == 0) {
+      optionsEnded = true;
+      continue;
+    }
+    if (Convert(*a) != 0) status = 1;
   }
-  if (std::strcmp(argv[1], "--version") == 0) {
-    (void)std::fputs("candorix " CANDORIX_VERSION_STRING
-                     "\n"
-                     "Copyright (c) 2026 The Candorix developers. MIT License: free to use,"
-                     " change and pass on, with no warranty.\n",
-                     stdout);
-    return 0;
-  }
-  return Convert(argv[1]);
+  return status;
 }
 
 }  // namespace candorix

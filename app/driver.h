@@ -6,13 +6,16 @@
 
 namespace candorix {
 
-// Writes the usage text to `stream`: standard error, or standard output
-// when --help asks for it.
+// Writes the short usage text that -? asks for to `stream`.
 void PrintUsage(std::FILE* stream = stderr);
 
-// Runs the program on its command line and returns the exit status: 0 after
-// the usage text, the version or a complete conversion, 1 when the input
-// can't be read or an output file can't be written.
+// Runs the program on its command line and returns the exit status. Before
+// "--", the first -?, --help or --version is answered and nothing is
+// converted; every other argument is a file, converted in order as a run of
+// its own would convert it. No file at all shows the usage text. 0 after the
+// usage text, the help, the version or when every file was converted; 1
+// when any file can't be read or any output file can't be written, or when
+// standard output can't take the help or the version.
 int RunCandorix(int argc, const char* const* argv);
 
 }  // namespace candorix

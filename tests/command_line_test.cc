@@ -32,11 +32,63 @@ constexpr char kUsage[] =
     "\n"
     "Example:   \"CANDORIX abc123.ldt\" produces the LM-63 file \"abc123.ies\".\n";
 
+constexpr char kHelp[] =
+    "Usage: candorix [--] FILE...\n"
+    "       candorix -? | --help | --version\n"
+    "\n"
+    "Converts each EULUMDAT file (.ldt) into IESNA LM-63-1995 files next to it,\n"
+    "one per lamp set: FILE.ies for one, FILE.i00, FILE.i01, ... for several.\n"
+    "The files are converted in order; a file that fails does not stop the rest.\n"
+    "\n"
+    "  -?         the short usage text, on standard error\n"
+    "  --help     this help\n"
+    "  --version  the version and the licence\n"
+    "  --         what follows is file names only, even -? or --help\n"
+    "\n"
+    "Standard output has one line per output file, \"IESNA file PATH written\",\n"
+    "or \"Could not read file PATH\" or \"Could not write IESNA file PATH\".\n"
+    "After each failure standard error says why, as \"candorix: PATH:LINE: REASON\"\n"
+    "(without LINE when there is none).\n"
+    "\n"
+    "Exit status: 0 when every file was converted (or a help, usage or version\n"
+    "text was shown), 1 when any file could not be read or any output could not\n"
+    "be written.\n"
+    "\n"
+    "The manual: man candorix (docs/command-line.md in the sources).\n";
+
 constexpr char kVersion[] =
     "candorix " CANDORIX_VERSION_STRING
     "\n"
     "Copyright (c) 2026 The Candorix developers. MIT License: free to use, change and pass on,"
     " with no warranty.\n";
+
+// Standard error as expected. Windows words the system's reasons itself:
+// there each "No such file or directory" line only has to name its argument.
+void ExpectReasons(const std::string& err, const std::string& expected, const std::string& where) {
+#ifdef _WIN32
+  const std::string kSystemReason = ": No such file or directory";
+  std::size_t e = 0;
+  std::size_t a = 0;
+  while (e < expected.size() && a < err.size()) {
+    const std::size_t eEnd = expected.find('\n', e);
+    const std::size_t aEnd = err.find('\n', a);
+    if (eEnd == std::string::npos || aEnd == std::string::npos) break;
+    const std::string want = expected.substr(e, eEnd - e);
+    const std::string got = err.substr(a, aEnd - a);
+    if (want.ends_with(kSystemReason)) {
+      const std::string prefix = want.substr(0, want.size() - kSystemReason.size()) + ": ";
+      EXPECT_TRUE(got.starts_with(prefix) && got.size() > prefix.size()) << where << ": " << got;
+    } else {
+      EXPECT_EQ(got, want) << where;
+    }
+    e = eEnd + 1;
+    a = aEnd + 1;
+  }
+  EXPECT_TRUE(e == expected.size() && a == err.size()) << where << ": " << err;
+#else
+  EXPECT_EQ(err, expected) << where;
+#endif
+}
 
 // Each row runs in a fresh directory holding a readable lamp.ldt, its first
 // half (short.ldt), a file that isn't EULUMDAT (bad.ldt) and an empty folder;
@@ -51,14 +103,26 @@ TEST(CommandLine, UsageAndReadFailures) {
   };
   const Case cases[] = {
       {{}, "", kUsage, 0},
-      {{"lamp.ldt", "lamp.ldt"}, "", kUsage, 0},
+      {{"--"}, "", kUsage, 0},
       {{"-?"}, "", kUsage, 0},
+      // The first request before "--" is answered, wherever it stands, and
+      // nothing is converted.
       {{"-?", "lamp.ldt"}, "", kUsage, 0},
       {{"lamp.ldt", "-?"}, "", kUsage, 0},
-      {{"--help"}, kUsage, "", 0},
+      {{"lamp.ldt", "--help", "-?"}, kHelp, "", 0},
+      {{"--help"}, kHelp, "", 0},
       {{"--version"}, kVersion, "", 0},
-      {{"--help", "lamp.ldt"}, "", kUsage, 0},
-      {{"--version", "--help"}, "", kUsage, 0},
+      {{"--help", "lamp.ldt"}, kHelp, "", 0},
+      {{"--version", "--help"}, kVersion, "", 0},
+      {{"--", "--"}, "Could not read file --\n", "candorix: --: No such file or directory\n", 1},
+      {{"--", "--help"},
+       "Could not read file --help\n",
+       "candorix: --help: No such file or directory\n",
+       1},
+      {{"--", "--version", "--"},
+       "Could not read file --version\nCould not read file --\n",
+       "candorix: --version: No such file or directory\ncandorix: --: No such file or directory\n",
+       1},
       {{"--Version"},
        "Could not read file --Version\n",
        "candorix: --Version: No such file or directory\n",
@@ -113,20 +177,7 @@ TEST(CommandLine, UsageAndReadFailures) {
     std::filesystem::create_directory(dir / "folder");
     const RunResult run = RunCandorixBinary(c.args, dir.path());
     EXPECT_EQ(run.out, c.out) << where;
-#ifdef _WIN32
-    // Windows words the system's reasons itself: one line naming the argument.
-    const std::string kSystemReason = ": No such file or directory\n";
-    if (c.err.ends_with(kSystemReason)) {
-      const std::string prefix = c.err.substr(0, c.err.size() - kSystemReason.size()) + ": ";
-      EXPECT_TRUE(run.err.starts_with(prefix) && run.err.size() > prefix.size() + 1 &&
-                  run.err.find('\n') == run.err.size() - 1)
-          << where << ": " << run.err;
-    } else {
-      EXPECT_EQ(run.err, c.err) << where;
-    }
-#else
-    EXPECT_EQ(run.err, c.err) << where;
-#endif
+    ExpectReasons(run.err, c.err, where);
     EXPECT_EQ(run.status, c.status) << where;
     EXPECT_EQ(dir.Entries(),
               (std::vector<std::string>{"bad.ldt", "folder", "lamp.ldt", "short.ldt"}))
@@ -142,11 +193,106 @@ TEST(CommandLine, NearUsageArgumentsAreFileNames) {
 #endif
   TempDir dir;
   WriteFile(dir / "-?x", JoinLines(LdtLines(LdtFixture{})));
-  const RunResult run = RunCandorixBinary({"-?x"}, dir.path());
-  EXPECT_EQ(run.out, "IESNA file -?x.ies written\n");
+  WriteFile(dir / "-x.ldt", JoinLines(LdtLines(LdtFixture{})));
+  WriteFile(dir / "-", JoinLines(LdtLines(LdtFixture{})));
+  const RunResult run = RunCandorixBinary({"-?x", "-x.ldt", "-"}, dir.path());
+  EXPECT_EQ(run.out,
+            "IESNA file -?x.ies written\nIESNA file -x.ies written\nIESNA file -.ies written\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"-?x", "-?x.ies"}));
+  EXPECT_EQ(dir.Entries(),
+            (std::vector<std::string>{"-", "-.ies", "-?x", "-?x.ies", "-x.ies", "-x.ldt"}));
+}
+
+// Several files are converted in order, each exactly as a run of its own
+// converts it: the same messages, reasons and files, a failure stopping
+// only its own file, and status 1 when any file failed.
+TEST(CommandLine, SeveralFilesAsOneRunEach) {
+  const std::string lamp = JoinLines(LdtLines(LdtFixture{}));
+  LdtFixture three;
+  three.lampSets.assign(3, {"1", "LED", "1000", "3000K", "80", "10"});
+  // Each run's directory: two readable files, one with three lamp sets, a
+  // short one and a folder in the way of one's output.
+  const auto prepare = [&](const TempDir& dir) {
+    WriteFile(dir / "a.ldt", lamp);
+    WriteFile(dir / "b.ldt", JoinLines(LdtLines(three)));
+    WriteFile(dir / "short.ldt", lamp.substr(0, lamp.size() / 2));
+    WriteFile(dir / "blocked.ldt", lamp);
+    std::filesystem::create_directory(dir / "blocked.ies");
+  };
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"a.ldt", "b.ldt"}, 0},
+      {{"a.ldt", "short.ldt", "b.ldt"}, 1},
+      {{"short.ldt", "missing.ldt", "blocked.ldt", "a.ldt"}, 1},
+      {{"a.ldt", "a.ldt"}, 0},
+      {{"--", "b.ldt", "blocked.ldt"}, 1},
+      {{"a.ldt", "--", "b.ldt"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::string where = "arguments:";
+    for (const std::string& arg : c.args) where += " [" + arg + "]";
+    TempDir together;
+    TempDir alone;
+    prepare(together);
+    prepare(alone);
+    const RunResult run = RunCandorixBinary(c.args, together.path());
+    RunResult expected;
+    int failed = 0;
+    for (const std::string& arg : c.args) {
+      if (arg == "--") continue;
+      const RunResult one = RunCandorixBinary({arg}, alone.path());
+      expected.out += one.out;
+      expected.err += one.err;
+      failed += one.status;
+    }
+    EXPECT_EQ(run.out, expected.out) << where;
+    EXPECT_EQ(run.err, expected.err) << where;
+    EXPECT_EQ(run.status, c.status) << where;
+    EXPECT_EQ(c.status, failed == 0 ? 0 : 1) << where;
+    ASSERT_EQ(together.Entries(), alone.Entries()) << where;
+    for (const std::string& name : together.Entries()) {
+      if (std::filesystem::is_regular_file(together.path() / name)) {
+        EXPECT_EQ(ReadFile(together / name), ReadFile(alone / name)) << where << ": " << name;
+      }
+    }
+  }
+}
+
+// A help or version that standard output can't take is no success.
+TEST(CommandLine, HelpAndVersionFailWhenStandardOutputFails) {
+  struct Case {
+    const char* what;
+    ChildStdout standardOutput;
+    const char* reason;
+  };
+  const Case cases[] = {
+#ifndef _WIN32  // no full device on Windows
+      {"a full device", ChildStdout::kFull, "No space left on device"},
+      {"a pipe nobody reads", ChildStdout::kBrokenPipe, "Broken pipe"},
+#else
+      {"a pipe nobody reads", ChildStdout::kBrokenPipe, nullptr},
+#endif
+  };
+  for (const Case& c : cases) {
+    for (const char* request : {"--help", "--version"}) {
+      TempDir dir;
+      ChildLimits limits;
+      limits.standardOutput = c.standardOutput;
+      const LimitedRunResult run = RunCandorixLimited({request}, dir.path(), limits);
+      EXPECT_EQ(run.signal, 0) << c.what << " " << request;
+      EXPECT_EQ(run.run.status, 1) << c.what << " " << request;
+      const std::string prefix = "candorix: standard output: ";
+      if (c.reason != nullptr) {
+        EXPECT_EQ(run.run.err, prefix + c.reason + "\n") << c.what << " " << request;
+      } else {
+        EXPECT_TRUE(run.run.err.starts_with(prefix)) << c.what << " " << request << run.run.err;
+      }
+    }
+  }
 }
 
 }  // namespace

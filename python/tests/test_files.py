@@ -57,7 +57,8 @@ CASES = {
     "second of three outputs fails": then(lamp(ldt(lamp_sets=3)), lambda folder: (folder / "lamp.i01").mkdir()),
     "non-UTF-8 name in a folder with a blank": in_subfolder,
 }
-USAGE = {"no argument": [], "-?": ["-?"], "two arguments": ["a.ldt", "b.ldt"]}
+USAGE = {"no argument": [], "-?": ["-?"], "--": ["--"], "-? after a file": ["a.ldt", "-?"],
+         "--help": ["--help"], "--version": ["--version"]}
 
 
 def snapshot(folder):
@@ -138,8 +139,24 @@ def test_like_program(program, tmp_path, monkeypatch, case):
 @pytest.mark.parametrize("case", USAGE)
 def test_usage_like_program(program, tmp_path, case):
     expected = run_program(program, USAGE[case], tmp_path)
-    assert expected[0] == 0 and expected[2].startswith(b"CANDORIX - ")
+    assert expected[0] == 0 and (expected[1] + expected[2]).startswith((b"CANDORIX - ", b"Usage: ", b"candorix "))
     assert run_module(USAGE[case], tmp_path) == expected
+
+
+def test_several_files_like_program(program, tmp_path):
+    """python -m candorix with several files, one failing, and "--"."""
+    arguments = ["one.ldt", "short.ldt", "--", "-?", "three.ldt"]
+    folders = [tmp_path / side for side in ("program", "module")]
+    for folder in folders:
+        folder.mkdir()
+        (folder / "one.ldt").write_bytes(ldt())
+        (folder / "short.ldt").write_bytes(ldt()[:-30])
+        (folder / "three.ldt").write_bytes(ldt(lamp_sets=3))
+    expected = run_program(program, arguments, folders[0])
+    assert expected[0] == 1 and expected[1].count(b" written\n") == 4
+    assert b"Could not read file -?\n" in expected[1]
+    assert run_module(arguments, folders[1]) == expected
+    assert snapshot(folders[0]) == snapshot(folders[1])
 
 
 def test_errors_are_the_usual_os_errors(tmp_path):
