@@ -168,14 +168,39 @@ function diagrams(record, title, id) {
         button("SVG", () => download(svgFile(svg), `${name}.svg`), `${caption} as SVG`),
         button("PNG", async () => download(await pngFile(svg), `${name}.png`), `${caption} as PNG`)));
     }
-    angles.replaceChildren(table("data angle-table", ["Planes", "Beam angle (50 %)", "Field angle (10 %)"],
-      shown.map((pair) => [pair.name, degrees(spread(record, pair, 0.5)), degrees(spread(record, pair, 0.1))]),
+    angles.replaceChildren(angleTable(record, shown,
       "Angles of each shown pair where the intensity falls to 50 % and 10 % of the pair's maximum"));
   };
   for (const select of selects) select.addEventListener("change", draw);
   draw();
   box.append(controls, node("div", { class: "figures" }, polar, cartesian), angles);
+  if (pairs.length > 1) {
+    box.append(lazyDetails("all-angles", `Beam and field angles of all ${pairs.length} plane pairs`,
+      () => angleTable(record, pairs, "Angles of every plane pair where the intensity falls to 50 % and 10 % " +
+        "of the pair's maximum")));
+  }
   return box;
+}
+
+// The beam and field angles of plane pairs, measured on the lobe that holds each pair's maximum.
+function angleTable(record, pairs, caption) {
+  return table("data angle-table", ["Planes", "Beam angle (50 %)", "Field angle (10 %)"],
+    pairs.map((pair) => [pair.name, degrees(spread(record, pair, 0.5)), degrees(spread(record, pair, 0.1))]),
+    caption);
+}
+
+// A folded section whose content is made when it is first opened (or printed):
+// files with many planes or angles open fast.
+function lazyDetails(className, title, make) {
+  const details = node("details", { class: `lazy ${className}` }, node("summary", {}, title));
+  const fill = () => {
+    if (details.dataset.filled) return;
+    details.dataset.filled = "true";
+    details.append(make());
+  };
+  details.addEventListener("toggle", () => { if (details.open) fill(); });
+  details.fill = fill;
+  return details;
 }
 
 function button(text, action, label) {
@@ -393,6 +418,7 @@ clearButton.addEventListener("click", () => {
 // Printing shows every file's details; they fold back afterwards.
 let folded = [];
 addEventListener("beforeprint", () => {
+  for (const d of resultList.querySelectorAll("details.lazy")) d.fill();
   folded = [...resultList.querySelectorAll("details:not([open])")];
   for (const d of folded) d.open = true;
 });

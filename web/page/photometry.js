@@ -112,34 +112,58 @@ export function maximum(record) {
   return { value, c: angles[Math.floor(at / gammaCount)], gamma: record.gammaAngles[at % gammaCount] };
 }
 
-// The opening angle of a plane pair within which its intensity is at or
-// above `fraction` of the pair's own maximum: the curve runs from gamma 180
-// (or the last angle) on the `left` plane through the nadir to the `right`
-// plane, and on each side of the maximum the outermost fall below the limit
-// is interpolated linearly (so a batwing's dip between its wings counts
-// within). Null when the curve never falls that low on one side.
+// The opening angle, in degrees, of the lobe of a plane pair that holds the
+// pair's maximum, at `fraction` of that maximum. The pair is a loop through
+// the nadir and the zenith: from gamma 0 up the `right` plane to its last
+// gamma angle, over to the `left` plane and down it back to the nadir. The
+// loop is closed at the nadir when the gamma angles begin at 0 and at the
+// zenith when they end at 180; elsewhere nothing was measured and the walk
+// stops there. From the maximum the walk goes each way to the first point
+// below the limit, and the crossing is interpolated linearly between it and
+// the point before; the angle is the distance between the two crossings
+// along the loop. Null when on one side the intensity never falls below the
+// limit (or the pair holds no light).
 export function spread(record, pair, fraction) {
   const gammas = record.gammaAngles;
+  const last = gammas.length - 1;
+  if (last < 0) return null;
   const right = planeIntensities(record, pair.right);
   const left = planeIntensities(record, pair.left);
-  const points = [];
-  for (let g = gammas.length - 1; g >= 0; --g) points.push([-gammas[g], left[g]]);
-  for (let g = 0; g < gammas.length; ++g) {
-    if (g === 0 && gammas[0] === 0 && points.length) continue;  // the nadir once
-    points.push([gammas[g], right[g]]);
-  }
+  // The points in loop order with their position along it (degrees): the
+  // left plane's from its last gamma down to its first, then the right's up.
+  const values = [];
+  const positions = [];
+  for (let g = last; g >= 0; --g) { values.push(left[g]); positions.push(-gammas[g]); }
+  for (let g = 0; g <= last; ++g) { values.push(right[g]); positions.push(gammas[g]); }
+  const count = values.length;
+  const openAtNadir = gammas[0] !== 0;
+  const closedAtZenith = gammas[last] === 180;
+  // The point after `i` going `step` (+1 or -1) and the distance to it; null at a gap.
+  const neighbour = (i, step) => {
+    const j = i + step;
+    if (openAtNadir && Math.min(i, j) === last) return null;
+    if (j >= 0 && j < count) return [j, Math.abs(positions[j] - positions[i])];
+    // Across the zenith: the right plane's gamma 180 and the left plane's.
+    return closedAtZenith ? [(j + count) % count, 0] : null;
+  };
   let peak = 0;
-  for (let i = 1; i < points.length; ++i) if (points[i][1] > points[peak][1]) peak = i;
-  const limit = points[peak]?.[1] * fraction;
+  for (let i = 1; i < count; ++i) if (values[i] > values[peak]) peak = i;
+  const limit = values[peak] * fraction;
   if (!(limit > 0)) return null;
-  // On each side the last point at or above the limit, and the next one below it.
   const crossing = (step) => {
-    let last = peak;
-    for (let i = peak; i >= 0 && i < points.length; i += step) if (points[i][1] >= limit) last = i;
-    if (last + step < 0 || last + step >= points.length) return null;
-    const [a, va] = points[last];
-    const [b, vb] = points[last + step];
-    return a + ((va - limit) / (va - vb)) * (b - a);
+    let at = peak;
+    let position = 0;
+    for (let walked = 0; walked < count; ++walked) {
+      const next = neighbour(at, step);
+      if (next === null) return null;
+      const [j, distance] = next;
+      if (values[j] < limit) {
+        return position + step * distance * ((values[at] - limit) / (values[at] - values[j]));
+      }
+      at = j;
+      position += step * distance;
+    }
+    return null;
   };
   const from = crossing(-1);
   const to = crossing(1);

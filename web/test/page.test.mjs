@@ -235,7 +235,8 @@ describe(`the page in ${browserName}`, () => {
       angles: [...d.querySelectorAll(".angle-table tbody tr")].map((tr) => [...tr.children].map((c) => c.textContent)),
     }));
     const { record } = candorix.convert(example, "linea1200.ldt");
-    const angles = (pair) => [pair.name, ...[0.5, 0.1].map((f) => `${Number(spread(record, pair, f).toFixed(1))}°`)];
+    const angles = (pair) => [pair.name, ...[0.5, 0.1].map((f) => spread(record, pair, f))
+      .map((v) => (v === null ? "not reached" : `${Number(v.toFixed(1))}°`))];
     const pairs = planePairs(record);
     let drawn = await curves();
     // 19 gamma angles on each side of the nadir.
@@ -243,6 +244,11 @@ describe(`the page in ${browserName}`, () => {
     assert.deepEqual(drawn.halves, ["◀ C180", "C0 ▶", "◀ C270", "C90 ▶"]);
     assert.deepEqual(drawn.cartesian, ["C0", "C180", "C90", "C270"]);
     assert.deepEqual(drawn.angles, defaultPairs(pairs).map(angles));
+    // The angles of every pair the file has, once their section is opened.
+    await page.click(`${first} details.all-angles > summary`);
+    await page.waitForSelector(`${first} details.all-angles tbody tr`);
+    assert.deepEqual(await page.$$eval(`${first} details.all-angles tbody tr`, (trs) =>
+      trs.map((tr) => [...tr.children].map((c) => c.textContent))), pairs.map(angles));
     // Every stored pair is offered (once the list is filled); another one redraws both diagrams.
     await page.waitForFunction((selector, n) => document.querySelector(selector).options.length === n, {},
       `${first} .pair-select.pair0`, pairs.length);

@@ -55,28 +55,59 @@ test("plane pairs: every C angle below 180 with its opposite, C0-C180 and C90-C2
     ["C0-C180", "C120-C300"]);
 });
 
-// A rotationally symmetric distribution, gamma 0 to 180 by 1 degree.
-function rotational(intensity) {
-  const gammas = Array.from({ length: 181 }, (_, g) => g);
+// A distribution without symmetry on C0, C90, C180 and C270, gamma 0 to
+// `top` by 5 degrees; `planes` maps a C angle to its intensity at gamma g.
+function luminaire(planes, top = 180) {
+  const gammas = Array.from({ length: top / 5 + 1 }, (_, i) => i * 5);
+  const cs = [0, 90, 180, 270];
   return {
-    symmetry: 1, cAngles: new Float32Array([0]), cPlaneCount: 1, storedPlaneCount: 1, gammaCount: 181,
-    gammaAngles: new Float32Array(gammas), intensities: new Float32Array(gammas.map(intensity)),
+    symmetry: 0, cAngles: new Float32Array(cs), cPlaneCount: 4, storedPlaneCount: 4, gammaCount: gammas.length,
+    gammaAngles: new Float32Array(gammas),
+    intensities: new Float32Array(cs.flatMap((c) => gammas.map((g) => (planes[c] ?? planes.all ?? (() => 0))(g)))),
   };
 }
+const lobe = (peak, at, slope) => (g) => Math.max(0, peak - slope * Math.abs(g - at));
 
-describe("beam and field angles", () => {
-  const cosine = rotational((g) => (g <= 90 ? 100 * Math.cos((g * Math.PI) / 180) : 0));
-  const pair = { right: 0, left: 180 };
-  test("of a cosine distribution: twice acos(0.5) and twice acos(0.1)", () => {
-    assert.ok(Math.abs(spread(cosine, pair, 0.5) - 120) < 0.05, String(spread(cosine, pair, 0.5)));
-    assert.ok(Math.abs(spread(cosine, pair, 0.1) - (2 * Math.acos(0.1) * 180) / Math.PI) < 0.1);
-  });
-  test("around a maximum off the nadir, and not reached on a flat curve", () => {
-    // A batwing: the maximum at gamma 30 on both sides, falling to half at 10 and 50.
-    const batwing = rotational((g) => Math.max(0, 100 - 2.5 * Math.abs(g - 30)));
-    assert.ok(Math.abs(spread(batwing, pair, 0.5) - 100) < 1e-9, String(spread(batwing, pair, 0.5)));
-    assert.equal(spread(rotational(() => 50), pair, 0.5), null);
-    assert.equal(spread(rotational(() => 0), pair, 0.5), null);
+describe("beam and field angles, on the lobe around the pair's maximum", () => {
+  const c0 = { right: 0, left: 180 };
+  const c90 = { right: 90, left: 270 };
+  const cases = [
+    // name, record, pair, beam (50 %), field (10 %); null is "not reached"
+    ["a down-light", luminaire({ all: lobe(100, 0, 1.25) }), c0, 80, 144],
+    ["an up-light peaking at the zenith", luminaire({ all: lobe(667, 180, 667 / 60) }), c0, 60, 108],
+    // C0 peaks at gamma 170, C180 falls from the zenith twice as fast: the lobe crosses the zenith.
+    ["an up-light peaking at gamma 170", luminaire({ 0: lobe(600, 170, 10), 180: lobe(500, 180, 20) }), c0,
+      50, 86],
+    ["a 50/50 direct-indirect luminaire",
+      luminaire({ all: (g) => lobe(100, 0, 2.5)(g) + lobe(95, 180, 1)(g) }), c0, 40, 72],
+    // The dip at the nadir falls below half: the beam is one wing, the field spans both.
+    ["a batwing with a deep dip", luminaire({ all: lobe(100, 30, 2.5) }), c0, 40, 132],
+    ["a batwing with a shallow dip", luminaire({ all: lobe(100, 30, 1.5) }), c0, 2 * (30 + 100 / 3), 2 * 90],
+    ["a side emitter", luminaire({ 0: lobe(100, 90, 2.5) }), c0, 40, 72],
+    ["a side emitter's dark pair", luminaire({ 0: lobe(100, 90, 2.5) }), c90, null, null],
+    ["a flat distribution", luminaire({ all: () => 50 }), c0, null, null],
+    // Measured to gamma 90 only: nothing is known above, so a side still lit there is not reached.
+    ["a down-light measured to gamma 90", luminaire({ all: lobe(100, 0, 1) }, 90), c0, 100, null],
+    ["a side emitter measured to gamma 90", luminaire({ 0: lobe(100, 90, 2.5) }, 90), c0, null, null],
+  ];
+  for (const [name, record, pair, beam, field] of cases) {
+    test(name, () => {
+      for (const [fraction, expected] of [[0.5, beam], [0.1, field]]) {
+        const found = spread(record, pair, fraction);
+        if (expected === null) assert.equal(found, null, `${fraction}: ${found}`);
+        else assert.ok(Math.abs(found - expected) < 1e-3, `${fraction}: ${found}, not ${expected}`);
+      }
+    });
+  }
+  test("of a rotationally symmetric cosine distribution: twice acos(0.5) and twice acos(0.1)", () => {
+    const gammas = Array.from({ length: 181 }, (_, g) => g);
+    const cosine = {
+      symmetry: 1, cAngles: new Float32Array([0]), cPlaneCount: 1, storedPlaneCount: 1, gammaCount: 181,
+      gammaAngles: new Float32Array(gammas),
+      intensities: new Float32Array(gammas.map((g) => (g <= 90 ? 100 * Math.cos((g * Math.PI) / 180) : 0))),
+    };
+    assert.ok(Math.abs(spread(cosine, c0, 0.5) - 120) < 0.05);
+    assert.ok(Math.abs(spread(cosine, c0, 0.1) - (2 * Math.acos(0.1) * 180) / Math.PI) < 0.1);
   });
 });
 
