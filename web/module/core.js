@@ -240,16 +240,33 @@ function cString(heap, pointer) {
   return heap.subarray(pointer, end < 0 ? heap.length : end);
 }
 
+// Bytes that are not WebAssembly are refused with what usually causes it:
+// a server that answered with a page (a dev server's fallback to its
+// index.html, when the file is not where the URL points) instead of the file.
+function checkedWasm(bytes, from) {
+  const view = ArrayBuffer.isView(bytes) ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength)
+    : bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : null;
+  if (view === null || (view[0] === 0x00 && view[1] === 0x61 && view[2] === 0x73 && view[3] === 0x6d)) return bytes;
+  const start = [...view.subarray(0, 4)].map((b) => b.toString(16).padStart(2, "0")).join(" ");
+  const page = view[0] === 0x3c ? " (it begins with \"<\", as a web page does)" : "";
+  throw new Error(`candorix: ${from} is not WebAssembly: it begins with ${start || "nothing"}${page}, ` +
+    `not 00 61 73 6d. A server answered with something other than candorix_wasm.wasm${kWasmHint}`);
+}
+// What to do when the file beside the entry is not served: a dev server that
+// pre-bundled the package serves it from a folder without the .wasm.
+const kWasmHint = ': with Vite\'s dev server, leave the package out of its pre-bundling in vite.config.js: ' +
+  'optimizeDeps: { exclude: ["candorix"] }';
+
 // Something that may stand for the module's bytes: a Response (or a promise
 // of one, as fetch gives) is read, anything else is taken as bytes.
 async function compile(source) {
   const given = await source;
   if (given instanceof WebAssembly.Module) return given;
   if (given && typeof given.arrayBuffer === "function" && !ArrayBuffer.isView(given)) {
-    if (given.ok === false) throw new Error(`candorix: could not load ${given.url} (${given.status})`);
-    return WebAssembly.compile(await given.arrayBuffer());
+    if (given.ok === false) throw new Error(`candorix: could not load ${given.url} (${given.status})${kWasmHint}`);
+    return WebAssembly.compile(checkedWasm(await given.arrayBuffer(), given.url || "the response"));
   }
-  return WebAssembly.compile(given);
+  return WebAssembly.compile(checkedWasm(given, "the bytes given"));
 }
 
 // createCandorix for an entry whose `loadDefault()` gives the bytes (or a

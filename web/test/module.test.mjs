@@ -212,6 +212,17 @@ describe("the result", () => {
       assert.deepEqual(other.convert(example, "x.ldt"), candorix.convert(example, "x.ldt"));
     }
   });
+
+  test("bytes that are not WebAssembly (a dev server's page) are refused with the fix named", async () => {
+    const page = new TextEncoder().encode("<!doctype html><html></html>");
+    for (const source of [page, Promise.resolve(new Response(page)), new Uint8Array(0)]) {
+      await assert.rejects(createCandorix({ wasm: source }), (error) => {
+        assert.match(error.message, /is not WebAssembly: it begins with (3c 21 64 6f \(it begins with "<", as a web page does\)|nothing), not 00 61 73 6d/);
+        assert.match(error.message, /optimizeDeps: \{ exclude: \["candorix"\] \}/);
+        return true;
+      });
+    }
+  });
 });
 
 // Deterministic bytes with no structure.

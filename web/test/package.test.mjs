@@ -26,7 +26,7 @@ describe("the npm package", () => {
     const listing = run("tar", ["tzf", tarball]);
     assert.equal(listing.status, 0, listing.stderr);
     assert.deepEqual(listing.stdout.trim().split("\n").sort(), ["package/LICENSE", "package/README.md",
-      "package/browser.js", "package/candorix.d.ts", "package/candorix_wasm.js", "package/candorix_wasm.wasm",
+      "package/browser.js", "package/candorix.d.ts", "package/candorix_wasm.js", "package/candorix_wasm.wasm", "package/candorix_wasm.wasm.d.ts",
       "package/core.js", "package/node.js", "package/package.json"]);
   });
 
@@ -57,6 +57,8 @@ describe("the npm package", () => {
   const projects = {
     node: { lib: ["es2022"], types: ["node"], typeRoots: [fileURLToPath(new URL("../node_modules/@types", import.meta.url))] },
     dom: { lib: ["es2022", "dom"], types: [] },
+    // A browser project as bundlers' users set it up.
+    bundler: { lib: ["es2022", "dom"], types: [], module: "esnext", moduleResolution: "bundler" },
   };
   const uses = {
     node: `import { readFileSync } from "node:fs";
@@ -64,6 +66,7 @@ describe("the npm package", () => {
     dom: `declare const file: File;
       const bytes = await file.arrayBuffer();`,
   };
+  uses.bundler = uses.dom;
   function check(kind, name, source) {
     const dir = path.join(project, kind);
     mkdirSync(dir, { recursive: true });
@@ -79,7 +82,10 @@ describe("the npm package", () => {
     test(`its declarations accept the documented use and reject a wrong one (${kind} project)`, () => {
       const documented = check(kind, "use.mts", `
         import createCandorix, { type CandorixResult, type CandorixRecord } from "candorix";
+        import wasmUrl from "candorix/candorix_wasm.wasm";
         ${uses[kind]}
+        const url: string = wasmUrl;
+        await createCandorix({ wasm: url.length > 0 ? new Uint8Array(8) : undefined });
         const candorix = await createCandorix();
         const result: CandorixResult = candorix.convert(bytes, "lamp.ldt");
         candorix.convert(new Uint8Array(4));
@@ -107,12 +113,36 @@ describe("the npm package", () => {
         console.log(result.reason);
         const fast = candorix.convert(new Uint8Array(4), "lamp.ldt", { record: false });
         if (fast.ok) console.log(fast.record);
+        import wasmUrl from "candorix/candorix_wasm.wasm";
+        const count: number = wasmUrl;
+        console.log(count);
         export {};
       `);
       assert.notEqual(wrong.status, 0, "a string accepted as the bytes");
       assert.match(wrong.stdout, /Argument of type 'string' is not assignable/);
       assert.match(wrong.stdout, /Property 'reason' does not exist on type 'CandorixConverted'/);
       assert.match(wrong.stdout, /Property 'record' does not exist on type 'CandorixConvertedOutputs'/);
+      assert.match(wrong.stdout, /Type 'string' is not assignable to type 'number'/);
     });
   }
+
+  // The package as @arethetypeswrong/cli sees it: every entry, the .wasm one
+  // included, resolves to declarations in node (ESM) and in bundlers.
+  test("its types resolve for every entry (@arethetypeswrong/cli)", () => {
+    const attw = fileURLToPath(new URL("../node_modules/@arethetypeswrong/cli/dist/index.js", import.meta.url));
+    const check = run(process.execPath, [attw, "--profile", "esm-only", "--no-definitely-typed", "--format", "json",
+      tarball]);
+    assert.equal(check.status, 0, check.stdout + check.stderr);
+    const { analysis, problems } = JSON.parse(check.stdout);
+    const declarations = Object.entries(analysis.entrypoints).map(([entry, { resolutions }]) =>
+      [entry, ...["node16-esm", "bundler"].map((kind) => resolutions[kind].resolution?.fileName)]);
+    assert.deepEqual(declarations, [
+      [".", "/node_modules/candorix/candorix.d.ts", "/node_modules/candorix/candorix.d.ts"],
+      ["./candorix_wasm.wasm", "/node_modules/candorix/candorix_wasm.wasm.d.ts",
+        "/node_modules/candorix/candorix_wasm.wasm.d.ts"],
+      ["./package.json", "/node_modules/candorix/package.json", "/node_modules/candorix/package.json"],
+    ]);
+    // An ESM-only package: a require() from CommonJS is all it does not serve.
+    assert.deepEqual(Object.values(problems).flat().filter((p) => p.resolutionKind !== "node16-cjs"), []);
+  });
 });

@@ -564,24 +564,35 @@ describe(`the npm package in ${browserName}`, () => {
       });
   }
 
-  test("served by Vite's dev server with the README's optimizeDeps setting", async () => {
+  // Vite's dev server pre-bundles the package into a folder without its
+  // .wasm unless told not to; without the setting the error names it.
+  async function viteDev(optimizeDeps) {
     const project = path.join(work, "user");
     mkdirSync(path.join(project, "public"), { recursive: true });
     copyFileSync(path.join(examplesDir, "linea1200.ldt"), path.join(project, "public", "example.ldt"));
     writeFileSync(path.join(project, "index.html"), '<!doctype html><script type="module" src="/plain.js"></script>');
     const { createServer: viteServer } = await import("vite");
-    const dev = await viteServer({ root: project, configFile: false, logLevel: "warn",
-      server: { host: "127.0.0.1", port: 0 }, optimizeDeps: { exclude: ["candorix"] } });
+    const dev = await viteServer({ root: project, configFile: false, logLevel: "silent", cacheDir: path.join(
+      project, `.vite-${optimizeDeps ? "excluded" : "default"}`), server: { host: "127.0.0.1", port: 0 },
+      optimizeDeps });
     await dev.listen();
     const other = await browser.newPage();
     try {
       await other.goto(dev.resolvedUrls.local[0]);
       await other.waitForFunction(() => typeof window.convertExample === "function", { timeout: 30_000 });
-      assertExample(await other.evaluate(() => window.convertExample()));
+      return await other.evaluate(() => window.convertExample().catch((error) => error.message));
     } finally {
       await other.close();
       await dev.close();
     }
+  }
+
+  test("served by Vite's dev server with the README's optimizeDeps setting", async () => {
+    assertExample(await viteDev({ exclude: ["candorix"] }));
+  });
+
+  test("served by Vite's dev server without it: the error names the setting", async () => {
+    assert.match(await viteDev(undefined), /optimizeDeps: \{ exclude: \["candorix"\] \}/);
   });
 
   test("imported by a plain module script, its WebAssembly fetched beside it", async () => {
