@@ -13,6 +13,7 @@ function found(collection, file, path) {
   else collection.skipped.push({ path, why: "not an EULUMDAT (.ldt) or GLDF (.gldf) file" });
 }
 
+const kUnreadableName = "(a file whose name the browser could not read)";
 const fresh = () => ({ files: [], skipped: [], failures: [] });
 const why = (error) => `${error?.name ?? "Error"}${error?.message ? `: ${error.message}` : ""}`;
 
@@ -64,7 +65,8 @@ async function walk(collection, directory, prefix, api) {
   }
   children.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
   for (const child of children) {
-    const path = `${prefix}/${child.name}`;
+    // A name the browser can't decode (not UTF-8 on Linux, in Chromium) comes as "".
+    const path = `${prefix}/${child.name || kUnreadableName}`;
     if (api.isDirectory(child)) {
       await walk(collection, child, path, api);
       continue;

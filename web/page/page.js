@@ -6,6 +6,7 @@ import workerSource from "candorix-worker-source";
 import { zipSync } from "fflate";
 import { cartesianDiagram, pngFile, polarDiagram, svgFile } from "./diagrams.js";
 import { chosenFiles, droppedFiles } from "./input.js";
+import { zipEntryNames } from "./names.js";
 import { defaultPairs, planePairs, spread } from "./photometry.js";
 
 const symmetryNames = [
@@ -35,6 +36,10 @@ const outputs = [];  // { path, blob, url } of every output shown
 let fileCount = 0;
 let refusedCount = 0;
 let queue = Promise.resolve();
+// Each new input and Clear begin a new generation; a batch of an older one
+// stops at its next file, and nothing it converted is shown.
+let generation = 0;
+let converting = false;  // a batch waits on the worker
 
 // ---- The worker -----------------------------------------------------------
 
@@ -56,6 +61,17 @@ function startWorker() {
     worker.terminate();
     worker = null;
   };
+}
+
+// Ends the batch in progress: a conversion under way is abandoned with its worker.
+function stopBatch() {
+  ++generation;
+  if (worker && converting) {
+    worker.terminate();
+    worker = null;
+    for (const { reject } of pending.values()) reject(new Error("stopped"));
+    pending.clear();
+  }
 }
 
 // The worker's items for one file. Its memory grows with the largest file it
@@ -306,6 +322,8 @@ function show(item) {
   resultList.append(resultItem(item, index));
   summaryBody.append(summaryRow(item, index));
   summary.hidden = fileCount < 2;
+  zipButton.disabled = outputs.length === 0;
+  clearButton.disabled = false;
 }
 
 function showSkipped(skipped) {
@@ -324,8 +342,9 @@ function tally() {
 
 // Converts the files one after another, showing each as soon as it is done.
 // `started` is when the user gave them (for the first render's timing).
-function convertAll(collection, started = performance.now()) {
+function convertAll(collection, started, batch) {
   queue = queue.then(async () => {
+    if (batch !== generation) return;
     showSkipped(collection.skipped);
     for (const { path, reason } of collection.failures) {
       show({ path, result: { ok: false, reason, line: 0, outputs: [] } });
@@ -336,14 +355,18 @@ function convertAll(collection, started = performance.now()) {
     }
     let done = 0;
     for (const entry of collection.files) {
+      if (batch !== generation) return;
       status.textContent = `Converting ${entry.path} (${done + 1} of ${collection.files.length})`;
       let items;
+      converting = true;
       try {
         items = await convertInWorker(entry);
       } catch (error) {
         items = [{ path: entry.path, result: { ok: false, reason: `the conversion failed (${error.message})`,
           line: 0, outputs: [] } }];
       }
+      converting = false;
+      if (batch !== generation) return;
       items.forEach(show);
       if (done++ === 0) document.body.dataset.firstRenderMs = String(Math.round(performance.now() - started));
     }
@@ -362,7 +385,8 @@ function convertAll(collection, started = performance.now()) {
 for (const input of [fileInput, folderInput]) {
   input.addEventListener("change", () => {
     const started = performance.now();
-    convertAll(chosenFiles(input.files), started);
+    stopBatch();
+    convertAll(chosenFiles(input.files), started, generation);
     input.value = "";
   });
 }
@@ -378,8 +402,10 @@ dropZone.addEventListener("drop", (event) => {
   event.preventDefault();
   const started = performance.now();
   dropZone.classList.remove("over");
-  droppedFiles(event.dataTransfer).then((collection) => convertAll(collection, started), (error) => {
-    status.textContent = `The dropped items could not be read: ${error.message}`;
+  stopBatch();
+  const batch = generation;
+  droppedFiles(event.dataTransfer).then((collection) => convertAll(collection, started, batch), (error) => {
+    if (batch === generation) status.textContent = `The dropped items could not be read: ${error.message}`;
   });
 });
 
@@ -387,19 +413,16 @@ refusedOnly.addEventListener("change", () => {
   document.body.classList.toggle("refused-only", refusedOnly.checked);
 });
 
-// Every output in one zip, named by its path; repeated names get a number.
+// Every output in one zip, each entry one safe file name made from its path.
 zipButton.addEventListener("click", async () => {
   const files = {};
-  for (const { path, blob } of outputs) {
-    const clean = path.replace(/\\/g, "/").replace(/^([a-zA-Z]:)?\/+/, "");
-    let name = clean;
-    for (let n = 2; name in files; ++n) name = clean.replace(/(\.[^./]*)?$/, ` (${n})$1`);
-    files[name] = new Uint8Array(await blob.arrayBuffer());
-  }
+  const names = zipEntryNames(outputs.map((output) => output.path));
+  for (const [i, { blob }] of outputs.entries()) files[names[i]] = new Uint8Array(await blob.arrayBuffer());
   download(new Blob([zipSync(files, { level: 6 })], { type: "application/zip" }), "candorix-ies.zip");
 });
 
 clearButton.addEventListener("click", () => {
+  stopBatch();
   for (const { url } of outputs) URL.revokeObjectURL(url);
   outputs.length = 0;
   fileCount = 0;

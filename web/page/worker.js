@@ -5,6 +5,7 @@
 import createCandorix from "candorix";
 import wasmBytes from "candorix-wasm-bytes";
 import { unzipSync } from "fflate";
+import { memberNames } from "./names.js";
 import { maximum, warnings } from "./photometry.js";
 
 const converter = createCandorix({ wasm: wasmBytes });
@@ -41,11 +42,12 @@ async function job({ file, path, gldf }, transfer) {
   } catch (error) {
     return [unread(path, `not a readable GLDF (zip) archive: ${error.message}`)];
   }
+  const decoded = memberNames(bytes);
   bytes = null;
   const names = Object.keys(members).sort();
   if (names.length === 0) return [unread(path, "the GLDF archive holds no EULUMDAT (.ldt) file")];
   return names.map((name) => {
-    const item = converted(candorix, members[name], `${path}/${name}`, transfer);
+    const item = converted(candorix, members[name], `${path}/${decoded.get(name) ?? name}`, transfer);
     delete members[name];
     return { ...item, archive: path };
   });

@@ -27,9 +27,15 @@ function entry(name, tree, { readError, fileError } = {}) {
   } };
 }
 
-// File System Access handles for the same trees.
+// File System Access handles for the same trees; a file named "" can't be
+// read, as Chromium gives a file whose name is not UTF-8.
 function handle(name, tree) {
-  if (tree === null) return { name, kind: "file", getFile: async () => fakeFile(name) };
+  if (tree === null) {
+    return { name, kind: "file", getFile: async () => {
+      if (name === "") throw Object.assign(new Error("A requested file could not be found"), { name: "NotFoundError" });
+      return fakeFile(name);
+    } };
+  }
   return { name, kind: "directory", async *values() {
     for (const [n, t] of Object.entries(tree)) yield handle(n, t);
   } };
@@ -73,6 +79,11 @@ test("a folder or file that can't be read is a failure, not an empty folder", as
     ["lamps/b.ldt: the browser could not read the file (NotReadableError: NotReadableError failed)"]);
   assert.equal(some.files.length, 3);
   assert.deepEqual(paths(await drop(item({}))).failures, ["(no name): the browser gave no file for this item"]);
+  // A file whose name the browser can't give: listed in its folder with the browser's reason.
+  const unnamed = await drop(item({ entry: null, handle: Promise.resolve(handle("lamps", { "a.ldt": null, "": null })) }));
+  assert.deepEqual(paths(unnamed), { files: ["lamps/a.ldt"], skipped: [], failures: [
+    "lamps/(a file whose name the browser could not read): the browser could not read the file " +
+    "(NotFoundError: A requested file could not be found)"] });
 });
 
 test("dropped and chosen files: .ldt and .gldf taken, others skipped", async () => {

@@ -357,8 +357,11 @@ describe(`the page in ${browserName}`, () => {
     // The archive's members are converted as if they were files of their own.
     await page.click("#zip");
     const entries = unzipSync(await downloaded("candorix-ies.zip"));
-    for (const output of folderNative.flatMap((e) => e.outputs)) {
-      assert.equal(firstDifference(entries[output.path], output.bytes), null, output.path);
+    // Each entry one file name: the folders are part of it.
+    const expected = folderNative.flatMap((e) => e.outputs);
+    assert.deepEqual(Object.keys(entries).sort(), expected.map((o) => o.path.replaceAll("/", "_")).sort());
+    for (const output of expected) {
+      assert.equal(firstDifference(entries[output.path.replaceAll("/", "_")], output.bytes), null, output.path);
     }
   }
 
@@ -384,6 +387,26 @@ describe(`the page in ${browserName}`, () => {
       await cdp.detach();
     });
 
+  test("lists a dropped file whose name the browser can't read, with the browser's reason",
+    { skip: !chromium && "a real drop needs Chromium's Input.dispatchDragEvent" }, async () => {
+      await clear();
+      const odd = path.join(work, "odd");
+      mkdirSync(odd);
+      writeFileSync(path.join(odd, "good.ldt"), example);
+      writeFileSync(Buffer.concat([Buffer.from(`${odd}/Leuchte_`), Buffer.from([0xfc]), Buffer.from(".ldt")]), example);
+      const box = await (await page.$("#drop")).boundingBox();
+      const cdp = await page.createCDPSession();
+      const data = { items: [], files: [odd], dragOperationsMask: 1 };
+      for (const type of ["dragEnter", "dragOver", "drop"]) {
+        await cdp.send("Input.dispatchDragEvent", { type, x: box.x + 20, y: box.y + 20, data });
+      }
+      await shown(2);
+      await cdp.detach();
+      assert.deepEqual(await texts("#results > details > summary"),
+        ["odd/(a file whose name the browser could not read)", "odd/good.ldt"]);
+      assert.match((await texts(".reason"))[0], /^the browser could not read the file \(NotFoundError: .+\)$/);
+    });
+
   test("takes dropped files: .ldt and .gldf, skipping others", async () => {
     await clear();
     const gldf = readFileSync(path.join(folder, "product.gldf"));
@@ -398,6 +421,89 @@ describe(`the page in ${browserName}`, () => {
     assert.deepEqual(await texts(".message"), ["IESNA file dropped.ies written",
       "IESNA file dropped.gldf/ldc/linea1200.ies written", "IESNA file dropped.gldf/ldc/utf8.ies written"]);
     assert.deepEqual(await texts("#skipped li"), ["readme.md: not an EULUMDAT (.ldt) or GLDF (.gldf) file"]);
+  });
+
+  test("GLDF members: code page 437 names decoded, every zip entry one safe file name", async () => {
+    await clear();
+    // Member names as an archiver without the UTF-8 flag writes them (0x81 0x94 is "üö" in code
+    // page 437), and names that climb out of a folder, are absolute or hold what Windows can't store.
+    const placeholder = "ldc/Leuchte_XY.ldt";
+    const zip = zipSync({ [placeholder]: new Uint8Array(example), "../../../../etc/evil.ldt": new Uint8Array(example),
+      "/abs/evil2.ldt": new Uint8Array(example), "ldc/a<b>.ldt": new Uint8Array(example) });
+    const raw = Buffer.concat([Buffer.from("ldc/Leuchte_"), Buffer.from([0x81, 0x94]), Buffer.from(".ldt")]);
+    const at = [];
+    for (let i = zip.indexOf(Buffer.from(placeholder)[0]); i >= 0; i = zip.indexOf(0x6c, i + 1)) {
+      if (Buffer.from(zip.subarray(i, i + placeholder.length)).toString("latin1") === placeholder) at.push(i);
+    }
+    assert.equal(at.length, 2);
+    for (const i of at) zip.set(raw, i);
+    await page.evaluate((bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], "evil.gldf"));
+      document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+    }, [...zip]);
+    await shown(4);
+    assert.deepEqual(await texts(".message"), ["IESNA file evil.gldf/../../../../etc/evil.ies written",
+      "IESNA file evil.gldf//abs/evil2.ies written", "IESNA file evil.gldf/ldc/Leuchte_üö.ies written",
+      "IESNA file evil.gldf/ldc/a<b>.ies written"]);
+    await page.click("#zip");
+    const entries = unzipSync(await downloaded("candorix-ies.zip"));
+    assert.deepEqual(Object.keys(entries), ["evil.gldf_etc_evil.ies", "evil.gldf_abs_evil2.ies",
+      "evil.gldf_ldc_Leuchte_üö.ies", "evil.gldf_ldc_a_b_.ies"]);
+  });
+
+  // Many files, and in the page itself, as the third one is shown, Clear or
+  // a new drop: nothing of the batch arrives after it.
+  const many = path.join(work, "many");
+  mkdirSync(many);
+  const manyFiles = Array.from({ length: 120 }, (_, i) => {
+    const file = path.join(many, `lamp${String(i).padStart(3, "0")}.ldt`);
+    writeFileSync(file, example);
+    return file;
+  });
+  async function interruptAtThird(action) {
+    await clear();
+    await page.evaluate((what, ldt) => {
+      const results = document.getElementById("results");
+      window.interrupted = new Promise((resolve) => {
+        const observer = new MutationObserver(() => {
+          if (results.children.length !== 3) return;
+          observer.disconnect();
+          if (what === "clear") {
+            document.getElementById("clear").click();
+          } else {
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([new Uint8Array(ldt)], "new.ldt"));
+            document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer,
+              bubbles: true }));
+          }
+          resolve();
+        });
+        observer.observe(results, { childList: true });
+      });
+    }, action, [...example]);
+    const input = await page.$("#files");
+    await input.uploadFile(...manyFiles);
+    await page.evaluate(() => window.interrupted);
+  }
+
+  test("Clear stops the batch in progress: nothing of it arrives later", async () => {
+    await interruptAtThird("clear");
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.deepEqual(await page.evaluate(() => [document.querySelectorAll("#results > details").length,
+      document.querySelectorAll("#summary tbody tr").length, document.getElementById("status").textContent,
+      document.getElementById("zip").disabled]), [0, 0, "", true]);
+    // The page converts again afterwards.
+    await pick([inputs[0].file], 1);
+  });
+
+  test("a new drop stops the batch in progress and converts what was dropped", async () => {
+    await interruptAtThird("drop");
+    await page.waitForFunction(() => /IES files ready/.test(document.getElementById("status").textContent),
+      { timeout: 60_000 });
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.deepEqual(await texts("#results > details > summary"), ["lamp000.ldt", "lamp001.ldt", "lamp002.ldt",
+      "new.ldt"]);
   });
 
   // Last: in Firefox it starts a browser of its own.
