@@ -35,11 +35,13 @@ std::string_view LineText(std::string_view line, bool first) {
 LineReader::LineReader(std::string_view input)
     : pos_(input.data()),
       end_(TextEnd(input.data(), input.data() + input.size())),
+      rawEnd_(input.data() + input.size()),
       size_(input.size()) {}
 
 LineReader::LineReader(const ByteSource& source, char* window, std::size_t windowSize)
     : pos_(window),
       end_(window),
+      rawEnd_(window),
       atEnd_(false),
       source_(source),
       window_(window),
@@ -49,6 +51,35 @@ LineReader::LineReader(const ByteSource& source, char* window, std::size_t windo
 std::uint64_t LineReader::Remaining() const {
   if (!SizeKnown()) return ByteSource::kUnknownSize;
   return size_ > consumed_ ? size_ - consumed_ : 0;
+}
+
+std::string_view LineReader::Peek(std::size_t bytes) {
+  if (window_ != nullptr && consumed_ == 0 && pos_ == window_) {
+    // Reads on after the window's bytes until it holds `bytes` or the input
+    // ends; the text still ends at the first 0x1A.
+    bytes = std::min(bytes, windowSize_);
+    auto filled = static_cast<std::size_t>(rawEnd_ - window_);
+    bool sourceEnded = atEnd_;
+    while (!sourceEnded && filled < bytes) {
+      const std::int64_t got =
+          source_.read(source_.context, window_ + filled, windowSize_ - filled);
+      if (got <= 0) {
+        sourceEnded = true;
+        if (got < 0) {
+          readError_ = got < -std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                              : static_cast<int>(-got);
+        }
+        break;
+      }
+      const auto size = static_cast<std::size_t>(
+          std::min(static_cast<std::uint64_t>(got), std::uint64_t{windowSize_ - filled}));
+      if (end_ == rawEnd_) end_ = TextEnd(end_, end_ + size);
+      filled += size;
+      rawEnd_ = window_ + filled;
+    }
+    if (sourceEnded || end_ != rawEnd_) atEnd_ = true;
+  }
+  return {pos_, std::min(bytes, static_cast<std::size_t>(rawEnd_ - pos_))};
 }
 
 bool LineReader::Next(std::string_view& text) {
@@ -65,7 +96,8 @@ bool LineReader::Next(std::string_view& text) {
     return true;
   }
   if (!atEnd_) return NextAcrossWindows(text);
-  if (available == 0) return false;
+  // A last line that a failed read cut short is no line.
+  if (available == 0 || readError_ != 0) return false;
   text = LineText(std::string_view(pos_, available), lines_ == 0);
   pos_ = end_;
   consumed_ += available;

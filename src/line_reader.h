@@ -49,6 +49,11 @@ class LineReader {
     lines_ += static_cast<std::int64_t>(lines);
   }
 
+  // Before the first line is taken: the input's first `bytes` bytes, or all
+  // of it when it is shorter, as they are (a 0x1A among them too). A stream
+  // is read for them into the window, which must hold `bytes`.
+  std::string_view Peek(std::size_t bytes);
+
   // The physical lines handed out or skipped so far.
   std::int64_t LinesRead() const { return lines_; }
   // The system's error number after a failed read, else 0.
@@ -62,7 +67,8 @@ class LineReader {
 
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
-  bool atEnd_ = true;  // nothing beyond the window
+  const char* rawEnd_ = nullptr;  // the end of the bytes at hand, past a 0x1A
+  bool atEnd_ = true;             // nothing beyond the window
   ByteSource source_;
   char* window_ = nullptr;
   std::size_t windowSize_ = 0;

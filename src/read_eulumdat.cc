@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "candorix/luminaire_data.h"
+#include "input_kind.h"
 #include "line_reader.h"
 #include "number_conversion.h"
 #include "read_reasons.h"
@@ -142,6 +143,10 @@ ReadResult Failure(ReadError error, std::int64_t line, std::string reason) {
 // Fills `record` from `lines`; the record is reset first.
 ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
   record = LuminaireData();
+  // A file of another kind is refused for what it is, before any of its
+  // lines is taken for an EULUMDAT value.
+  const InputKind kind = DetectInputKind(lines.Peek(kInputHeadSize));
+  if (kind != InputKind::kEulumdat && lines.ReadError() == 0) return NotEulumdatResult(kind);
   ValueReader in(lines);
   LuminaireData& r = record;
   const auto ended = [&] {

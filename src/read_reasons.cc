@@ -1,6 +1,7 @@
 #include "read_reasons.h"
 
 #include <array>
+#include <iterator>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -108,6 +109,33 @@ std::string TooFewCPlanesText(std::int32_t symmetry, std::int32_t needed, std::i
 
 std::string SymmetryThreePlanesText(std::int32_t cPlaneCount) {
   return "symmetry 3 needs a positive multiple of 4 C-planes, not " + std::to_string(cPlaneCount);
+}
+
+ReadResult NotEulumdatResult(InputKind kind) {
+  struct Refusal {
+    ReadError error;
+    std::string_view reason;
+  };
+  // Indexed by InputKind; kEulumdat has no refusal.
+  static constexpr Refusal kRefusals[] = {
+      {ReadError::kNone, ""},
+      {ReadError::kLm63File, "an LM-63 (IES) file, not EULUMDAT"},
+      {ReadError::kUtf16Text, "UTF-16 text; save the file as ASCII or UTF-8"},
+      {ReadError::kCrOnlyLineEnds, "lines end in CR only"},
+      {ReadError::kXmlFile, "an XML file, not EULUMDAT"},
+      {ReadError::kGldfFile, "a GLDF file (a zip archive), not EULUMDAT"},
+      {ReadError::kZipArchive, "a zip archive, not EULUMDAT"},
+  };
+  static_assert(std::size(kRefusals) == static_cast<std::size_t>(InputKind::kZip) + 1);
+  const Refusal& refusal = kRefusals[static_cast<std::size_t>(kind)];
+  ReadResult result;
+  result.error = refusal.error;
+  try {
+    result.reason = refusal.reason;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemoryResult(0);
+  }
+  return result;
 }
 
 ReadResult OutOfMemoryResult(std::int64_t line) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "candorix/read_result.h"
+#include "input_kind.h"
 
 namespace candorix {
 
@@ -74,6 +75,10 @@ std::string BadSymmetryText(std::int32_t symmetry);
 std::string TooFewCPlanesText(std::int32_t symmetry, std::int32_t needed, std::int32_t found);
 // "symmetry 3 needs a positive multiple of 4 C-planes, not 6"
 std::string SymmetryThreePlanesText(std::int32_t cPlaneCount);
+// The refusal of an input whose first bytes say it is not EULUMDAT:
+// "an LM-63 (IES) file, not EULUMDAT", with no line. `kind` is not
+// InputKind::kEulumdat.
+ReadResult NotEulumdatResult(InputKind kind);
 // The refusal of a read that ran out of memory at `line`: any failure to get
 // memory ends a read as an ordinary refusal. Never throws.
 ReadResult OutOfMemoryResult(std::int64_t line);

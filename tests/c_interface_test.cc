@@ -391,6 +391,12 @@ static_assert(CANDORIX_ERROR_NO_C_PLANES == static_cast<int>(ReadError::kNoCPlan
 static_assert(CANDORIX_ERROR_SYMMETRY_THREE_PLANES ==
               static_cast<int>(ReadError::kSymmetryThreePlanes));
 static_assert(CANDORIX_ERROR_OUT_OF_MEMORY == static_cast<int>(ReadError::kOutOfMemory));
+static_assert(CANDORIX_ERROR_LM63_FILE == static_cast<int>(ReadError::kLm63File));
+static_assert(CANDORIX_ERROR_UTF16_TEXT == static_cast<int>(ReadError::kUtf16Text));
+static_assert(CANDORIX_ERROR_CR_ONLY_LINE_ENDS == static_cast<int>(ReadError::kCrOnlyLineEnds));
+static_assert(CANDORIX_ERROR_XML_FILE == static_cast<int>(ReadError::kXmlFile));
+static_assert(CANDORIX_ERROR_GLDF_FILE == static_cast<int>(ReadError::kGldfFile));
+static_assert(CANDORIX_ERROR_ZIP_ARCHIVE == static_cast<int>(ReadError::kZipArchive));
 
 struct ErrorCase {
   const char* name;
@@ -420,6 +426,7 @@ std::vector<ErrorCase> ErrorCases() {
       {"TooFewCPlanes", Valid(tooFew), CANDORIX_ERROR_TOO_FEW_C_PLANES, 4},
       {"NoCPlanes", Valid(noPlanes), CANDORIX_ERROR_NO_C_PLANES, 4},
       {"SymmetryThreePlanes", Valid(sixPlanes), CANDORIX_ERROR_SYMMETRY_THREE_PLANES, 4},
+      {"Lm63File", "IESNA:LM-63-2002\r\nTILT=NONE\r\n", CANDORIX_ERROR_LM63_FILE, 0},
   };
 }
 

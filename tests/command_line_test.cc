@@ -147,7 +147,7 @@ TEST(CommandLine, UsageAndReadFailures) {
 #endif
       {{"bad.ldt"},
        "Could not read file bad.ldt\n",
-       "candorix: bad.ldt:3: the file ends before the symmetry indicator\n",
+       "candorix: bad.ldt: an XML file, not EULUMDAT\n",
        1},
       {{"short.ldt"},
        "Could not read file short.ldt\n",

@@ -644,6 +644,122 @@ TEST(ReadEulumdat, RefusalReasons) {
   EXPECT_EQ(result.line, 0);
 }
 
+// The bytes of `text` as UTF-16, each character taken as one code unit.
+std::string Utf16(std::string_view text, bool littleEndian) {
+  std::string out;
+  for (const char c : text) {
+    out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+  }
+  return out;
+}
+
+// A zip archive's first local header, for an entry named `name`.
+std::string ZipStart(const std::string& name) {
+  std::string header("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10);
+  header += std::string(16, '\x01');  // time, date, CRC and sizes
+  header += static_cast<char>(name.size());
+  header += std::string(3, '\0');
+  return header + name + std::string(40, '\x7f');
+}
+
+// A file of another kind is refused for what it is, with no line, before
+// any of its lines is taken for an EULUMDAT value; the same from memory and
+// from a file.
+TEST(ReadEulumdat, FilesOfOtherKinds) {
+  const std::string ldt = JoinLines(LdtLines(LdtFixture{}));
+  const std::string ldtCrLf = JoinLines(LdtLines(LdtFixture{}), "\r\n");
+  const std::string ies =
+      "IESNA:LM-63-1995\r\n[TEST] T-1\r\n[MANUFAC] ACME\r\nTILT=NONE\r\n"
+      "1 -1 1 3 1 1 2 0.5 0.5 0\r\n1.0 1 10\r\n0 45 90\r\n0\r\n100 50 0\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ReadError error;
+    std::string reason;
+  };
+  const std::string lm63 = "an LM-63 (IES) file, not EULUMDAT";
+  const std::string utf16 = "UTF-16 text; save the file as ASCII or UTF-8";
+  const Case cases[] = {
+      {"LM-63-1995", ies, ReadError::kLm63File, lm63},
+      {"LM-63-2019", "IES:LM-63-2019\n[TEST] 1\nTILT=NONE\n1 1000 1 3 1 1 2 0.5 0.5 0\n",
+       ReadError::kLm63File, lm63},
+      {"LM-63 with a byte-order mark", "\xEF\xBB\xBF" + ies, ReadError::kLm63File, lm63},
+      // LM-63-1986 has no first line of its own, only keywords before TILT=.
+      {"LM-63-1986", "Luminaire XY\nTest lab\nTILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 10\n",
+       ReadError::kLm63File, lm63},
+      {"UTF-16LE with a byte-order mark", "\xFF\xFE" + Utf16(ldt, true), ReadError::kUtf16Text,
+       utf16},
+      {"UTF-16BE with a byte-order mark", "\xFE\xFF" + Utf16(ldtCrLf, false), ReadError::kUtf16Text,
+       utf16},
+      {"UTF-16LE without one", Utf16(ldtCrLf, true), ReadError::kUtf16Text, utf16},
+      {"UTF-16BE without one", Utf16(ldt, false), ReadError::kUtf16Text, utf16},
+      {"a byte-order mark and three characters",
+       std::string("\xFE\xFF\0"
+                   "1\0"
+                   "2\0"
+                   "3",
+                   8),
+       ReadError::kUtf16Text, utf16},
+      {"CR line ends", JoinLines(LdtLines(LdtFixture{}), "\r"), ReadError::kCrOnlyLineEnds,
+       "lines end in CR only"},
+      {"CR line ends, one LF at the end", JoinLines(LdtLines(LdtFixture{}), "\r") + "\n",
+       ReadError::kCrOnlyLineEnds, "lines end in CR only"},
+      {"XML", "<?xml version=\"1.0\"?>\n<luminaire/>\n", ReadError::kXmlFile,
+       "an XML file, not EULUMDAT"},
+      {"XML without a declaration", "<Sensor>\r\n  <!-- To be defined -->\r\n</Sensor>",
+       ReadError::kXmlFile, "an XML file, not EULUMDAT"},
+      {"GLDF", ZipStart("product.xml"), ReadError::kGldfFile,
+       "a GLDF file (a zip archive), not EULUMDAT"},
+      {"another zip", ZipStart("ldc/lamp.ldt"), ReadError::kZipArchive,
+       "a zip archive, not EULUMDAT"},
+  };
+  for (const Case& c : cases) {
+    LuminaireData record;
+    const ReadResult result = record.ParseEulumdat(c.bytes);
+    EXPECT_EQ(result.error, c.error) << c.what;
+    EXPECT_EQ(result.reason, c.reason) << c.what;
+    EXPECT_EQ(result.line, 0) << c.what;
+    EXPECT_FALSE(Read(c.bytes)) << c.what;  // and the same from a file
+  }
+
+  // Files that only look like those at a glance are EULUMDAT files.
+  const std::vector<std::string> lines = LdtLines(LdtFixture{});
+  const auto with = [&](std::size_t line, const std::string& text) {
+    std::vector<std::string> changed = lines;
+    changed[line - 1] = text;
+    return JoinLines(changed, "\r\n");
+  };
+  const std::string alike[] = {
+      with(1, "IES Lighting Ltd"), with(1, "<ACME>"),
+      with(9, "Spot TILT=30"),     with(9, "<b>Spot</b>"),
+      with(1, "ACME\rLighting"),   JoinLines(lines, "\r\r\n"),
+      "\xEF\xBB\xBF" + ldt,        with(1, std::string("PK\x03", 3)),
+  };
+  for (const std::string& bytes : alike) EXPECT_TRUE(Read(bytes)) << bytes.substr(0, 20);
+
+  // A stream that hands out a few bytes a time is looked at as far.
+  struct Trickle {
+    std::string bytes;
+    std::size_t at = 0;
+    static std::int64_t Read(void* context, char* buffer, std::size_t capacity) {
+      auto& self = *static_cast<Trickle*>(context);
+      const std::size_t n = std::min({capacity, std::size_t{7}, self.bytes.size() - self.at});
+      self.bytes.copy(buffer, n, self.at);
+      self.at += n;
+      return static_cast<std::int64_t>(n);
+    }
+  };
+  for (const Case& c : cases) {
+    Trickle source{c.bytes};
+    LuminaireData record;
+    const ReadResult result = record.ReadEulumdat(ByteSource{Trickle::Read, &source});
+    EXPECT_EQ(result.error, c.error) << c.what << ", a few bytes a time";
+  }
+  Trickle source{ldtCrLf};
+  LuminaireData record;
+  EXPECT_TRUE(record.ReadEulumdat(ByteSource{Trickle::Read, &source}));
+}
+
 // A stream that fails part of the way: the system's reason at the line the
 // read had reached, whatever it had read before.
 TEST(ReadEulumdat, StreamReadError) {

@@ -166,8 +166,14 @@ typedef enum candorix_error_code {
   CANDORIX_ERROR_TOO_FEW_C_PLANES = 7, /**< Fewer C-planes than the symmetry stores. */
   CANDORIX_ERROR_NO_C_PLANES = 8,      /**< Symmetry 0 with no C-plane. */
   CANDORIX_ERROR_SYMMETRY_THREE_PLANES =
-      9,                            /**< Symmetry 3, C-planes not a positive multiple of 4. */
-  CANDORIX_ERROR_OUT_OF_MEMORY = 10 /**< Memory ran out. */
+      9,                                 /**< Symmetry 3, C-planes not a positive multiple of 4. */
+  CANDORIX_ERROR_OUT_OF_MEMORY = 10,     /**< Memory ran out. */
+  CANDORIX_ERROR_LM63_FILE = 11,         /**< An LM-63 (IES) file, not EULUMDAT. */
+  CANDORIX_ERROR_UTF16_TEXT = 12,        /**< UTF-16 text, which EULUMDAT never is. */
+  CANDORIX_ERROR_CR_ONLY_LINE_ENDS = 13, /**< Lines that end in CR only. */
+  CANDORIX_ERROR_XML_FILE = 14,          /**< An XML file, not EULUMDAT. */
+  CANDORIX_ERROR_GLDF_FILE = 15,         /**< A GLDF file (a zip archive), not EULUMDAT. */
+  CANDORIX_ERROR_ZIP_ARCHIVE = 16        /**< Another zip archive. */
 } candorix_error_code;
 
 /**

@@ -31,6 +31,12 @@ enum class ReadError : std::int32_t {
   kNoCPlanes = 8,            ///< Symmetry 0 with no C-plane.
   kSymmetryThreePlanes = 9,  ///< Symmetry 3 with C-planes not a positive multiple of 4.
   kOutOfMemory = 10,         ///< The record's arrays could not be had.
+  kLm63File = 11,            ///< An LM-63 (IES) file, not EULUMDAT.
+  kUtf16Text = 12,           ///< UTF-16 text, which EULUMDAT never is.
+  kCrOnlyLineEnds = 13,      ///< Lines that end in CR only.
+  kXmlFile = 14,             ///< An XML file, not EULUMDAT.
+  kGldfFile = 15,            ///< A GLDF file (a zip archive), not EULUMDAT.
+  kZipArchive = 16,          ///< Another zip archive.
 };
 
 /** @brief Whether a read succeeded, and if not, why and where. */

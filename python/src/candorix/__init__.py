@@ -63,6 +63,12 @@ class ErrorCode(enum.IntEnum):
     NO_C_PLANES = 8  #: symmetry 0 with no C-plane
     SYMMETRY_THREE_PLANES = 9  #: symmetry 3 with C-planes not a positive multiple of 4
     OUT_OF_MEMORY = 10  #: the record's arrays could not be had
+    LM63_FILE = 11  #: an LM-63 (IES) file, not EULUMDAT
+    UTF16_TEXT = 12  #: UTF-16 text
+    CR_ONLY_LINE_ENDS = 13  #: lines that end in CR only
+    XML_FILE = 14  #: an XML file
+    GLDF_FILE = 15  #: a GLDF file (a zip archive)
+    ZIP_ARCHIVE = 16  #: another zip archive
 
 
 _CODES = list(ErrorCode)
