@@ -11,22 +11,17 @@
 #include <string_view>
 #include <system_error>
 
-#include "candorix/luminaire_data.h"
-#include "candorix/output_path.h"
+#include "candorix/output_options.h"
 #include "candorix/version.h"
+#include "convert_file.h"
 #include "escaped_text.h"
 #include "files.h"
-#include "output_path.h"
 
 namespace candorix {
 namespace {
 
-// The reader's own words for memory that ran out, used for the writer too.
+// The words for memory that ran out before the input could be opened.
 constexpr char kOutOfMemory[] = "out of memory";
-
-std::int64_t ReadInput(void* context, char* buffer, std::size_t capacity) {
-  return static_cast<platform::InputFile*>(context)->Read(buffer, capacity);
-}
 
 // One message line, written in one piece; in pieces when there is no memory
 // to join them.
@@ -63,62 +58,38 @@ int RefuseInput(std::string_view argument, std::int64_t line, std::string_view r
   return 1;
 }
 
-// Reads the input, then writes one file per lamp set in order, stopping at
-// the first that can't be written. Returns the exit status. Memory that runs
-// out is an ordinary failure: the core never throws, and std::bad_alloc
-// from the strings here is caught.
-int Convert(const char* argument) {
+// "IESNA file <name> written", as soon as the output is in place; `context`
+// is the room for the name's escaped form.
+void Announce(void* context, std::string_view output) {
+  Say(platform::WriteStandardOutput,
+      {"IESNA file ", EscapeControls(output, *static_cast<std::string*>(context)), " written\n"});
+}
+
+// Converts the file, announcing each output as it is put in place, and
+// reports the failure that stopped it. Returns the exit status. Memory that
+// runs out is an ordinary failure: std::bad_alloc from the strings here is
+// caught.
+int Convert(const char* argument, const OutputOptions& options) {
   std::string path;
-  LuminaireData record;
-  platform::InputFile input;
-  std::string reason;
-  // The output names, and their escaped forms, take no memory of their own
-  // once this is reserved: whatever fails later, a message can name the file.
-  std::string name;
+  // The output names' escaped forms take no memory of their own once this
+  // is reserved: whatever fails later, a message can name the file.
   std::string shown;
-  PathParts parts;
+  platform::Outcome outcome;
   try {
     path = argument;
-    parts = SplitPath(path);
-    name.reserve(path.size() + 16);
     if (EscapeControls(path, shown).data() != path.data()) shown.reserve(4 * (path.size() + 16));
-    if (!input.Open(path, reason)) return RefuseInput(argument, 0, reason);
-    ByteSource source;
-    source.read = ReadInput;
-    source.context = &input;
-    source.size = input.Size();
-    ReadResult result = record.ReadEulumdat(source);
-    if (!result) {
-      return RefuseInput(argument, result.line,
-                         result.reason.empty() ? std::string_view(kOutOfMemory) : result.reason);
-    }
   } catch (const std::bad_alloc&) {
     return RefuseInput(argument, 0, kOutOfMemory);
   }
-
-  for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
-    bool written = false;
-    std::string_view why = kOutOfMemory;
-    name.clear();
-    AppendOutputPath(name, parts, i, record.lampSetCount);
-    const std::string_view nameShown = EscapeControls(name, shown);
-    // Held from before the output is put in place until it is announced, so
-    // that an interrupt never leaves a complete output unannounced.
-    platform::InterruptsHeld held;
-    try {
-      written = platform::WriteIesFile(record, name, path, i, input.Identity(), reason, &held);
-      why = reason;
-    } catch (const std::bad_alloc&) {
-      why = kOutOfMemory;
-    }
-    if (!written) {
-      Say(platform::WriteStandardOutput, {"Could not write IESNA file ", nameShown, "\n"});
-      Say(platform::WriteStandardError, {"candorix: ", nameShown, ": ", why, "\n"});
-      return 1;
-    }
-    Say(platform::WriteStandardOutput, {"IESNA file ", nameShown, " written\n"});
+  const platform::Announcer announcer{Announce, &shown};
+  if (platform::ConvertFile(path, options, outcome, &announcer)) return 0;
+  if (outcome.stage == platform::Stage::kInput) {
+    return RefuseInput(argument, outcome.line, outcome.Reason());
   }
-  return 0;
+  const std::string_view nameShown = EscapeControls(outcome.path, shown);
+  Say(platform::WriteStandardOutput, {"Could not write IESNA file ", nameShown, "\n"});
+  Say(platform::WriteStandardError, {"candorix: ", nameShown, ": ", outcome.Reason(), "\n"});
+  return 1;
 }
 
 // Writes `text` to standard output and flushes it: 0, or 1 with the
@@ -228,6 +199,7 @@ int RunCandorix(int argc, const char* const* argv) {
   }
   // Each file as a run of its own would convert it; a failure does not stop
   // the files after it, and the status says whether any failed.
+  const OutputOptions options;
   int status = 0;
   optionsEnded = false;
   for (const char* const* a = files; a != end; ++a) {
@@ -235,7 +207,7 @@ int RunCandorix(int argc, const char* const* argv) {
       optionsEnded = true;
       continue;
     }
-    if (Convert(*a) != 0) status = 1;
+    if (Convert(*a, options) != 0) status = 1;
   }
   return status;
 }

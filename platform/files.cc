@@ -3,23 +3,31 @@
 // what order they are checked, and how a replacement ends.
 #include "files.h"
 
-#include <new>
 #include <string>
 
-#include "candorix/luminaire_data.h"
 #include "file_steps.h"
 
 namespace candorix::platform {
-namespace {
 
-constexpr char kNotRegular[] = "not a regular file";
-
-bool Fail(std::string& reason, int error) {
-  reason = steps::ErrorText(error);
-  return false;
+std::string FileErrorText(const FileFailure& failure) {
+  switch (failure.code) {
+    case FileError::kNone:
+      return {};
+    case FileError::kSystem:
+      return steps::ErrorText(failure.systemError);
+    case FileError::kNotRegularFile:
+      return "not a regular file";
+    case FileError::kLinkToMissingFile:
+      return "a link to a missing file";
+    case FileError::kOtherUsersFile:
+      return "a link or file of another user in a shared directory";
+    case FileError::kInputFile:
+      return "leads to the input file";
+    case FileError::kOutOfMemory:
+      return "out of memory";
+  }
+  return {};
 }
-
-}  // namespace
 
 InputFile::~InputFile() {
   if (handle_ != -1) steps::CloseFile(handle_);
@@ -30,11 +38,12 @@ bool InputFile::Open(const std::string& path, std::string& reason) {
   handle_ = -1;
   steps::Opened opened;
   error_ = steps::OpenInput(path, handle_, opened);
-  if (error_ != 0) return Fail(reason, error_);
-  if (!opened.regular) {
+  if (error_ == 0 && !opened.regular) {
     steps::CloseFile(handle_);
     handle_ = -1;
-    reason = kNotRegular;
+  }
+  if (error_ != 0 || !opened.regular) {
+    reason = FileErrorText(Failure());
     return false;
   }
   identity_ = opened.identity;
@@ -48,6 +57,12 @@ std::int64_t InputFile::Read(char* buffer, std::size_t capacity) {
 
 OutputFile::~OutputFile() { Discard(); }
 
+bool OutputFile::Refuse(std::string& reason, FileError code, int systemError) {
+  failure_ = {code, systemError};
+  reason = FileErrorText(failure_);
+  return false;
+}
+
 void OutputFile::Discard() {
   steps::DiscardNew(directory_, handle_, temporary_);
   steps::CloseDirectory(directory_);
@@ -56,11 +71,12 @@ void OutputFile::Discard() {
 bool OutputFile::Create(const std::string& path, const FileIdentity& input, std::string& reason) {
   Discard();
   error_ = 0;
+  failure_ = {};
   input_ = input;
   checked_ = false;
   steps::Target target;
   if (const int error = steps::OpenParent(path, directory_, name_, target); error != 0) {
-    return Fail(reason, error);
+    return Refuse(reason, FileError::kSystem, error);
   }
   // Most outputs are new names, and looking up a name that does not exist
   // yet waits for every other run creating names in the same directory. So
@@ -73,7 +89,7 @@ bool OutputFile::Create(const std::string& path, const FileIdentity& input, std:
   }
   if (target.found == steps::Found::kNothing) {
     if (const int error = steps::FollowName(directory_, name_, target); error != 0) {
-      return Fail(reason, error);
+      return Refuse(reason, FileError::kSystem, error);
     }
   }
   if (!Allowed(target, reason)) return false;
@@ -81,40 +97,31 @@ bool OutputFile::Create(const std::string& path, const FileIdentity& input, std:
   replacing_ = target.found == steps::Found::kRegular;
   if (const int error = steps::CreateNew(directory_, name_, target, handle_, temporary_);
       error != 0) {
-    return Fail(reason, error);
+    return Refuse(reason, FileError::kSystem, error);
   }
   return true;
 }
 
-bool OutputFile::Allowed(const steps::Target& target, std::string& reason) const {
+bool OutputFile::Allowed(const steps::Target& target, std::string& reason) {
   switch (target.found) {
     case steps::Found::kNothing:
       return true;
     case steps::Found::kMissingLinkTarget:
-      reason = "a link to a missing file";
-      return false;
+      return Refuse(reason, FileError::kLinkToMissingFile);
     case steps::Found::kForeignLink:
-      reason = "a link or file of another user in a shared directory";
-      return false;
+      return Refuse(reason, FileError::kOtherUsersFile);
     case steps::Found::kNotRegular:
       // A FIFO, device, socket or directory is left alone, never opened.
-      reason = kNotRegular;
-      return false;
+      return Refuse(reason, FileError::kNotRegularFile);
     case steps::Found::kRegular:
-      if (target.identity == input_) {
-        reason = "leads to the input file";
-        return false;
-      }
+      if (target.identity == input_) return Refuse(reason, FileError::kInputFile);
       // Another user's file there could be changed by that user afterwards:
       // as the kernel's protected_regular, it is not written.
-      if (target.foreign) {
-        reason = "a link or file of another user in a shared directory";
-        return false;
-      }
+      if (target.foreign) return Refuse(reason, FileError::kOtherUsersFile);
       // A file this user could not have written keeps its contents, as when
       // it was opened for writing in place.
       if (const int error = steps::CheckWritable(directory_, name_); error != 0) {
-        return Fail(reason, error);
+        return Refuse(reason, FileError::kSystem, error);
       }
       return true;
   }
@@ -124,7 +131,7 @@ bool OutputFile::Allowed(const steps::Target& target, std::string& reason) const
 bool OutputFile::CheckName(bool complete, std::string& reason) {
   steps::Target target;
   if (const int error = steps::FollowName(directory_, name_, target); error != 0) {
-    return Fail(reason, error);
+    return Refuse(reason, FileError::kSystem, error);
   }
   if (!Allowed(target, reason)) return false;
   checked_ = true;
@@ -133,7 +140,7 @@ bool OutputFile::CheckName(bool complete, std::string& reason) {
   if (!complete) return true;
   if (!target.moved) {
     const int error = steps::KeepTarget(handle_, target);
-    return error == 0 || Fail(reason, error);
+    return error == 0 || Refuse(reason, FileError::kSystem, error);
   }
   // A link led to another directory: the new file is made there, with the
   // bytes written so far.
@@ -142,7 +149,7 @@ bool OutputFile::CheckName(bool complete, std::string& reason) {
   int error = steps::CreateNew(directory_, name_, target, handle_, temporary_);
   if (error == 0) error = steps::CopyNew(unnamed, handle_);
   steps::CloseFile(unnamed);
-  return error == 0 || Fail(reason, error);
+  return error == 0 || Refuse(reason, FileError::kSystem, error);
 }
 
 bool OutputFile::Write(const char* data, std::size_t size) {
@@ -160,6 +167,7 @@ bool OutputFile::Write(const char* data, std::size_t size) {
 }
 
 bool OutputFile::Commit(std::string& reason) {
+  failure_ = {};
   int error = handle_ == -1 && error_ == 0 ? steps::kBadHandle : error_;
   if (!checked_ && handle_ != -1) {
     // A name not looked at yet: taken if it is still free, else checked now.
@@ -167,7 +175,7 @@ bool OutputFile::Commit(std::string& reason) {
       const int named = steps::NameUnnamed(directory_, name_, handle_);
       if (named == 0 || handle_ == -1) {
         Discard();
-        return named == 0 || Fail(reason, named);
+        return named == 0 || Refuse(reason, FileError::kSystem, named);
       }
     }
     if (!CheckName(error == 0, reason)) {
@@ -178,39 +186,7 @@ bool OutputFile::Commit(std::string& reason) {
   // A failed write, reported here, keeps the target as it was.
   if (error == 0) error = steps::PutInPlace(directory_, name_, replacing_, handle_, temporary_);
   Discard();
-  return error == 0 || Fail(reason, error);
-}
-
-bool WriteIesFile(const LuminaireData& record, const std::string& outputPath,
-                  std::string_view sourcePath, std::int32_t index, const FileIdentity& input,
-                  std::string& reason, InterruptsHeld* held, const OutputOptions& options) {
-  try {
-    OutputFile output;
-    if (!output.Create(outputPath, input, reason)) return false;
-    struct Sink {
-      OutputFile* file;
-      bool refused = false;
-    } state{&output};
-    ByteSink sink;
-    sink.context = &state;
-    sink.write = [](void* context, const char* data, std::size_t size) {
-      auto* s = static_cast<Sink*>(context);
-      if (!s->file->Write(data, size)) s->refused = true;
-      return !s->refused;
-    };
-    if (!record.FormatIes(sink, sourcePath, index, options)) {
-      // A failed write has its reason from Commit, which removes the new
-      // file; anything else is memory that ran out.
-      if (state.refused && !output.Commit(reason)) return false;
-      reason = "out of memory";
-      return false;
-    }
-    if (held != nullptr) held->Hold();
-    return output.Commit(reason);
-  } catch (const std::bad_alloc&) {
-    reason = "out of memory";
-    return false;
-  }
+  return error == 0 || Refuse(reason, FileError::kSystem, error);
 }
 
 }  // namespace candorix::platform

@@ -1,6 +1,6 @@
 // The one file layer of Candorix: opening inputs, replacing outputs whole,
-// and the process set-up, for the command line and for the library's
-// ReadEulumdat(path) and WriteIes. platform/files.cc holds the rules that
+// and the process set-up, for the conversion of a file (convert_file.h) and
+// so for every front end. platform/files.cc holds the rules that
 // are the same everywhere; platform/files_posix.cc and
 // platform/files_windows.cc the small steps each system takes. Paths are
 // UTF-8 byte strings on every system.
@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "candorix/luminaire_data.h"
 
 namespace candorix::platform {
 namespace steps {
@@ -26,6 +24,28 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// Why the file layer refused a file, as a code; FileErrorText gives the
+// words. The numbers are stable: front ends map them to their own forms.
+enum class FileError : std::int32_t {
+  kNone = 0,
+  kSystem = 1,             // the system refused: its error code says why
+  kNotRegularFile = 2,     // "not a regular file"
+  kLinkToMissingFile = 3,  // "a link to a missing file"
+  kOtherUsersFile = 4,     // "a link or file of another user in a shared directory"
+  kInputFile = 5,          // "leads to the input file"
+  kOutOfMemory = 6,        // "out of memory"
+};
+
+// A refusal: its code, and the system's error code (errno, or a Windows
+// error code) for FileError::kSystem, else 0.
+struct FileFailure {
+  FileError code = FileError::kNone;
+  int systemError = 0;
+};
+
+// The words of a refusal: the system's for kSystem, else the layer's own.
+std::string FileErrorText(const FileFailure& failure);
+
 // An input opened for reading. Open never blocks (a FIFO is refused).
 class InputFile {
  public:
@@ -39,6 +59,10 @@ class InputFile {
   bool Open(const std::string& path, std::string& reason);
   // The system's error code of the failed Open, 0 after a refusal of its own.
   int SystemError() const { return error_; }
+  // Why Open failed: kSystem, or kNotRegularFile.
+  FileFailure Failure() const {
+    return {error_ != 0 ? FileError::kSystem : FileError::kNotRegularFile, error_};
+  }
   FileIdentity Identity() const { return identity_; }
   std::uint64_t Size() const { return size_; }
   // Up to `capacity` bytes into `buffer`: how many, 0 at the end, or minus
@@ -89,11 +113,15 @@ class OutputFile {
   // with the reason of the first failure (of Write too) in `reason`; the new
   // file is gone then and the target unchanged.
   bool Commit(std::string& reason);
+  // Why the last Create or Commit failed, as a code.
+  FileFailure Failure() const { return failure_; }
 
  private:
   void Discard();
+  // Records a refusal and puts its words in `reason`; returns false.
+  bool Refuse(std::string& reason, FileError code, int systemError = 0);
   // Whether the rules above let `target` be written; the reason if not.
-  bool Allowed(const steps::Target& target, std::string& reason) const;
+  bool Allowed(const steps::Target& target, std::string& reason);
   // The checks of Create for a name not looked at before the new file was
   // written (`complete` unless a write failed), and what the new file then
   // keeps of the file it replaces.
@@ -107,13 +135,14 @@ class OutputFile {
   bool replacing_ = false;        // whether the target existed when checked
   bool checked_ = false;          // whether the name has passed the checks
   FileIdentity input_;            // the file not to replace
+  FileFailure failure_;           // why the last Create or Commit failed
 };
 
 // Holds off the interrupting signals (SIGINT, SIGTERM, SIGHUP; Ctrl-C on
 // Windows) from Hold to the end of its life, once PrepareProcess has
 // installed their handlers: one arriving meanwhile takes effect then. The
-// driver holds them from just before an output is put in place until it is
-// announced, so that every complete output is announced.
+// command line's conversion holds them from just before an output is put in
+// place until it is announced, so that every complete output is announced.
 class InterruptsHeld {
  public:
   InterruptsHeld() = default;
@@ -126,16 +155,6 @@ class InterruptsHeld {
   bool held_ = false;
   alignas(8) unsigned char saved_[128];  // the signal mask before (POSIX)
 };
-
-// Lamp set `index` of `record` written as the file `outputPath` through an
-// OutputFile, quoting `sourcePath`; `input` is the file not to replace.
-// Returns false with the reason in `reason` ("out of memory" when memory
-// ran out). `held`, when given, is held before the output is put in place;
-// `options` are the output's.
-bool WriteIesFile(const LuminaireData& record, const std::string& outputPath,
-                  std::string_view sourcePath, std::int32_t index, const FileIdentity& input,
-                  std::string& reason, InterruptsHeld* held = nullptr,
-                  const OutputOptions& options = {});
 
 // A console message, written as it is in one piece; failures are ignored.
 void WriteStandardOutput(std::string_view text);

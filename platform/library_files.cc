@@ -1,35 +1,27 @@
-// The library's path-level functions, on the same file layer as the command
-// line and so with the same guarantees.
-#include <new>
+// The library's path-level functions, on the two halves of the command
+// line's conversion and so with the same guarantees.
 #include <string>
 #include <string_view>
 
 #include "candorix/luminaire_data.h"
+#include "convert_file.h"
 #include "files.h"
 #include "read_reasons.h"
 #include "record_rules.h"
 
 namespace candorix {
 
-ReadResult LuminaireData::ReadEulumdat(const std::string& path) noexcept try {
+ReadResult LuminaireData::ReadEulumdat(const std::string& path) noexcept {
   platform::InputFile input;
-  std::string reason;
-  if (!input.Open(path, reason)) {
-    ReadResult result;
-    result.error = input.SystemError() != 0 ? ReadError::kSystem : ReadError::kNotRegularFile;
-    result.systemError = input.SystemError();
-    result.reason = std::move(reason);
-    return result;
-  }
-  ByteSource source;
-  source.read = [](void* context, char* buffer, std::size_t capacity) {
-    return static_cast<platform::InputFile*>(context)->Read(buffer, capacity);
-  };
-  source.context = &input;
-  source.size = input.Size();
-  return ReadEulumdat(source);
-} catch (const std::bad_alloc&) {
-  return OutOfMemoryResult(0);
+  platform::Outcome outcome;
+  if (platform::ReadInputFile(path, input, *this, outcome)) return {};
+  if (outcome.readError == ReadError::kOutOfMemory) return OutOfMemoryResult(outcome.line);
+  ReadResult result;
+  result.error = outcome.readError;
+  result.line = outcome.line;
+  result.systemError = outcome.systemError;
+  result.reason = std::move(outcome.reason);
+  return result;
 }
 
 bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sourcePath,
@@ -41,9 +33,9 @@ bool LuminaireData::WriteIes(const std::string& outputPath, std::string_view sou
                              std::int32_t lampSetIndex, const OutputOptions& options) const {
   // A record FormatIes refuses leaves the file system as it was.
   if (lampSetIndex < 0 || lampSetIndex >= lampSetCount || !ConsistentRecord(*this)) return false;
-  std::string reason;
-  return platform::WriteIesFile(*this, outputPath, sourcePath, lampSetIndex, {}, reason, nullptr,
-                                options);
+  platform::Outcome outcome;
+  return platform::WriteOutputFile(*this, outputPath, sourcePath, lampSetIndex, {}, options,
+                                   outcome);
 }
 
 }  // namespace candorix

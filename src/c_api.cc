@@ -12,6 +12,7 @@
 
 #include "candorix/candorix.h"
 #include "candorix/luminaire_data.h"
+#include "candorix/output_options.h"
 #include "candorix/output_path.h"
 #include "candorix/version.h"
 #include "text_utf8.h"
@@ -33,6 +34,7 @@ struct candorix_conversion {
   std::string reason;
   std::int64_t line = 0;
   candorix::LuminaireData record;
+  candorix::OutputOptions options;
   std::string source;
   std::vector<std::string> paths;
   // The six text fields in candorix_text_field's order, then the lamp types.
@@ -86,6 +88,15 @@ void Convert(candorix_conversion& conversion, std::string_view input, std::strin
   for (const candorix::LampSet& lampSet : record.lampSets) AddText(conversion, lampSet.lampType);
 }
 
+// The C options as the writer takes them. A field is read where the
+// caller's size covers it (offsetof plus its size at most options->size)
+// and it is not zero; every other one keeps its default. The structure has
+// no choice yet beside its size.
+candorix::OutputOptions OptionsOf(const candorix_output_options* options) {
+  static_cast<void>(options);
+  return {};
+}
+
 bool Ok(const candorix_conversion* conversion) { return conversion != nullptr && conversion->Ok(); }
 
 // `text` as a C string with its length in `*size`.
@@ -131,8 +142,15 @@ extern "C" {
 
 candorix_conversion* candorix_convert(const void* bytes, size_t size, const char* source_path,
                                       size_t source_path_size) noexcept {
+  return candorix_convert_with_options(bytes, size, source_path, source_path_size, nullptr);
+}
+
+candorix_conversion* candorix_convert_with_options(
+    const void* bytes, size_t size, const char* source_path, size_t source_path_size,
+    const candorix_output_options* options) noexcept {
   auto* conversion = new (std::nothrow) candorix_conversion;
   if (conversion == nullptr) return nullptr;
+  conversion->options = OptionsOf(options);
   try {
     Convert(*conversion, View(bytes, size), View(source_path, source_path_size));
   } catch (const std::bad_alloc&) {
@@ -186,7 +204,7 @@ const unsigned char* candorix_output_bytes(const candorix_conversion* conversion
     conversion->output.clear();
     // The record is the reader's own and so consistent: only memory can fail.
     if (!conversion->record.FormatIes(conversion->output, conversion->source,
-                                      static_cast<std::int32_t>(index))) {
+                                      static_cast<std::int32_t>(index), conversion->options)) {
       conversion->output.clear();
       conversion->output.shrink_to_fit();
       return nullptr;

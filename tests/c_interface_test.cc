@@ -451,6 +451,40 @@ TEST(CInterface, RefusalsHaveTheReadersNumbers) {
   EXPECT_EQ(candorix_line(nullptr), 0);
 }
 
+// The options call with no options, the defaults, a size from before any
+// field and one from a newer header: each is candorix_convert, byte for byte.
+TEST(CInterface, OutputOptionsOfEveryShapeGiveTheDefaultOutputs) {
+  LdtFixture fixture;
+  fixture.lampSets.assign(2, {"1", "LED", "1000", "3000", "80", "10"});
+  const std::string input = Valid(fixture);
+  const Handle plain = Convert(input);
+  ASSERT_EQ(candorix_output_count(plain.get()), 2u);
+  struct Newer {
+    candorix_output_options known;
+    std::int64_t later[4];
+  };
+  Newer newer{};
+  newer.known.size = sizeof newer;
+  const candorix_output_options defaults = CANDORIX_OUTPUT_OPTIONS_INIT;
+  const candorix_output_options sizeless{};
+  const candorix_output_options* shapes[] = {nullptr, &defaults, &sizeless, &newer.known};
+  for (const candorix_output_options* options : shapes) {
+    const Handle c(
+        candorix_convert_with_options(input.data(), input.size(), "lamp.ldt", 8, options),
+        &candorix_free);
+    ASSERT_EQ(candorix_output_count(c.get()), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      size_t size = 0;
+      const unsigned char* bytes = candorix_output_bytes(c.get(), i, &size);
+      ASSERT_NE(bytes, nullptr);
+      const std::string got(reinterpret_cast<const char*>(bytes), size);
+      bytes = candorix_output_bytes(plain.get(), i, &size);
+      ASSERT_NE(bytes, nullptr);
+      EXPECT_EQ(got, std::string(reinterpret_cast<const char*>(bytes), size)) << i;
+    }
+  }
+}
+
 struct Utf8Case {
   const char* name;
   std::string bytes;

@@ -58,6 +58,41 @@ CANDORIX_API candorix_conversion* candorix_convert(const void* bytes, size_t siz
                                                    size_t source_path_size) CANDORIX_NOEXCEPT;
 
 /**
+ * @brief The choices a conversion's outputs take, as the C++
+ * candorix::OutputOptions.
+ *
+ * @p size is the structure's size as the caller's header has it:
+ * `candorix_output_options options = CANDORIX_OUTPUT_OPTIONS_INIT;` sets
+ * it and every choice to its default. A field that is zero, or beyond
+ * @p size, takes its default, so that a caller built with an older header
+ * keeps every default; a newer field this library does not know is not
+ * read (candorix_version_number() tells which library runs).
+ */
+typedef struct candorix_output_options {
+  size_t size; /**< sizeof(candorix_output_options) where the caller was built. */
+} candorix_output_options;
+
+/** @brief An initialiser for a #candorix_output_options with every default. */
+#define CANDORIX_OUTPUT_OPTIONS_INIT \
+  { sizeof(candorix_output_options) }
+
+/**
+ * @brief candorix_convert() with the outputs' options.
+ *
+ * @param bytes As candorix_convert().
+ * @param size As candorix_convert().
+ * @param source_path As candorix_convert().
+ * @param source_path_size As candorix_convert().
+ * @param options The outputs' options, or null for every default (which is
+ *   candorix_convert()). Read before this returns: it may be freed then.
+ * @return As candorix_convert(); every output of the conversion follows
+ *   @p options.
+ */
+CANDORIX_API candorix_conversion* candorix_convert_with_options(
+    const void* bytes, size_t size, const char* source_path, size_t source_path_size,
+    const candorix_output_options* options) CANDORIX_NOEXCEPT;
+
+/**
  * @brief Frees a conversion and everything it gave.
  * @param conversion The conversion, or null, which is ignored.
  */

@@ -11,7 +11,6 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <span>
 #include <string>
@@ -20,23 +19,16 @@
 #include <vector>
 
 #include "candorix/luminaire_data.h"
+#include "candorix/output_options.h"
 #include "candorix/output_path.h"
+#include "convert_file.h"
 #include "driver.h"
 #include "files.h"
 #include "record_rules.h"
 
 namespace py = pybind11;
 using candorix::LuminaireData;
-
-// The command line's file layer: in candorix::app beside the driver, or in
-// candorix::platform where it has a folder of its own. Either way the same
-// InputFile, OutputFile and PrepareProcess.
-namespace candorix::app {}
-namespace candorix::platform {}
-namespace file_layer {
-using namespace candorix::app;       // NOLINT(google-build-using-namespace)
-using namespace candorix::platform;  // NOLINT(google-build-using-namespace)
-}  // namespace file_layer
+using candorix::OutputOptions;
 
 namespace {
 
@@ -120,16 +112,6 @@ py::tuple Refusal(const candorix::ReadResult& result) {
                         py::str(reason.data(), reason.size()));
 }
 
-// The system's error number whose text is `reason`, or 0: the file layer
-// reports failures as the system's words, which Python's OSError subclasses
-// are chosen by.
-int ErrorNumberOf(const std::string& reason) {
-  for (int e = 1; e < 256; ++e) {
-    if (reason == std::strerror(e)) return e;
-  }
-  return 0;
-}
-
 // Parses `data` into a new record: (record or None, code, line, reason).
 py::tuple Parse(const py::handle& data) {
   const Bytes bytes(data);
@@ -201,14 +183,15 @@ py::dict Fields(const py::object& owner) {
 
 // The LM-63-1995 file of one lamp set, quoting `source`; None when the
 // index is outside the record.
-py::object FormatIes(const LuminaireData& record, std::int32_t index, const py::handle& source) {
+py::object FormatIes(const LuminaireData& record, std::int32_t index, const py::handle& source,
+                     const OutputOptions& options) {
   const std::string path = FsPath(source);
   std::string out;
   bool formatted = false;
   {
     const py::gil_scoped_release released;
     try {
-      formatted = record.FormatIes(out, path, index);
+      formatted = record.FormatIes(out, path, index, options);
     } catch (const std::bad_alloc&) {
       formatted = false;
     }
@@ -222,7 +205,7 @@ py::object FormatIes(const LuminaireData& record, std::int32_t index, const py::
 
 // Converts `data` in memory as the program converts a file at `source`:
 // (code, line, reason, [(name, bytes), ...]).
-py::tuple Convert(const py::handle& data, const py::handle& source) {
+py::tuple Convert(const py::handle& data, const py::handle& source, const OutputOptions& options) {
   const std::string path = FsPath(source);
   const Bytes bytes(data);
   LuminaireData record;
@@ -237,7 +220,7 @@ py::tuple Convert(const py::handle& data, const py::handle& source) {
         for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
           auto& [name, text] = outputs[static_cast<std::size_t>(i)];
           name = candorix::OutputPath(path, i, record.lampSetCount);
-          if (!record.FormatIes(text, path, i)) throw std::bad_alloc();
+          if (!record.FormatIes(text, path, i, options)) throw std::bad_alloc();
         }
       }
     } catch (const std::bad_alloc&) {
@@ -258,120 +241,40 @@ py::tuple Convert(const py::handle& data, const py::handle& source) {
   return py::make_tuple(refusal[0], refusal[1], refusal[2], list);
 }
 
-std::int64_t ReadInput(void* context, char* buffer, std::size_t capacity) {
-  return static_cast<file_layer::InputFile*>(context)->Read(buffer, capacity);
-}
-
-struct OutputSink {
-  file_layer::OutputFile* file;
-  bool refused = false;
-};
-
-bool WriteOutput(void* context, const char* data, std::size_t size) {
-  auto* sink = static_cast<OutputSink*>(context);
-  if (!sink->file->Write(data, size)) sink->refused = true;
-  return !sink->refused;
-}
-
-// What stopped convert_file: where ("open", "read" or "write"), the read's
-// code and line, the reason, the file concerned and its error number.
-struct FileFailure {
-  const char* stage = nullptr;
-  int code = 0;
-  std::int64_t line = 0;
-  std::string reason;
-  std::string name;
-};
-
-// The command line's conversion of the file `path` through its file layer:
-// the input opened without blocking and read as it streams, each output
-// replacing its name whole or not at all. Stops at the first failure.
-bool ConvertFile(const std::string& path, std::vector<std::string>& written, FileFailure& failure) {
-  file_layer::InputFile input;
-  if (!input.Open(path, failure.reason)) {
-    failure.stage = "open";
-    failure.code = static_cast<int>(failure.reason == "not a regular file"
-                                        ? candorix::ReadError::kNotRegularFile
-                                        : candorix::ReadError::kSystem);
-    failure.name = path;
-    return false;
-  }
-  LuminaireData record;
-  candorix::ByteSource source;
-  source.read = ReadInput;
-  source.context = &input;
-  source.size = input.Size();
-  const candorix::ReadResult result = record.ReadEulumdat(source);
-  if (!result) {
-    failure.stage = "read";
-    failure.code = static_cast<int>(result.error);
-    failure.line = result.line;
-    failure.reason = result.reason.empty() ? "out of memory" : result.reason;
-    failure.name = path;
-    return false;
-  }
-  for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
-    failure.name = candorix::OutputPath(path, i, record.lampSetCount);
-    file_layer::OutputFile output;
-    failure.stage = "write";
-    if (!output.Create(failure.name, input.Identity(), failure.reason)) return false;
-    OutputSink state{&output};
-    candorix::ByteSink sink;
-    sink.write = WriteOutput;
-    sink.context = &state;
-    if (!record.FormatIes(sink, path, i)) {
-      // A failed write has its reason from Commit; anything else is memory.
-      if (!state.refused || output.Commit(failure.reason)) failure.reason = "out of memory";
-      return false;
-    }
-    if (!output.Commit(failure.reason)) return false;
-    written.push_back(std::move(failure.name));
-  }
-  failure = {};
-  return true;
-}
-
 // One file's outcome for Python: ([written names], None) or ([written
-// names], (stage, code, line, reason, name, errno)).
-py::tuple FileOutcome(bool ok, const std::vector<std::string>& written,
-                      const FileFailure& failure) {
-  py::list names(written.size());
-  for (std::size_t i = 0; i < written.size(); ++i) names[i] = FsName(written[i]);
-  if (ok) return py::make_tuple(names, py::none());
+// names], (stage, code, line, reason, name, errno)): the stage "read" or
+// "write", the read's code for the input, the system's error number where
+// the system refused.
+py::tuple FileOutcome(const std::string& path, const candorix::platform::Outcome& outcome) {
+  using candorix::platform::Stage;
+  py::list names(static_cast<std::size_t>(outcome.written));
+  for (std::int32_t i = 0; i < outcome.written; ++i) {
+    names[static_cast<std::size_t>(i)] = FsName(candorix::OutputPath(path, i, outcome.outputCount));
+  }
+  if (outcome) return py::make_tuple(names, py::none());
+  const std::string_view reason = outcome.Reason();
+  const bool input = outcome.stage == Stage::kInput;
   return py::make_tuple(
-      names, py::make_tuple(failure.stage, failure.code, failure.line, py::str(failure.reason),
-                            FsName(failure.name), ErrorNumberOf(failure.reason)));
+      names, py::make_tuple(input ? "read" : "write", static_cast<int>(outcome.readError),
+                            outcome.line, py::str(reason.data(), reason.size()),
+                            FsName(outcome.path), outcome.systemError));
 }
 
 // ConvertFile for each of `paths` in turn with the GIL released once for
 // them all: a thread that converts many files gives the GIL up once, not
 // twice per file. Returns one FileOutcome per path.
-py::list ConvertFiles(const py::iterable& pathObjects) {
+py::list ConvertFiles(const py::iterable& pathObjects, const OutputOptions& options) {
   std::vector<std::string> paths;
   for (const py::handle path : pathObjects) paths.push_back(FsPath(path));
-  struct Outcome {
-    bool ok = false;
-    std::vector<std::string> written;
-    FileFailure failure;
-  };
-  std::vector<Outcome> outcomes(paths.size());
+  std::vector<candorix::platform::Outcome> outcomes(paths.size());
   {
     const py::gil_scoped_release released;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-      Outcome& o = outcomes[i];
-      try {
-        o.ok = ConvertFile(paths[i], o.written, o.failure);
-      } catch (const std::bad_alloc&) {
-        o.failure.stage = o.failure.stage == nullptr ? "read" : o.failure.stage;
-        o.failure.code = static_cast<int>(candorix::ReadError::kOutOfMemory);
-        o.failure.reason = "out of memory";
-      }
+      (void)candorix::platform::ConvertFile(paths[i], options, outcomes[i]);
     }
   }
   py::list results(outcomes.size());
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    results[i] = FileOutcome(outcomes[i].ok, outcomes[i].written, outcomes[i].failure);
-  }
+  for (std::size_t i = 0; i < outcomes.size(); ++i) results[i] = FileOutcome(paths[i], outcomes[i]);
   return results;
 }
 
@@ -382,7 +285,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   for (const std::string& a : arguments) argv.push_back(a.c_str());
   argv.push_back(nullptr);
   const py::gil_scoped_release released;
-  file_layer::PrepareProcess();
+  candorix::platform::PrepareProcess();
   return candorix::RunCandorix(static_cast<int>(arguments.size()), argv.data());
 }
 
@@ -496,14 +399,16 @@ LuminaireData RecordFromState(const py::tuple& state) {
 
 PYBIND11_MODULE(_native, m) {
   m.doc() = "The Candorix core for the candorix package (use the package, not this module).";
+  // The outputs' options, made by the package and passed down to the writer.
+  py::class_<OutputOptions>(m, "OutputOptions").def(py::init<>());
   py::class_<LuminaireData>(m, "Record")
-      .def("format_ies", &FormatIes, py::arg("index"), py::arg("source_path"))
+      .def("format_ies", &FormatIes, py::arg("index"), py::arg("source_path"), py::arg("options"))
       .def_readonly("lamp_set_count", &LuminaireData::lampSetCount)
       .def(py::pickle(&RecordState, &RecordFromState));
   m.def("parse", &Parse, py::arg("data"));
   m.def("fields", &Fields, py::arg("record"));
-  m.def("convert", &Convert, py::arg("data"), py::arg("source_path"));
-  m.def("convert_files", &ConvertFiles, py::arg("paths"));
+  m.def("convert", &Convert, py::arg("data"), py::arg("source_path"), py::arg("options"));
+  m.def("convert_files", &ConvertFiles, py::arg("paths"), py::arg("options"));
   m.def("run_program", &RunProgram, py::arg("arguments"));
   m.def("time_parse", &TimeParse, py::arg("data"), py::arg("repeat"));
 }

@@ -1,6 +1,7 @@
 """convert_file and python -m candorix against the program on a table of
 cases: each runs in three folders set up alike (the program, the module, the
 function), which must end up alike, with the same messages and status."""
+import errno
 import os
 import pickle
 import stat
@@ -169,6 +170,43 @@ def test_errors_are_the_usual_os_errors(tmp_path):
         candorix.convert_file(tmp_path / "lamp.ldt")
     assert refused.value.code == candorix.ErrorCode.ENDS_BEFORE and refused.value.errno is None
     assert str(refused.value) == f"{tmp_path / 'lamp.ldt'}:{refused.value.line}: {refused.value.reason}"
+
+
+# Each kind of failure as Python shows it: the class, the read's code for an
+# input, the system's error number where the system refused.
+FAILURES = {
+    "missing input": (lambda folder: None, "lamp.ldt", FileNotFoundError,
+                      candorix.ErrorCode.SYSTEM, errno.ENOENT),
+    "directory as input": (lambda folder: (folder / "lamp.ldt").mkdir(), "lamp.ldt",
+                           candorix.InputError, candorix.ErrorCode.NOT_REGULAR_FILE, None),
+    "FIFO as input": (lambda folder: os.mkfifo(folder / "lamp.ldt"), "lamp.ldt",
+                      candorix.InputError, candorix.ErrorCode.NOT_REGULAR_FILE, None),
+    "refused bytes": (lambda folder: (folder / "lamp.ldt").write_bytes(b"Maker\r\n1\r\n"), "lamp.ldt",
+                      candorix.InputError, candorix.ErrorCode.ENDS_BEFORE, None),
+    "output is a directory": (lambda folder: lamp()(folder) and (folder / "lamp.ies").mkdir(),
+                              "lamp.ldt", candorix.OutputError, None, None),
+    "output links to a missing file": (lambda folder: lamp()(folder) and
+                                       os.symlink("nowhere", folder / "lamp.ies"),
+                                       "lamp.ldt", candorix.OutputError, None, None),
+    "output is the input": (lambda folder: (folder / "lamp.ies").write_bytes(ldt()), "lamp.ies",
+                            candorix.OutputError, None, None),
+    "output name too long": (lambda folder: (folder / ("n" * 252 + ".l")).write_bytes(ldt()),
+                             "n" * 252 + ".l", candorix.OutputError, None, errno.ENAMETOOLONG),
+}
+
+
+@pytest.mark.parametrize("case", FAILURES)
+def test_each_failure_has_its_class_and_codes(tmp_path, case):
+    setup, name, kind, code, number = FAILURES[case]
+    setup(tmp_path)
+    with pytest.raises(kind) as raised:
+        candorix.convert_file(tmp_path / name)
+    error = raised.value
+    input_failure = code is not None
+    assert isinstance(error, candorix.InputError if input_failure else candorix.OutputError)
+    if input_failure:
+        assert error.code == code
+    assert error.errno == number
 
 
 def test_convert_files_gives_each_outcome_in_order(tmp_path):

@@ -73,6 +73,10 @@ class ErrorCode(enum.IntEnum):
 
 _CODES = list(ErrorCode)
 
+# The outputs' options as the writer takes them: every output as earlier
+# releases wrote it.
+_OPTIONS = _native.OutputOptions()
+
 
 class ReadError(ValueError):
     """The bytes are not an EULUMDAT file this program reads.
@@ -207,7 +211,7 @@ class Luminaire:
         """The LM-63-1995 file of lamp set ``index``, quoting ``source_path``:
         byte for byte what the program writes for it. Formats with the GIL
         released. Raises IndexError for an index outside the lamp sets."""
-        out = self._record.format_ies(index, source_path)
+        out = self._record.format_ies(index, source_path, _OPTIONS)
         if out is None:
             raise IndexError(f"lamp set {index} of {self.lamp_set_count}")
         return out
@@ -219,7 +223,7 @@ def convert(data: Buffer, path: StrPath = "lamp.ldt") -> Conversion:
     program names it and quoting ``path``. Never raises for bad bytes: a
     refusal is ``ok=False`` with the program's reason and line. Reads and
     formats with the GIL released, so threads convert in parallel."""
-    code, line, reason, outputs = _native.convert(data, path)
+    code, line, reason, outputs = _native.convert(data, path, _OPTIONS)
     return Conversion(code == 0, _CODES[code], reason, line, outputs)
 
 
@@ -253,7 +257,7 @@ def convert_file(path: StrPath) -> List[Path]:
     never over the input. Raises :class:`InputError` or :class:`OutputError`
     (both OSError, FileNotFoundError and the like too where the system gave
     the reason) with the program's reason. Runs with the GIL released."""
-    result = _outcome(*_native.convert_files([path])[0])
+    result = _outcome(*_native.convert_files([path], _OPTIONS)[0])
     if isinstance(result, ConvertFileError):
         raise result
     return result
@@ -265,7 +269,7 @@ def convert_files(paths: Iterable[StrPath]) -> List[Union[List[Path], ConvertFil
     (returned, not raised). The GIL is released once for all the files, so
     threads that each take a share of a folder convert in parallel with
     little waiting for the GIL."""
-    return [_outcome(written, failure) for written, failure in _native.convert_files(paths)]
+    return [_outcome(written, failure) for written, failure in _native.convert_files(paths, _OPTIONS)]
 
 
 def _outcome(written: List[str], failure: Optional[Tuple[str, int, int, str, str, int]]) -> Union[List[Path], ConvertFileError]:

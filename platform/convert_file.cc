@@ -1,0 +1,149 @@
+// The conversion of one file through the file layer, for every front end.
+#include "convert_file.h"
+
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "candorix/luminaire_data.h"
+#include "files.h"
+#include "output_path.h"
+
+namespace candorix::platform {
+namespace {
+
+bool InputFailed(Outcome& outcome, ReadError error, int systemError, std::int64_t line) {
+  outcome.stage = Stage::kInput;
+  outcome.readError = error;
+  outcome.systemError = systemError;
+  outcome.line = line;
+  return false;
+}
+
+bool OutputFailed(Outcome& outcome, const FileFailure& failure) {
+  outcome.stage = Stage::kOutput;
+  outcome.writeError = failure.code;
+  outcome.systemError = failure.systemError;
+  return false;
+}
+
+// Memory that ran out: no words, which Reason() then gives.
+bool OutOfMemory(Outcome& outcome, Stage stage) {
+  outcome.reason.clear();
+  if (stage == Stage::kInput) return InputFailed(outcome, ReadError::kOutOfMemory, 0, 0);
+  return OutputFailed(outcome, {FileError::kOutOfMemory, 0});
+}
+
+}  // namespace
+
+std::string_view Outcome::Reason() const {
+  if (stage != Stage::kDone && reason.empty()) return "out of memory";
+  return reason;
+}
+
+bool ReadInputFile(const std::string& path, InputFile& input, LuminaireData& record,
+                   Outcome& outcome) noexcept {
+  try {
+    if (!input.Open(path, outcome.reason)) {
+      const FileFailure failure = input.Failure();
+      return InputFailed(outcome,
+                         failure.code == FileError::kSystem ? ReadError::kSystem
+                                                            : ReadError::kNotRegularFile,
+                         failure.systemError, 0);
+    }
+    ByteSource source;
+    source.read = [](void* context, char* buffer, std::size_t capacity) {
+      return static_cast<InputFile*>(context)->Read(buffer, capacity);
+    };
+    source.context = &input;
+    source.size = input.Size();
+    ReadResult result = record.ReadEulumdat(source);
+    if (result) return true;
+    outcome.reason = std::move(result.reason);
+    return InputFailed(outcome, result.error, result.systemError, result.line);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(outcome, Stage::kInput);
+  }
+}
+
+bool WriteOutputFile(const LuminaireData& record, const std::string& outputPath,
+                     std::string_view sourcePath, std::int32_t index, const FileIdentity& input,
+                     const OutputOptions& options, Outcome& outcome,
+                     InterruptsHeld* held) noexcept {
+  try {
+    OutputFile output;
+    if (!output.Create(outputPath, input, outcome.reason)) {
+      return OutputFailed(outcome, output.Failure());
+    }
+    struct Sink {
+      OutputFile* file;
+      bool refused = false;
+    } state{&output};
+    ByteSink sink;
+    sink.context = &state;
+    sink.write = [](void* context, const char* data, std::size_t size) {
+      auto* s = static_cast<Sink*>(context);
+      if (!s->file->Write(data, size)) s->refused = true;
+      return !s->refused;
+    };
+    if (!record.FormatIes(sink, sourcePath, index, options)) {
+      // A failed write has its reason from Commit, which removes the new
+      // file; anything else is memory that ran out.
+      if (state.refused && !output.Commit(outcome.reason)) {
+        return OutputFailed(outcome, output.Failure());
+      }
+      return OutOfMemory(outcome, Stage::kOutput);
+    }
+    if (held != nullptr) held->Hold();
+    if (!output.Commit(outcome.reason)) return OutputFailed(outcome, output.Failure());
+    return true;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(outcome, Stage::kOutput);
+  }
+}
+
+bool ConvertFile(const std::string& path, const OutputOptions& options, Outcome& outcome,
+                 const Announcer* announcer) noexcept {
+  outcome.stage = Stage::kDone;
+  outcome.readError = ReadError::kNone;
+  outcome.writeError = FileError::kNone;
+  outcome.systemError = 0;
+  outcome.line = 0;
+  outcome.reason.clear();
+  outcome.outputCount = 0;
+  outcome.written = 0;
+  PathParts parts;
+  try {
+    // The output names take no memory of their own once this is reserved:
+    // whatever fails later, the outcome can name the file.
+    outcome.path.reserve(path.size() + 16);
+    outcome.path.assign(path);
+    parts = SplitPath(path);
+  } catch (const std::bad_alloc&) {
+    outcome.path.clear();
+    return OutOfMemory(outcome, Stage::kInput);
+  }
+  InputFile input;
+  LuminaireData record;
+  if (!ReadInputFile(path, input, record, outcome)) return false;
+  outcome.outputCount = record.lampSetCount;
+  for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
+    try {
+      outcome.path.clear();
+      AppendOutputPath(outcome.path, parts, i, record.lampSetCount);
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory(outcome, Stage::kOutput);
+    }
+    // Held from before the output is put in place until it is announced.
+    InterruptsHeld held;
+    if (!WriteOutputFile(record, outcome.path, path, i, input.Identity(), options, outcome,
+                         announcer != nullptr ? &held : nullptr)) {
+      return false;
+    }
+    ++outcome.written;
+    if (announcer != nullptr) announcer->announce(announcer->context, outcome.path);
+  }
+  return true;
+}
+
+}  // namespace candorix::platform

@@ -1,0 +1,88 @@
+// The conversion of one file, written once for every front end: the input
+// opened and read through the file layer, then for each lamp set in order
+// its output named, formatted and put in place, stopping at the first that
+// fails. The outcome is typed: front ends turn its codes into their own
+// messages, exceptions or error numbers and never look at its words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "candorix/luminaire_data.h"
+#include "candorix/output_options.h"
+#include "candorix/read_result.h"
+#include "files.h"
+
+namespace candorix::platform {
+
+// Where a conversion stopped.
+enum class Stage : std::uint8_t {
+  kDone,    // every output is in place
+  kInput,   // the input could not be opened or read: readError says why
+  kOutput,  // an output could not be written: writeError says why
+};
+
+// What a conversion did. Its strings keep their room when it is used again.
+struct Outcome {
+  Stage stage = Stage::kDone;
+  // At the input: kSystem, kNotRegularFile, one of the reader's refusals,
+  // or kOutOfMemory.
+  ReadError readError = ReadError::kNone;
+  // At an output: what the file layer refused, or kOutOfMemory.
+  FileError writeError = FileError::kNone;
+  // The system's error code (errno, or a Windows error code) where the
+  // system refused, else 0.
+  int systemError = 0;
+  // The physical line where reading stopped; 0 for none.
+  std::int64_t line = 0;
+  // The failure's words; empty where memory ran out before they could be
+  // had (Reason() has them then).
+  std::string reason;
+  // The file concerned: the input, or the output that failed; while the
+  // outputs are written, the one being written.
+  std::string path;
+  // The outputs the input calls for (one per lamp set), and how many of
+  // them, in lamp-set order, are in place.
+  std::int32_t outputCount = 0;
+  std::int32_t written = 0;
+
+  explicit operator bool() const { return stage == Stage::kDone; }
+  // The failure's words, "out of memory" where memory ran out before they
+  // could be had; "" when done.
+  std::string_view Reason() const;
+};
+
+// Told of each output as soon as it is in place, before the next is begun.
+// Interrupting signals are held from just before the output is put in place
+// until `announce` returns, so that an interrupt never leaves a complete
+// output unannounced.
+struct Announcer {
+  void (*announce)(void* context, std::string_view output) = nullptr;
+  void* context = nullptr;
+};
+
+// Converts the EULUMDAT file at `path`: one LM-63 file per lamp set named
+// by OutputPath, each replacing its name whole, none of them the input.
+// Returns whether every output is in place; `outcome` says what happened.
+// Memory that runs out is an ordinary failure.
+bool ConvertFile(const std::string& path, const OutputOptions& options, Outcome& outcome,
+                 const Announcer* announcer = nullptr) noexcept;
+
+// The two halves of ConvertFile, for the library's path functions.
+//
+// Opens and reads the input at `path` into `record` through `input`; on a
+// refusal fills `outcome` (stage kInput, path left as it is) and returns
+// false.
+bool ReadInputFile(const std::string& path, InputFile& input, LuminaireData& record,
+                   Outcome& outcome) noexcept;
+// Writes lamp set `index` of `record` as the file `outputPath`, quoting
+// `sourcePath`, never over `input`. Holds `held` (when given) just before
+// the output is put in place. On a refusal fills `outcome` (stage kOutput,
+// path left as it is) and returns false.
+bool WriteOutputFile(const LuminaireData& record, const std::string& outputPath,
+                     std::string_view sourcePath, std::int32_t index, const FileIdentity& input,
+                     const OutputOptions& options, Outcome& outcome,
+                     InterruptsHeld* held = nullptr) noexcept;
+
+}  // namespace candorix::platform
