@@ -183,7 +183,14 @@ class CANDORIX_API LuminaireData {
    */
   bool FormatIes(std::string& out, std::string_view sourcePath,
                  std::int32_t lampSetIndex) const noexcept;
-  /** @brief FormatIes() with the outputs' options; the other form takes the defaults. */
+  /**
+   * @brief FormatIes() with the outputs' options; the other form takes the defaults.
+   * @param out Where the file's bytes are appended.
+   * @param sourcePath The input's name, quoted in the `[OTHER]` line.
+   * @param lampSetIndex The lamp set, 0 to lampSetCount - 1.
+   * @param options The outputs' options.
+   * @return As the other form.
+   */
   bool FormatIes(std::string& out, std::string_view sourcePath, std::int32_t lampSetIndex,
                  const OutputOptions& options) const noexcept;
 
@@ -200,7 +207,14 @@ class CANDORIX_API LuminaireData {
    */
   bool FormatIes(const ByteSink& sink, std::string_view sourcePath,
                  std::int32_t lampSetIndex) const noexcept;
-  /** @brief FormatIes(const ByteSink&, ...) with the outputs' options. */
+  /**
+   * @brief FormatIes(const ByteSink&, ...) with the outputs' options.
+   * @param sink Where the pieces go.
+   * @param sourcePath The input's name, quoted in the `[OTHER]` line.
+   * @param lampSetIndex The lamp set, 0 to lampSetCount - 1.
+   * @param options The outputs' options.
+   * @return As the other form.
+   */
   bool FormatIes(const ByteSink& sink, std::string_view sourcePath, std::int32_t lampSetIndex,
                  const OutputOptions& options) const noexcept;
 
@@ -223,7 +237,14 @@ class CANDORIX_API LuminaireData {
    */
   bool WriteIes(const std::string& outputPath, std::string_view sourcePath,
                 std::int32_t lampSetIndex) const;
-  /** @brief WriteIes() with the outputs' options. */
+  /**
+   * @brief WriteIes() with the outputs' options.
+   * @param outputPath The file to create or replace.
+   * @param sourcePath The input's name, quoted in the `[OTHER]` line.
+   * @param lampSetIndex The lamp set, 0 to lampSetCount - 1.
+   * @param options The outputs' options.
+   * @return As the other form.
+   */
   bool WriteIes(const std::string& outputPath, std::string_view sourcePath,
                 std::int32_t lampSetIndex, const OutputOptions& options) const;
 
