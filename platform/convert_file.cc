@@ -46,10 +46,10 @@ bool ReadInputFile(const std::string& path, InputFile& input, LuminaireData& rec
   try {
     if (!input.Open(path, outcome.reason)) {
       const FileFailure failure = input.Failure();
-      return InputFailed(outcome,
-                         failure.code == FileError::kSystem ? ReadError::kSystem
-                                                            : ReadError::kNotRegularFile,
-                         failure.systemError, 0);
+      return InputFailed(
+          outcome,
+          failure.code == FileError::kSystem ? ReadError::kSystem : ReadError::kNotRegularFile,
+          failure.systemError, 0);
     }
     ByteSource source;
     source.read = [](void* context, char* buffer, std::size_t capacity) {

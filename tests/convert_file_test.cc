@@ -62,9 +62,10 @@ TEST(ConvertFile, EachFailureHasItsCodes) {
       {"directory as input", [](const TempDir& d) { fs::create_directory(d / "lamp.ldt"); },
        "lamp.ldt", Stage::kInput, ReadError::kNotRegularFile, FileError::kNone, 0, 0, "lamp.ldt", 0,
        0, "not a regular file"},
-      {"FIFO as input", [](const TempDir& d) { ASSERT_EQ(::mkfifo((d / "lamp.ldt").c_str(), 0600), 0); },
-       "lamp.ldt", Stage::kInput, ReadError::kNotRegularFile, FileError::kNone, 0, 0, "lamp.ldt", 0,
-       0, "not a regular file"},
+      {"FIFO as input",
+       [](const TempDir& d) { ASSERT_EQ(::mkfifo((d / "lamp.ldt").c_str(), 0600), 0); }, "lamp.ldt",
+       Stage::kInput, ReadError::kNotRegularFile, FileError::kNone, 0, 0, "lamp.ldt", 0, 0,
+       "not a regular file"},
       {"refused bytes", [](const TempDir& d) { WriteFile(d / "lamp.ldt", "Maker\r\n1\r\n"); },
        "lamp.ldt", Stage::kInput, ReadError::kEndsBefore, FileError::kNone, 0, 3, "lamp.ldt", 0, 0,
        "the file ends before the symmetry indicator"},
@@ -73,8 +74,8 @@ TEST(ConvertFile, EachFailureHasItsCodes) {
          Lamp(d);
          fs::create_directory(d / "lamp.ies");
        },
-       "lamp.ldt", Stage::kOutput, ReadError::kNone, FileError::kNotRegularFile, 0, 0, "lamp.ies", 1,
-       0, "not a regular file"},
+       "lamp.ldt", Stage::kOutput, ReadError::kNone, FileError::kNotRegularFile, 0, 0, "lamp.ies",
+       1, 0, "not a regular file"},
       {"output links to a missing file",
        [](const TempDir& d) {
          Lamp(d);
