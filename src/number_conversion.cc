@@ -17,6 +17,14 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether the character at `p`, before `end`, is a number's decimal mark,
+// after `digitsBefore` integer digits: a full stop, or a comma between two
+// digits (a European file's "2600,5" is 2600.5).
+bool IsDecimalMark(const char* p, const char* end, std::ptrdiff_t digitsBefore) {
+  if (*p == '.') return true;
+  return *p == ',' && digitsBefore != 0 && end - p >= 2 && IsDigit(p[1]);
+}
+
 // The white space that the C library's number conversions skip.
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -74,7 +82,7 @@ PlainNumber ScanPlainNumber(const char* p, const char* end) {
     significand = significand * 10u + static_cast<std::uint64_t>(*p++ - '0');
   }
   number.digits = p - integerStart;
-  if (p != end && *p == '.') {
+  if (p != end && IsDecimalMark(p, end, number.digits)) {
     const char* const fractionStart = ++p;
     while (p != end && IsDigit(*p)) {
       significand = significand * 10u + static_cast<std::uint64_t>(*p++ - '0');
@@ -303,6 +311,7 @@ float ParseReal(std::string_view text) {
   int integerDigits = 0;      // of those, the ones before the full stop
   int leadingFractionZeros = 0;
   bool seenPoint = false;
+  std::size_t pointAt = 0;
   int digitCount = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
@@ -316,8 +325,10 @@ float ParseReal(std::string_view text) {
         significand = significand * 10u + static_cast<std::uint64_t>(c - '0');
       ++significantDigits;
       if (!seenPoint) ++integerDigits;
-    } else if (c == '.' && !seenPoint) {
+    } else if (!seenPoint &&
+               IsDecimalMark(text.data() + i, text.data() + text.size(), digitCount)) {
       seenPoint = true;
+      pointAt = i;
     } else {
       break;
     }
@@ -358,12 +369,16 @@ float ParseReal(std::string_view text) {
     }
   }
   if (significantDigits != 0) {
-    // General case: the nearest double to the token, with a d exponent spelt e.
+    // General case: the nearest double to the token, with a decimal comma
+    // spelt as a full stop and a d exponent as e.
     std::string_view token = text.substr(start, end - start);
     std::string respelt;
-    if (end != significandEnd && (text[significandEnd] == 'd' || text[significandEnd] == 'D')) {
+    const bool dExponent =
+        end != significandEnd && (text[significandEnd] == 'd' || text[significandEnd] == 'D');
+    if (dExponent || (seenPoint && text[pointAt] == ',')) {
       respelt = token;
-      respelt[significandEnd - start] = 'e';
+      if (dExponent) respelt[significandEnd - start] = 'e';
+      if (seenPoint) respelt[pointAt - start] = '.';
       token = respelt;
     }
     if (!ParseDouble(token, value)) {

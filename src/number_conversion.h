@@ -15,9 +15,10 @@ std::string_view SkipBlanks(std::string_view text);
 // Digits accumulate modulo 2^32, so 2147483648 reads as -2147483648.
 std::int32_t ParseInteger(std::string_view text);
 
-// A decimal real (digits with an optional full stop, an optional exponent
-// introduced by e, E, d or D) after white space; no number gives +0. The value
-// is rounded to the nearest double, then to the nearest float.
+// A decimal real (digits with an optional decimal mark, an optional exponent
+// introduced by e, E, d or D) after white space; no number gives +0. The mark
+// is a full stop, or a comma between two digits ("1,5" is 1.5; "1," is 1).
+// The value is rounded to the nearest double, then to the nearest float.
 float ParseReal(std::string_view text);
 
 // The common case of a line of numbers, taken faster: when `input` begins with

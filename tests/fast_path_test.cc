@@ -62,7 +62,7 @@ TEST(PlainRealLine, TakesOnlyWhatTheGeneralPathReadsTheSame) {
       {"\v12\n", false, false},
       {"12\r\r\n", false, false},  // the CR that stays in the text
       {std::string("12\0 3\n", 6), false, false},
-      {"1,5\n", false, false},
+      {"1,5\n", true, false},  // a decimal comma: the general scan near the end
       {std::string(78, ' ') + "12\n", false, false},  // cut to "...1"
       {"12\r", false, false},
       {"12", false, false},  // the last line, without a line end

@@ -43,9 +43,9 @@ class Random {
 };
 
 // A token as numeric lines hold them: blanks, a sign, leading zeros, 1 to 7
-// integer digits (sometimes none, or up to 22), 0 to 6 decimals, now and then
-// an exponent with e, E, d or D (some beyond the exact range, some without
-// digits), and trailing text.
+// integer digits (sometimes none, or up to 22), 0 to 6 decimals after a full
+// stop or a comma, now and then an exponent with e, E, d or D (some beyond
+// the exact range, some without digits), and trailing text.
 std::string RandomToken(Random& random) {
   std::string token;
   if (random.Percent(20)) {
@@ -58,7 +58,7 @@ std::string RandomToken(Random& random) {
   unsigned decimals = longDigits ? random.Below(12) : random.Below(7);
   if (integerDigits == 0 && decimals == 0) integerDigits = 1;
   for (unsigned i = 0; i < integerDigits; ++i) token += random.Digit();
-  if (decimals != 0 || random.Percent(10)) token += '.';
+  if (decimals != 0 || random.Percent(10)) token += random.Percent(10) ? ',' : '.';
   for (unsigned i = 0; i < decimals; ++i) token += random.Digit();
   if (random.Percent(12)) {
     token += "eEdD"[random.Below(4)];
@@ -76,8 +76,9 @@ std::string RandomToken(Random& random) {
   return token;
 }
 
-// The oracle, from the rules alone: skip blanks, take the sign, spell a d
-// exponent as e, and let std::from_chars take the longest number it can.
+// The oracle, from the rules alone: skip blanks, take the sign, spell a
+// comma right after the integer digits and before a digit as a full stop and
+// a d exponent as e, and let std::from_chars take the longest number it can.
 float Expected(std::string_view token) {
   std::size_t i = 0;
   while (i < token.size() && (token[i] == ' ' || token[i] == '\t')) ++i;
@@ -86,6 +87,12 @@ float Expected(std::string_view token) {
   std::string number(token.substr(i));
   for (char& c : number) {
     if (c == 'd' || c == 'D') c = 'e';
+  }
+  std::size_t digits = 0;
+  while (digits < number.size() && number[digits] >= '0' && number[digits] <= '9') ++digits;
+  if (digits != 0 && digits + 1 < number.size() && number[digits] == ',' &&
+      number[digits + 1] >= '0' && number[digits + 1] <= '9') {
+    number[digits] = '.';
   }
   double value = 0.0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);

@@ -156,7 +156,6 @@ TEST(ParseReal, Grammar) {
       // The first character that doesn't fit ends the number.
       {"1.0+3", 1.0f},
       {"1.0-3", 1.0f},
-      {"1,5", 1.0f},
       {"1.5.3", 1.5f},
       {"1e5.5", 100000.0f},
       {"3000 K", 3000.0f},
@@ -202,6 +201,33 @@ TEST(ParseReal, Grammar) {
       {" \t \t2.5", 2.5f},
       {" \v\f\r\n-2.5", -2.5f},
       {"\v2.5", 2.5f},
+  });
+}
+
+// A comma between two digits is the decimal mark of European files; any
+// other comma ends the number, as any other character does.
+TEST(ParseReal, DecimalComma) {
+  ExpectReals({
+      {"1,5", 1.5f},
+      {"2600,5", 2600.5f},
+      {"-0,25", -0.25f},
+      {" \t0,1", 0x1.99999ap-4f},
+      {"007,50", 7.5f},
+      {"1,5e2", 150.0f},
+      {"1,5D-2", 0x1.eb851ep-7f},
+      {"1,5 K", 1.5f},
+      {"1,2345678901234567890123", 1.23456789f},  // beyond an exact significand
+      {"1,5,3", 1.5f},
+      {"1,5.3", 1.5f},
+      {"1.5,3", 1.5f},
+      {"1.,5", 1.0f},
+      {"1,", 1.0f},
+      {"1, 5", 1.0f},
+      {"1,,5", 1.0f},
+      {",5", 0.0f},
+      {"-,5", 0.0f},
+      {"1e2,5", 100.0f},
+      {"1,e2", 1.0f},
   });
 }
 
@@ -320,7 +346,7 @@ TEST(ParseReal, AgreesWithDoubleThenFloat) {
   const std::array<std::string_view, 4> exponentSigns = {"", "+", "-", ""};
   const std::array<std::string_view, 3> signs = {"", "+", "-"};
   const std::array<std::string_view, 4> prefixes = {"", " ", "\t", " \t "};
-  const std::array<std::string_view, 7> suffixes = {"", " K", "x", ",5", "+3", "e", "d+"};
+  const std::array<std::string_view, 7> suffixes = {"", " K", "x", ", 5", "+3", "e", "d+"};
 
   std::vector<std::string> numbers;  // unsigned tokens, any exponent letter
   for (int i = 0; i < 3000; ++i) {

@@ -334,6 +334,28 @@ TEST(ReadEulumdat, EmptyLinesAreValues) {
   EXPECT_FALSE(Read(text.substr(0, text.size() - 1)));
 }
 
+// A European file's decimal commas, in the header, the lamp sets and the
+// tables, with LF and CR LF: real fields read them as full stops, integer
+// fields stop at them as before.
+TEST(ReadEulumdat, DecimalCommas) {
+  LdtFixture fixture;
+  fixture.gammaAngles = {"0", "45,5", "90"};
+  fixture.intensities = {{"100,25", "50,5", "0,1"}};
+  fixture.lampSets = {{"1", "LED 10W", "2600,5", "3000K", "80", "10,5"}};
+  fixture.intensityFactor = "1,5";
+  fixture.areaLength = "100,5";
+  for (const char* lineEnd : {"\n", "\r\n"}) {
+    LuminaireData record;
+    ASSERT_TRUE(Read(JoinLines(LdtLines(fixture), lineEnd), record));
+    EXPECT_EQ(record.lampSets[0].totalFlux, 2600.5f);
+    EXPECT_EQ(record.lampSets[0].wattage, 10.5f);
+    EXPECT_EQ(record.intensityFactor, 1.5f);
+    EXPECT_EQ(record.areaLength, 100);
+    EXPECT_EQ(BitsOf(record.gammaAngles), BitsOf({0.0f, 45.5f, 90.0f}));
+    EXPECT_EQ(BitsOf(record.IntensityRow(0)), BitsOf({100.25f, 50.5f, 0.1f}));
+  }
+}
+
 TEST(ReadEulumdat, NoLampSets) {
   LdtFixture fixture;
   fixture.lampSets = {};
