@@ -1,6 +1,7 @@
 // LuminaireData::ParseEulumdat and ReadEulumdat: the EULUMDAT lines in their
 // fixed order, from memory or from a stream.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -22,9 +23,13 @@ namespace {
 constexpr std::size_t kWindowSize = std::size_t{64} << 10;
 
 // Arrays are reserved for at most this many entries before their values
-// are read, and grow geometrically beyond it as values arrive: memory follows
-// what the file holds, never what a count claims. A table of 65,536
-// intensities fits without moving.
+// are read. An array that fills it, in a file whose size is known, then takes
+// at once what the rest of the file can hold (every value takes a byte), up
+// to its count, so a true count is reserved once more and no more; where the
+// size is unknown, or that much can't be had, it grows geometrically as
+// values arrive. Memory follows what the file holds, never a count alone: a
+// count that the file's bytes could hold but its lines don't costs no more
+// than this first reserve. A table of 65,536 intensities fits without moving.
 constexpr std::size_t kFirstReserve = std::size_t{1} << 16;
 // Values are read into an array this many at a time.
 constexpr std::size_t kPiece = 512;
@@ -102,7 +107,7 @@ class ValueReader {
     values.reserve(std::min(count, kFirstReserve));
     while (values.size() < count) {
       const std::size_t start = values.size();
-      if (start == values.capacity()) values.reserve(2 * start);
+      if (start == values.capacity()) Grow(values, count);
       // Cleared a few at a time, each piece just before it is filled.
       values.resize(std::min(std::min(count, values.capacity()), start + kPiece));
       if (!Reals(values.data() + start, values.size() - start, Nth(what, start, rowWidth),
@@ -122,6 +127,23 @@ class ValueReader {
   const Missing& missing() const { return missing_; }
 
  private:
+  // Room for more of the `count` values of the full array `values`: what the
+  // rest of a file of known size can hold, else twice as many.
+  void Grow(std::vector<float>& values, std::size_t count) const {
+    const std::size_t size = values.size();
+    if (lines_.SizeKnown()) {
+      const std::uint64_t room = std::max<std::uint64_t>(lines_.Remaining(), 1);
+      const std::size_t target = count - size <= room ? count : size + static_cast<std::size_t>(room);
+      try {
+        values.reserve(target);
+        return;
+      } catch (const std::bad_alloc&) {
+        // Grown as the values arrive instead.
+      }
+    }
+    values.reserve(2 * size);
+  }
+
   bool Ended(const Missing& what) {
     missing_ = what;
     return false;

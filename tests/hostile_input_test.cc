@@ -259,8 +259,7 @@ const HostileCase kCases[] = {
      16},
     // 20 million C-planes with no gamma angles: 20 million empty rows of
     // intensities cost nothing, and the 120 MB output goes out as it is made.
-    // The 80 MB of C-angles grow as they are read: 64 MB and 80 MB are held
-    // while the last growth moves them.
+    // The 80 MB of C-angles are reserved once their first 65,536 are read.
     {"TwentyMillionEmptyPlanes",
      [](const TempDir& dir) {
        LdtFixture fixture;
@@ -278,7 +277,25 @@ const HostileCase kCases[] = {
      0,
      {"lamp.ies", "lamp.ldt"},
      1024,
-     160},
+     100},
+    // Ten million intensities (1,000 planes of 10,000, empty lines): their
+    // 40 MB are reserved once, with the 256 KB they started in.
+    {"TenMillionValues",
+     [](const TempDir& dir) {
+       LdtFixture fixture;
+       fixture.symmetry = 0;
+       fixture.cAngles.assign(1000, "0");
+       fixture.gammaAngles.assign(10000, "0");
+       fixture.intensities.clear();
+       WriteLarge(dir / "lamp.ldt", JoinLines(LdtLines(fixture)), '\n', 10000000, "");
+     },
+     "lamp.ldt",
+     "IESNA file lamp.ies written\n",
+     "",
+     0,
+     {"lamp.ies", "lamp.ldt"},
+     1024,
+     44},
     {"NegativeLampSets",
      File("lamp.ldt", WithLine(26, "-1")),
      "lamp.ldt",
