@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process times of candorix against the floor program, pair by pair in
-# the same hyperfine run: the small, typical and big fixtures one process at a
-# time, then a batch of typical files converted by parallel workers.
+# the same hyperfine run: the small, typical and big fixtures and the typical
+# and big files in every number shape one process at a time, then a batch of
+# typical files converted by parallel workers.
 #   bench/whole_process.sh [BUILD_DIR]   (default: build/bench)
 # Each file is measured in ROUNDS hyperfine runs of RUNS runs per command, so
 # that a change in the machine's load between the two commands of one run
@@ -10,7 +11,8 @@
 # alternately, PAIRS pairs, and gives the median of the pairwise ratios with
 # their 10th and 90th percentiles: the figure least moved by other work on
 # the machine.
-# Environment: ROUNDS (10), RUNS (100), WARMUP (20), PAIRS (1000),
+# Environment: FIXTURES (the fixtures' names, default all of them),
+# ROUNDS (10), RUNS (100), WARMUP (20), PAIRS (1000),
 # BATCH_FILES (2000), WORKERS (15), BATCH_ROUNDS (5), BATCH_RUNS (5);
 # PREVIOUS, the path of an earlier candorix binary, measures it in the same
 # hyperfine runs and against the same floor, on a row of its own.
@@ -61,7 +63,8 @@ row() {
 }
 remove=
 [[ $outputs == new ]] && remove=yes
-for name in small typical big; do
+names=${FIXTURES:-$(echo small typical big typical_{lf,crlf}_{0,1,2,3,4} big_{lf,crlf}_{0,1,2,3,4})}
+for name in $names; do
   cp "$fixtures/$name.ldt" .
   "$candorix" "$name.ldt" >/dev/null
   size=$(stat -c %s "$name.ies")
@@ -80,6 +83,7 @@ done
 mkdir batch
 : >batch/inputs.txt
 : >batch/floor.txt
+cp "$fixtures/typical.ldt" .
 "$candorix" typical.ldt >/dev/null
 size=$(stat -c %s typical.ies)
 for ((i = 0; i < batch_files; ++i)); do
