@@ -96,7 +96,7 @@ float Expected(std::string_view token) {
   }
   double value = 0.0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec != std::errc()) value = 0.0;
+  if (result.ec != std::errc()) return 0.0f;  // no number: +0, whatever the sign
   return static_cast<float>(negative ? -value : value);
 }
 
