@@ -1,7 +1,7 @@
 // LuminaireData::ParseEulumdat and ReadEulumdat: the EULUMDAT lines in their
 // fixed order, from memory or from a stream.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -133,7 +133,8 @@ class ValueReader {
     const std::size_t size = values.size();
     if (lines_.SizeKnown()) {
       const std::uint64_t room = std::max<std::uint64_t>(lines_.Remaining(), 1);
-      const std::size_t target = count - size <= room ? count : size + static_cast<std::size_t>(room);
+      const std::size_t target =
+          count - size <= room ? count : size + static_cast<std::size_t>(room);
       try {
         values.reserve(target);
         return;
