@@ -85,7 +85,98 @@ char* WriteDigits(char* out, std::uint64_t value) {
   return end;
 }
 
+// The shortest text's significant digits, without leading or trailing zeros,
+// and the power of ten of the first.
+struct SignificantDigits {
+  std::array<char, 17> digits{};
+  std::size_t count = 0;
+  int exponent = 0;
+};
+
+// Reads WriteShortestText's text of a positive value, in either of its forms.
+SignificantDigits ReadShortestText(const char* text, const char* end) {
+  SignificantDigits result;
+  int integerDigits = 0;  // before the full stop, leading zeros included
+  int leadingZeros = 0;   // zeros before the first significant digit
+  bool point = false;
+  const char* p = text;
+  for (; p != end && *p != 'e' && *p != 'E'; ++p) {
+    if (*p == '.') {
+      point = true;
+      continue;
+    }
+    if (!point) ++integerDigits;
+    if (result.count == 0 && *p == '0') {
+      ++leadingZeros;
+      continue;
+    }
+    if (result.count < result.digits.size()) result.digits[result.count++] = *p;
+  }
+  int exponent = 0;
+  if (p != end) {
+    ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    std::from_chars(p, end, exponent);
+    if (negative) exponent = -exponent;
+  }
+  while (result.count > 0 && result.digits[result.count - 1] == '0') --result.count;
+  result.exponent = integerDigits - 1 - leadingZeros + exponent;
+  return result;
+}
+
+// Writes the digits as a plain decimal at `out` and returns the end.
+char* WritePlain(char* out, const SignificantDigits& d) {
+  const auto count = static_cast<int>(d.count);
+  if (d.exponent < 0) {
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, -d.exponent - 1, '0');
+    return std::copy_n(d.digits.data(), count, out);
+  }
+  const int integerDigits = d.exponent + 1;
+  if (count <= integerDigits) {
+    out = std::copy_n(d.digits.data(), count, out);
+    return std::fill_n(out, integerDigits - count, '0');
+  }
+  out = std::copy_n(d.digits.data(), integerDigits, out);
+  *out++ = '.';
+  return std::copy_n(d.digits.data() + integerDigits, count - integerDigits, out);
+}
+
+// WriteShortest for a float or a double.
+template <typename Real>
+char* WriteShortestOf(char* out, Real value) {
+  if (std::isnan(value)) return std::copy_n("nan", 3, out);
+  if (std::isinf(value)) value = std::copysign(std::numeric_limits<Real>::max(), value);
+  if (value == 0) {
+    *out = '0';
+    return out + 1;
+  }
+  if (value < 0) *out++ = '-';
+  std::array<char, kMaxShortestTextLength> text;
+  const char* const end = WriteShortestText(text.data(), std::fabs(value));
+  return WritePlain(out, ReadShortestText(text.data(), end));
+}
+
 }  // namespace
+
+char* WriteShortest(char* out, float value) {
+  // An infinity as the largest float of its sign, as AppendFixed has it.
+  return WriteShortestOf(out, value);
+}
+
+void AppendShortest(std::string& out, float value) {
+  std::array<char, kMaxShortestFloatLength> text;
+  out.append(text.data(), WriteShortest(text.data(), value));
+}
+
+void AppendShortestDouble(std::string& out, double value) {
+  // A double has at most 309 integer digits, or 323 zeros after the point
+  // before its 17 digits; with the sign and the point.
+  std::array<char, 1 + 2 + 323 + 17> text;
+  out.append(text.data(), WriteShortestOf(text.data(), value));
+}
 
 void AppendFixed(std::string& out, double value, int decimals) {
   std::array<char, kMaxFixedLength> text;

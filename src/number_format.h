@@ -137,6 +137,24 @@ inline char* WriteOneDecimal(char* out, float value) {
 // AppendFixed(out, value, 1) for a float, through WriteOneDecimal.
 void AppendOneDecimal(std::string& out, float value);
 
+// The longest text WriteShortest writes for a float: a minus sign, "0.",
+// 37 zeros and 9 digits (a subnormal's digits are fewer), rounded up.
+inline constexpr std::size_t kMaxShortestFloatLength = 56;
+
+// Writes the shortest plain decimal that reads back as `value` (of those, the
+// one nearest to it), with no exponent, no trailing zero after a full stop
+// and no full stop after a whole number: 1000, 0.1, 707.55, 0.000001. Zero is
+// 0 whatever its sign; an infinity is written as the largest float of its
+// sign, as AppendFixed does; NaN is nan. `out` has room for
+// kMaxShortestFloatLength characters; returns the end of the text.
+char* WriteShortest(char* out, float value);
+void AppendShortest(std::string& out, float value);
+
+// Appends the shortest plain decimal that reads back as the double `value`,
+// in WriteShortest's form: for numbers worked out in double precision whose
+// every digit counts, such as a length in millimetres over 1000.
+void AppendShortestDouble(std::string& out, double value);
+
 // Appends a decimal integer with a minus sign when negative.
 void AppendInteger(std::string& out, std::int64_t value);
 

@@ -29,27 +29,32 @@ PathParts SplitPath(std::string_view path) {
   return parts;
 }
 
-std::string OutputPath(const PathParts& input, std::int32_t index, std::int32_t lampSetCount) {
+std::string OutputPath(const PathParts& input, std::int32_t index, std::int32_t lampSetCount,
+                       Lm63Edition edition) {
   std::string path;
   path.reserve(input.drive.size() + input.directory.size() + input.baseName.size() + 16);
-  AppendOutputPath(path, input, index, lampSetCount);
+  AppendOutputPath(path, input, index, lampSetCount, edition);
   return path;
 }
 
 void AppendOutputPath(std::string& path, const PathParts& input, std::int32_t index,
-                      std::int32_t lampSetCount) {
+                      std::int32_t lampSetCount, Lm63Edition edition) {
   path.append(input.drive);
   path.append(input.directory);
   path.append(input.baseName);
   if (lampSetCount == 1) {
     path.append(".ies");
-  } else {
-    path.append(".i");
-    if (index >= 0 && index < 10) path += '0';
-    std::array<char, 16> digits{};
-    path.append(digits.data(),
-                std::to_chars(digits.data(), digits.data() + digits.size(), index).ptr);
+    return;
   }
+  // LM-63-1995 numbers the extension; the later editions keep ".ies", which
+  // programs and file dialogs open, and number the name.
+  const bool numberedName = edition != Lm63Edition::k1995;
+  path.append(numberedName ? "_" : ".i");
+  if (index >= 0 && index < 10) path += '0';
+  std::array<char, 16> digits{};
+  path.append(digits.data(),
+              std::to_chars(digits.data(), digits.data() + digits.size(), index).ptr);
+  if (numberedName) path.append(".ies");
 }
 
 }  // namespace candorix
@@ -60,6 +65,11 @@ inline namespace v1 {
 std::string OutputPath(std::string_view inputPath, std::int32_t lampSetIndex,
                        std::int32_t lampSetCount) {
   return OutputPath(SplitPath(inputPath), lampSetIndex, lampSetCount);
+}
+
+std::string OutputPath(std::string_view inputPath, std::int32_t lampSetIndex,
+                       std::int32_t lampSetCount, const OutputOptions& options) {
+  return OutputPath(SplitPath(inputPath), lampSetIndex, lampSetCount, options.lm63);
 }
 
 }  // namespace v1

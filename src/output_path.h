@@ -21,13 +21,15 @@ struct PathParts {
 PathParts SplitPath(std::string_view path);
 
 // The path of the file for lamp set `index`: the input's drive, directory and
-// base name with the extension "ies" for a single lamp set, else "i" and the
-// index with at least two digits.
-std::string OutputPath(const PathParts& input, std::int32_t index, std::int32_t lampSetCount);
+// base name with the extension "ies" for a single lamp set, else (LM-63-1995)
+// "i" and the index with at least two digits, or (the later editions) "_",
+// the index with at least two digits and ".ies".
+std::string OutputPath(const PathParts& input, std::int32_t index, std::int32_t lampSetCount,
+                       Lm63Edition edition = Lm63Edition::k1995);
 
 // OutputPath appended to `path`: with room for the input's parts and 16
 // more bytes reserved, it needs no memory.
 void AppendOutputPath(std::string& path, const PathParts& input, std::int32_t index,
-                      std::int32_t lampSetCount);
+                      std::int32_t lampSetCount, Lm63Edition edition = Lm63Edition::k1995);
 
 }  // namespace candorix

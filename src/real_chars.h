@@ -1,5 +1,6 @@
-// The two floating-point conversions the number code needs from a library:
-// decimal text to the nearest double, and a double's 17 significant digits.
+// The floating-point conversions the number code needs from a library:
+// decimal text to the nearest double, a double's 17 significant digits, and
+// the shortest text that reads back as a float or a double.
 // real_chars_std.cc takes them from the standard library's <charconv>;
 // real_chars_fallback.cc from fast_float and {fmt}, for standard libraries
 // without the floating-point overloads. CMake builds one of the two, and both
@@ -27,5 +28,18 @@ inline constexpr std::size_t kMaxScientific17Length = 23;
 // 16 digits, e, the exponent's sign and two or three digits. `out` has room
 // for kMaxScientific17Length characters; returns the end of the text.
 char* WriteScientific17(char* out, double value);
+
+// The longest text WriteShortestText writes: -d.dddddddddddddddde-308.
+inline constexpr std::size_t kMaxShortestTextLength = 32;
+
+// Writes the shortest digits that read back as the finite `value` (of
+// those, the ones nearest to it), either as plain digits with an optional
+// full stop (trailing zeros filling a whole number's places) or as a
+// significand and e, a sign and exponent digits; a minus sign in front of a
+// negative value. Which of the two forms differs between the libraries; the
+// digits do not. `out` has room for
+// kMaxShortestTextLength characters; returns the end of the text.
+char* WriteShortestText(char* out, float value);
+char* WriteShortestText(char* out, double value);
 
 }  // namespace candorix

@@ -136,4 +136,12 @@ char* WriteScientific17(char* out, double value) {
   return fmt::format_to_n(out, kMaxScientific17Length, FMT_STRING("{:.16e}"), value).out;
 }
 
+char* WriteShortestText(char* out, float value) {
+  return fmt::format_to_n(out, kMaxShortestTextLength, FMT_STRING("{}"), value).out;
+}
+
+char* WriteShortestText(char* out, double value) {
+  return fmt::format_to_n(out, kMaxShortestTextLength, FMT_STRING("{}"), value).out;
+}
+
 }  // namespace candorix

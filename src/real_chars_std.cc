@@ -17,4 +17,14 @@ char* WriteScientific17(char* out, double value) {
       .ptr;
 }
 
+// Scientific: the plain form of std::to_chars prints a whole number's exact
+// digits rather than the shortest.
+char* WriteShortestText(char* out, float value) {
+  return std::to_chars(out, out + kMaxShortestTextLength, value, std::chars_format::scientific).ptr;
+}
+
+char* WriteShortestText(char* out, double value) {
+  return std::to_chars(out, out + kMaxShortestTextLength, value, std::chars_format::scientific).ptr;
+}
+
 }  // namespace candorix

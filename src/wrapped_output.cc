@@ -1,13 +1,17 @@
 #include "wrapped_output.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace candorix {
 namespace {
 
-// Writes `piece` and a line end, each control byte but TAB as a space.
-void WritePiece(TextOutput& out, std::string_view piece) {
-  char* at = out.Reserve(piece.size() + 2);
+// Writes `lead`, then `piece` with each control byte but TAB as a space, then
+// a line end.
+void WritePiece(TextOutput& out, std::string_view piece, std::string_view lead = {}) {
+  char* at = out.Reserve(lead.size() + piece.size() + 2);
+  if (!lead.empty()) std::memcpy(at, lead.data(), lead.size());
+  at += lead.size();
   for (const char c : piece) {
     const auto byte = static_cast<unsigned char>(c);
     *at++ = (byte < 0x20 && byte != '\t') || byte == 0x7F ? ' ' : c;
@@ -29,6 +33,28 @@ void WriteWrapped(TextOutput& out, std::string_view text, int width) {
     rest.remove_prefix(cut);
   }
   WritePiece(out, rest);
+}
+
+void WriteContinued(TextOutput& out, std::string_view keyword, std::string_view text,
+                    std::size_t limit) {
+  if (text.empty()) {
+    WritePiece(out, {}, keyword.substr(0, keyword.find_last_not_of(' ') + 1));
+    return;
+  }
+  std::string_view lead = keyword;
+  while (!text.empty()) {
+    const std::size_t room = limit - lead.size();
+    std::size_t cut = text.size();
+    std::size_t next = cut;
+    if (text.size() > room) {
+      cut = text.rfind(' ', room);  // what comes before it fits
+      next = cut + 1;
+      if (cut == std::string_view::npos || cut == 0) cut = next = room;
+    }
+    WritePiece(out, text.substr(0, cut), lead);
+    text.remove_prefix(next);
+    lead = "[MORE] ";
+  }
 }
 
 }  // namespace candorix

@@ -1,6 +1,8 @@
-// Writes one logical line as physical lines no longer than width - 2.
+// Writes one logical line as physical lines of limited length: wrapped at
+// spaces (the 1995 layout), or continued on [MORE] lines (the later ones).
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "text_output.h"
@@ -14,5 +16,18 @@ namespace candorix {
 // others but TAB) are written as spaces, so that no text ends a line or
 // starts one.
 void WriteWrapped(TextOutput& out, std::string_view text, int width);
+
+// The longest keyword line of LM-63-2002 and -2019, without its line end.
+inline constexpr std::size_t kLongKeywordLine = 256;
+
+// Writes the keyword line `keyword` (with the blank that ends it) and
+// `text` in lines of at most `limit` characters: what does not fit goes on
+// lines that begin "[MORE] ", cut at the last space within reach (the space
+// itself dropped, since readers join the pieces with one), or hard after
+// `limit` characters where there is none. Control bytes are written as
+// WriteWrapped writes them. An empty text leaves the keyword alone on its
+// line, without its blank.
+void WriteContinued(TextOutput& out, std::string_view keyword, std::string_view text,
+                    std::size_t limit);
 
 }  // namespace candorix

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <system_error>
 
 namespace candorix {
 namespace {
@@ -181,6 +185,91 @@ TEST(AppendOneDecimal, AgreesWithAppendFixed) {
     EXPECT_EQ(general, c.text) << std::hexfloat << c.value;
   }
 }
+
+// The shortest plain decimal that reads back as the same float: the
+// fewest significant digits, zeros filling a whole number's places, no
+// exponent, no trailing zero, no full stop after a whole number.
+TEST(AppendShortest, Table) {
+  constexpr float kInfF = std::numeric_limits<float>::infinity();
+  const FloatCase cases[] = {
+      {0.0f, "0"},
+      {-0.0f, "0"},
+      {1.0f, "1"},
+      {1000.0f, "1000"},
+      {-2.0f, "-2"},
+      {0.1f, "0.1"},
+      {0.25f, "0.25"},
+      {707.55001f, "707.55"},
+      {16.928572f, "16.928572"},
+      {0.000001f, "0.000001"},
+      {123456789.0f, "123456790"},  // the float is 123456792
+      {3e10f, "30000000000"},       // 30000001024
+      {16777217.0f, "16777216"},
+      {0x1p-149f, "0.000000000000000000000000000000000000000000001"},
+      {-FLT_MIN, "-0.000000000000000000000000000000000000011754944"},
+      {FLT_MAX, "340282350000000000000000000000000000000"},
+      {kInfF, "340282350000000000000000000000000000000"},
+      {-kInfF, "-340282350000000000000000000000000000000"},
+      {std::numeric_limits<float>::quiet_NaN(), "nan"},
+  };
+  for (const FloatCase& c : cases) {
+    std::string out = "#";
+    AppendShortest(out, c.value);
+    EXPECT_EQ(out, "#" + c.text) << std::hexfloat << c.value;
+  }
+  const struct {
+    double value;
+    std::string text;
+  } doubles[] = {
+      {0.105, "0.105"},
+      {-2147483.648, "-2147483.648"},
+      {1e-63, "0." + std::string(62, '0') + "1"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1.157920754338239e77, "115792075433823900" + std::string(60, '0')},
+  };
+  for (const auto& c : doubles) {
+    std::string out;
+    AppendShortestDouble(out, c.value);
+    EXPECT_EQ(out, c.text) << c.value;
+  }
+}
+
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+// Random floats of every magnitude read back as themselves, with no more
+// significant digits than the standard library's shortest form.
+TEST(AppendShortest, ReadsBackAsTheSameFloat) {
+  std::mt19937 random(20270102);
+  int failures = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(random());
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    std::string text;
+    AppendShortest(text, value);
+    float back = 0.0f;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), back);
+    char shortest[64];
+    const char* const shortestEnd =
+        std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific)
+            .ptr;
+    const auto digits = [](const char* begin, const char* end) {
+      std::string d;
+      for (const char* p = begin; p != end && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9') d += *p;
+      }
+      d.erase(0, d.find_first_not_of('0'));
+      d.erase(d.find_last_not_of('0') + 1);
+      return d;
+    };
+    const bool same =
+        read.ec == std::errc() && read.ptr == text.data() + text.size() && (back == value) &&
+        digits(text.data(), text.data() + text.size()) == digits(shortest, shortestEnd);
+    if (!same && ++failures <= 10) ADD_FAILURE() << std::hexfloat << value << ": " << text;
+  }
+  EXPECT_EQ(failures, 0);
+}
+#endif
 
 TEST(AppendInteger, Table) {
   const struct {

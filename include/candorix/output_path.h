@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "candorix/export.h"
+#include "candorix/output_options.h"
 #include "candorix/version.h"
 
 namespace candorix {
@@ -28,6 +29,22 @@ inline namespace v1 {
  */
 CANDORIX_API std::string OutputPath(std::string_view inputPath, std::int32_t lampSetIndex,
                                     std::int32_t lampSetCount);
+
+/**
+ * @brief OutputPath() for outputs of the edition `options` name.
+ *
+ * LM-63-1995 outputs are named as above. LM-63-2002 and -2019 outputs all
+ * end in ".ies", the extension programs open: a single lamp set's is the
+ * base name and ".ies", several lamp sets' the base name, "_", the index
+ * with at least two digits and ".ies" (lamp_00.ies, lamp_01.ies, ...).
+ * @param inputPath The input's path, as given.
+ * @param lampSetIndex The lamp set, from 0.
+ * @param lampSetCount The number of lamp sets in the file.
+ * @param options The outputs' options; only the edition counts.
+ * @return The path. Throws std::bad_alloc when memory runs out.
+ */
+CANDORIX_API std::string OutputPath(std::string_view inputPath, std::int32_t lampSetIndex,
+                                    std::int32_t lampSetCount, const OutputOptions& options);
 
 }  // namespace v1
 }  // namespace candorix
