@@ -4,7 +4,10 @@
 // carry each keyword and its text unchanged; one TILT=NONE line; lines of
 // numbers of at most 130 characters; and exactly the numbers that line 11
 // announces (vertical + horizontal + vertical x horizontal), then nothing;
-// no token of a line of numbers is inf or nan.
+// no token of a line of numbers is inf or nan. The LM-63-2002 and -2019
+// files of the same lamp set: their first line, the four required keywords
+// before TILT=NONE, lines of at most 256 characters ending in CR LF, no
+// control byte but TAB, and the numbers line 11 announces, none inf or nan.
 
 #include <cstddef>
 #include <cstdint>
@@ -164,6 +167,50 @@ void CheckFile(const LuminaireData& record, std::int32_t index, std::string_view
   }
 }
 
+// The shape of a lamp set's LM-63-2002 or -2019 file.
+void CheckLaterEdition(const LuminaireData& record, std::int32_t index, std::string_view source,
+                       Lm63Edition edition) {
+  OutputOptions options;
+  options.lm63 = edition;
+  std::string out;
+  Check(record.FormatIes(out, source, index, options), "a lamp set is formatted in every edition");
+  const std::vector<std::string_view> lines = SplitLines(out);
+  Check(!lines.empty() &&
+            lines[0] == (edition == Lm63Edition::k2002 ? "IESNA:LM-63-2002" : "IES:LM-63-2019"),
+        "the edition's first line");
+  std::size_t tilt = 0;
+  int required = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    Check(lines[i].size() <= 256, "no line is longer than 256 characters");
+    for (const char c : lines[i]) {
+      const auto byte = static_cast<unsigned char>(c);
+      Check((byte >= 0x20 || byte == '\t') && byte != 0x7F, "no control byte but TAB");
+    }
+    if (tilt == 0 && lines[i] == "TILT=NONE") tilt = i;
+    if (tilt != 0) continue;
+    for (const std::string_view keyword : {"[TEST]", "[TESTLAB]", "[ISSUEDATE]", "[MANUFAC]"}) {
+      if (lines[i].starts_with(keyword)) ++required;
+    }
+  }
+  Check(tilt != 0 && required == 4, "the four required keywords before TILT=NONE");
+  std::vector<std::string_view> numbers;
+  for (std::size_t i = tilt + 1; i < lines.size(); ++i) {
+    for (const std::string_view field :
+         Fields(lines[i].starts_with(' ') ? lines[i].substr(1) : lines[i])) {
+      Check(field.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string_view::npos,
+            "no number is inf or nan");
+      numbers.push_back(field);
+    }
+  }
+  const std::int64_t vertical = record.gammaCount;
+  const bool fullCircle = record.symmetry == 0 || record.symmetry == 3;
+  const std::int64_t horizontal =
+      (record.symmetry == 3 ? record.cPlaneCount : record.storedPlaneCount) + (fullCircle ? 1 : 0);
+  Check(numbers.size() ==
+            static_cast<std::size_t>(13 + vertical + horizontal + vertical * horizontal),
+        "as many numbers as line 11 announces");
+}
+
 }  // namespace
 }  // namespace candorix::fuzz
 
@@ -184,6 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(record.FormatIes(out, source, i), "a lamp set is formatted");
     Check(std::string_view(out).starts_with("kept"), "the text is appended");
     CheckFile(record, i, source, std::string_view(out).substr(4));
+    CheckLaterEdition(record, i, source, candorix::Lm63Edition::k2002);
+    CheckLaterEdition(record, i, source, candorix::Lm63Edition::k2019);
   }
   return 0;
 }

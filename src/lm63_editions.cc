@@ -157,21 +157,30 @@ void AppendFileGenerationType(std::string& line, const OutputOptions& options) {
 }
 
 constexpr EditionLayout k1995 = {
-    "IESNA:LM-63-1995", kKeywords1995,       WrappedKeywordLine,  Counts1995,
-    AppendOneDecimalOf, AppendMultiplier1995, AppendTwoDecimals,   AppendOneDecimal,
-    WriteOneDecimalLine, "1.0",               AppendFutureUse,
+    "IESNA:LM-63-1995",  kKeywords1995,
+    WrappedKeywordLine,  Counts1995,
+    AppendOneDecimalOf,  AppendMultiplier1995,
+    AppendTwoDecimals,   AppendOneDecimal,
+    WriteOneDecimalLine, "1.0",
+    AppendFutureUse,
 };
 
 constexpr EditionLayout k2002 = {
-    "IESNA:LM-63-2002", kKeywords2002,   ContinuedKeywordLine, CountsAsStated,
-    AppendWorkedOut,    AppendWorkedOut, AppendShortestDouble, AppendShortest,
-    WriteShortestLine,  "1",             AppendFutureUse,
+    "IESNA:LM-63-2002",   kKeywords2002,
+    ContinuedKeywordLine, CountsAsStated,
+    AppendWorkedOut,      AppendWorkedOut,
+    AppendShortestDouble, AppendShortest,
+    WriteShortestLine,    "1",
+    AppendFutureUse,
 };
 
 constexpr EditionLayout k2019 = {
-    "IES:LM-63-2019",  kKeywords2019,   ContinuedKeywordLine, CountsAsStated,
-    AppendWorkedOut,   AppendWorkedOut, AppendShortestDouble, AppendShortest,
-    WriteShortestLine, "1",             AppendFileGenerationType,
+    "IES:LM-63-2019",         kKeywords2019,
+    ContinuedKeywordLine,     CountsAsStated,
+    AppendWorkedOut,          AppendWorkedOut,
+    AppendShortestDouble,     AppendShortest,
+    WriteShortestLine,        "1",
+    AppendFileGenerationType,
 };
 
 }  // namespace

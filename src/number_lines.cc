@@ -98,7 +98,7 @@ void WriteShortestLine(TextOutput& file, const float* values, std::size_t count,
                        std::string_view closing) {
   constexpr std::size_t kBlock = 256;
   constexpr std::size_t kMaxPiece = 2 + 1 + kMaxShortestFloatLength;  // line end, blank, number
-  std::size_t lineLength = 0;  // of the physical line so far
+  std::size_t lineLength = 0;                                         // of the physical line so far
   for (std::size_t i = 0; i < count;) {
     const std::size_t blockEnd = std::min(count, i + kBlock);
     char* out = file.Reserve((blockEnd - i) * kMaxPiece + kNumberLineLimit);
@@ -115,6 +115,5 @@ void WriteShortestLine(TextOutput& file, const float* values, std::size_t count,
   }
   EndNumberLine(file, lineLength, closing);
 }
-
 
 }  // namespace candorix
