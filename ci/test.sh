@@ -6,6 +6,11 @@ cd "$(dirname "$0")/.."
 source ci/lib.sh
 
 ensure_packages cmake g++ make libgtest-dev libgmock-dev pkg-config python3 gzip
+# photompy, the LM-63 reader beside the repository that Lm63Readers.Photompy
+# reads the 2002 and 2019 outputs with, needs numpy (and matplotlib to import).
+if [[ -d ../shared/peers/photompy ]]; then
+  ensure_packages python3-numpy python3-matplotlib
+fi
 test_command=$(awk '/^## Quick start/{q=1} q && /^```sh/{f=1; next} f && /^```/{exit} f' README.md | sed -n 2p)
 [[ $test_command == *"ctest --preset sanitize"* ]] ||
   { echo "ci/test.sh: no test command in README.md's Quick start" >&2; exit 1; }
