@@ -4,6 +4,10 @@
            in the same process, paired round by round (ratio of the two)
   convert  candorix.convert of the typical fixture: files per second on one
            thread
+  threads  in-memory work in 1 to 8 threads against one thread, paired round
+           by round: convert and read of the typical fixture from bytes, a
+           call per file, and convert_many and read_many on a share of the
+           files per thread
   folder   a folder of 2,000 copies of the typical fixture converted with 8
            threads against 1, paired round by round: convert_file per file,
            and convert_files on a share of the folder per thread
@@ -14,6 +18,7 @@ compiler unless --fixtures names a folder that holds them.
   python3 python/bench/bench.py [--fixtures DIR] [--rounds N] [--work DIR]
 """
 import argparse
+import gc
 import os
 import shutil
 import statistics
@@ -69,6 +74,67 @@ def bench_convert(typical, rounds):
         rates.append(repeat / (time.perf_counter() - start))
     print(f"convert typical.ldt on one thread: median {statistics.median(rates):,.0f} files/s "
           f"(rounds: {min(rates):,.0f} to {max(rates):,.0f})")
+
+
+def bench_threads(typical, rounds):
+    """Files per second of in-memory work on 4,000 typical files (one bytes
+    object each, read beforehand) in N threads against the same work in one
+    thread, for N from 1 to 8, the runs of a round side by side. Each thread
+    takes a share of the files: a loop of calls, one per file, or one call
+    for its whole share."""
+    count = 4000
+    datas = [bytes(typical) for _ in range(count)]
+
+    def per_call(function):
+        def run(pool, threads):
+            return [r for part in pool.map(lambda part: [function(d) for d in part],
+                                           [datas[i::threads] for i in range(threads)])
+                    for r in part]
+        return run
+
+    def shares(function):
+        def run(pool, threads):
+            return [r for part in pool.map(function, [datas[i::threads] for i in range(threads)])
+                    for r in part]
+        return run
+
+    ways = [
+        ("convert, a call per file", per_call(lambda d: candorix.convert(d, "typical.ldt"))),
+        ("read, a call per file", per_call(candorix.read)),
+        ("convert_many, a share per thread", shares(lambda part: candorix.convert_many(part, "typical.ldt"))),
+        ("read_many, a share per thread", shares(candorix.read_many)),
+    ]
+    # The cyclic collector off: the objects of one run must not be collected
+    # in the time of another.
+    gc.disable()
+    try:
+        for name, way in ways:
+            thread_ratios(name, way, count, rounds)
+    finally:
+        gc.enable()
+
+
+def thread_ratios(name, way, count, rounds):
+    def timed(threads):
+        with ThreadPoolExecutor(threads) as pool:
+            list(pool.map(lambda _: None, range(threads)))  # the threads started
+            start = time.perf_counter()
+            way(pool, threads)
+            return time.perf_counter() - start
+
+    for _ in range(2):
+        timed(1)
+    ratios = {n: [] for n in range(1, 9)}
+    ones = []
+    for _ in range(rounds):
+        for threads in range(1, 9):
+            one = timed(1)
+            ones.append(one)
+            ratios[threads].append(one / timed(threads))
+    rate = count / statistics.median(ones)
+    print(f"{name}: 1 thread {rate:,.0f} files/s; N threads against 1, median (lowest round): " +
+          ", ".join(f"{n}: {statistics.median(ratios[n]):.2f}x ({min(ratios[n]):.2f})"
+                    for n in range(1, 9)))
 
 
 def bench_folder(typical, rounds, work):
@@ -148,7 +214,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--work", default="/dev/shm" if os.access("/dev/shm", os.W_OK) else None,
                         help="where the folder of files is made (default /dev/shm)")
-    parser.add_argument("only", nargs="*", choices=["read", "convert", "folder", []], default=[])
+    parser.add_argument("only", nargs="*", choices=["read", "convert", "threads", "folder", []], default=[])
     args = parser.parse_args()
     files = fixtures(args.fixtures)
     print(f"candorix {candorix.__version__}, Python {sys.version.split()[0]}, {os.cpu_count()} CPUs")
@@ -156,6 +222,8 @@ def main():
         bench_read(files["big"], args.rounds)
     if not args.only or "convert" in args.only:
         bench_convert(files["typical"], args.rounds)
+    if not args.only or "threads" in args.only:
+        bench_threads(files["typical"], args.rounds)
     if not args.only or "folder" in args.only:
         bench_folder(files["typical"], args.rounds, args.work)
 

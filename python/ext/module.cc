@@ -1,7 +1,10 @@
 // candorix._native: the core's record, reader and writer, and the command
-// line's file layer and driver, for the Python package. Reading, formatting
-// and file work run with the GIL released, so Python threads convert in
-// parallel; the input buffer stays exported (and so unchanged) meanwhile.
+// line's file layer and driver, for the Python package. Work that is worth
+// it runs with the GIL released, so Python threads convert in parallel: a
+// call on a large input, a call on many inputs, and file work; the input
+// buffers stay exported (and so unchanged) meanwhile. A call on one small
+// input keeps the GIL: giving it up and taking it back costs more than the
+// conversion when other threads want it.
 #include <Python.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -11,7 +14,9 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +53,23 @@ class Bytes {
 
  private:
   Py_buffer view_{};
+};
+
+// Inputs from this size on are read and formatted with the GIL released.
+// Handing the GIL over and back costs some microseconds, and tens of them
+// when many threads wait for it: more than a typical file of 6 KB takes (about
+// 5 us), far less than one of 64 KB (about 50 us).
+constexpr std::size_t kReleaseFrom = std::size_t{32} << 10;
+
+// The GIL released for its lifetime when `release`, else kept.
+class ReleasedIf {
+ public:
+  explicit ReleasedIf(bool release) {
+    if (release) released_.emplace();
+  }
+
+ private:
+  std::optional<py::gil_scoped_release> released_;
 };
 
 py::bytes ToBytes(std::string_view text) { return py::bytes(text.data(), text.size()); }
@@ -118,7 +140,7 @@ py::tuple Parse(const py::handle& data) {
   auto record = std::make_unique<LuminaireData>();
   candorix::ReadResult result;
   {
-    const py::gil_scoped_release released;
+    const ReleasedIf released(bytes.View().size() >= kReleaseFrom);
     result = record->ParseEulumdat(bytes.View());
   }
   const py::tuple refusal = Refusal(result);
@@ -189,7 +211,8 @@ py::object FormatIes(const LuminaireData& record, std::int32_t index, const py::
   std::string out;
   bool formatted = false;
   {
-    const py::gil_scoped_release released;
+    // About 5 bytes of output per value.
+    const ReleasedIf released(5 * record.intensities.size() >= kReleaseFrom);
     try {
       formatted = record.FormatIes(out, path, index, options);
     } catch (const std::bad_alloc&) {
@@ -203,42 +226,131 @@ py::object FormatIes(const LuminaireData& record, std::int32_t index, const py::
   return ToBytes(out);
 }
 
-// Converts `data` in memory as the program converts a file at `source`:
-// (code, line, reason, [(name, bytes), ...]).
+// One in-memory conversion: the read's outcome and (name, text) per lamp set.
+struct Converted {
+  candorix::ReadResult result;
+  std::vector<std::pair<std::string, std::string>> outputs;
+};
+
+// Converts `bytes` as the program converts a file at `path`. Needs no GIL.
+void ConvertBytes(std::string_view bytes, const std::string& path, const OutputOptions& options,
+                  Converted& out) {
+  LuminaireData record;
+  try {
+    out.result = record.ParseEulumdat(bytes);
+    if (out.result) {
+      out.outputs.resize(static_cast<std::size_t>(record.lampSetCount));
+      for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
+        auto& [name, text] = out.outputs[static_cast<std::size_t>(i)];
+        name = candorix::OutputPath(path, i, record.lampSetCount);
+        if (!record.FormatIes(text, path, i, options)) throw std::bad_alloc();
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    out.result = {};
+    out.result.error = candorix::ReadError::kOutOfMemory;
+    out.result.reason = "out of memory";
+    out.outputs.clear();
+  }
+}
+
+// A new reference from the C API, or the error it set as an exception.
+py::object Checked(PyObject* object) {
+  if (object == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(object);
+}
+
+// A conversion for Python: (code, line, reason, [(name, bytes), ...]). Each
+// output's text is freed once it is copied: at most one copy more than the
+// outputs themselves. Built with the C API directly: this runs under the GIL
+// for every file, so it is what threads converting many small files wait for.
+py::tuple ConvertedTuple(Converted& converted) {
+  auto& outputs = converted.outputs;
+  const py::object list = Checked(PyList_New(static_cast<Py_ssize_t>(outputs.size())));
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const std::string& text = outputs[i].second;
+    const py::object name = FsName(outputs[i].first);
+    const py::object bytes =
+        Checked(PyBytes_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+    std::string().swap(outputs[i].second);
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
+                    Checked(PyTuple_Pack(2, name.ptr(), bytes.ptr())).release().ptr());
+  }
+  const candorix::ReadResult& result = converted.result;
+  const std::string_view reason = result.reason.empty() && !result
+                                      ? std::string_view("out of memory")
+                                      : std::string_view(result.reason);
+  const py::object code = Checked(PyLong_FromLong(static_cast<long>(result.error)));
+  const py::object line = Checked(PyLong_FromLongLong(result.line));
+  const py::object text =
+      Checked(PyUnicode_FromStringAndSize(reason.data(), static_cast<Py_ssize_t>(reason.size())));
+  return py::reinterpret_steal<py::tuple>(
+      Checked(PyTuple_Pack(4, code.ptr(), line.ptr(), text.ptr(), list.ptr())).release());
+}
+
+// Converts `data` in memory as the program converts a file at `source`.
 py::tuple Convert(const py::handle& data, const py::handle& source, const OutputOptions& options) {
   const std::string path = FsPath(source);
   const Bytes bytes(data);
-  LuminaireData record;
-  candorix::ReadResult result;
-  std::vector<std::pair<std::string, std::string>> outputs;
+  Converted converted;
+  {
+    const ReleasedIf released(bytes.View().size() >= kReleaseFrom);
+    ConvertBytes(bytes.View(), path, options, converted);
+  }
+  return ConvertedTuple(converted);
+}
+
+// The buffers of `objects`, held until the end.
+std::vector<std::unique_ptr<Bytes>> AllBytes(const py::sequence& objects) {
+  std::vector<std::unique_ptr<Bytes>> all;
+  all.reserve(objects.size());
+  for (const py::handle object : objects) all.push_back(std::make_unique<Bytes>(object));
+  return all;
+}
+
+// Convert on each of `datas` with the GIL released once for them all, the
+// path of each the one of `sources` in the same place, or the one path when
+// `sources` has one.
+py::list ConvertMany(const py::sequence& datas, const py::sequence& sources,
+                     const OutputOptions& options) {
+  if (sources.size() != 1 && sources.size() != datas.size()) {
+    throw py::value_error("convert_many takes one path, or one path per buffer");
+  }
+  std::vector<std::string> paths;
+  for (const py::handle source : sources) paths.push_back(FsPath(source));
+  const std::vector<std::unique_ptr<Bytes>> all = AllBytes(datas);
+  std::vector<Converted> converted(all.size());
   {
     const py::gil_scoped_release released;
-    try {
-      result = record.ParseEulumdat(bytes.View());
-      if (result) {
-        outputs.resize(static_cast<std::size_t>(record.lampSetCount));
-        for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
-          auto& [name, text] = outputs[static_cast<std::size_t>(i)];
-          name = candorix::OutputPath(path, i, record.lampSetCount);
-          if (!record.FormatIes(text, path, i, options)) throw std::bad_alloc();
-        }
-      }
-    } catch (const std::bad_alloc&) {
-      result = {};
-      result.error = candorix::ReadError::kOutOfMemory;
-      result.reason = "out of memory";
-      outputs.clear();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      ConvertBytes(all[i]->View(), paths[paths.size() == 1 ? 0 : i], options, converted[i]);
     }
   }
-  // Each output's text is freed once it is copied: at most one copy more
-  // than the outputs themselves.
-  py::list list(outputs.size());
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    list[i] = py::make_tuple(FsName(outputs[i].first), ToBytes(outputs[i].second));
-    std::string().swap(outputs[i].second);
+  py::list results(converted.size());
+  for (std::size_t i = 0; i < converted.size(); ++i) results[i] = ConvertedTuple(converted[i]);
+  return results;
+}
+
+// Parse on each of `datas` with the GIL released once for them all.
+py::list ParseMany(const py::sequence& datas) {
+  const std::vector<std::unique_ptr<Bytes>> all = AllBytes(datas);
+  std::vector<std::unique_ptr<LuminaireData>> records;
+  std::vector<candorix::ReadResult> results(all.size());
+  records.reserve(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) records.push_back(std::make_unique<LuminaireData>());
+  {
+    const py::gil_scoped_release released;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      results[i] = records[i]->ParseEulumdat(all[i]->View());
+    }
   }
-  const py::tuple refusal = Refusal(result);
-  return py::make_tuple(refusal[0], refusal[1], refusal[2], list);
+  py::list parsed(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const py::tuple refusal = Refusal(results[i]);
+    parsed[i] = py::make_tuple(results[i] ? py::cast(std::move(records[i])) : py::none(),
+                               refusal[0], refusal[1], refusal[2]);
+  }
+  return parsed;
 }
 
 // One file's outcome for Python: ([written names], None) or ([written
@@ -408,6 +520,9 @@ PYBIND11_MODULE(_native, m) {
   m.def("parse", &Parse, py::arg("data"));
   m.def("fields", &Fields, py::arg("record"));
   m.def("convert", &Convert, py::arg("data"), py::arg("source_path"), py::arg("options"));
+  m.def("convert_many", &ConvertMany, py::arg("datas"), py::arg("source_paths"),
+        py::arg("options"));
+  m.def("parse_many", &ParseMany, py::arg("datas"));
   m.def("convert_files", &ConvertFiles, py::arg("paths"), py::arg("options"));
   m.def("run_program", &RunProgram, py::arg("arguments"));
   m.def("time_parse", &TimeParse, py::arg("data"), py::arg("repeat"));

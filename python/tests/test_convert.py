@@ -114,3 +114,26 @@ def test_to_ies_index_outside_lamp_sets():
     for index in (-1, 2):
         with pytest.raises(IndexError):
             luminaire.to_ies(index)
+
+
+def test_convert_many_is_convert_on_each():
+    datas = [ldt(symmetry=s, lamp_sets=1 + s % 3) for s in range(5)] + [b"IESNA:LM-63-1995\r\nTILT=NONE\r\n",
+                                                                        ldt()[:-30], bytearray(ldt())]
+    datas += [p.read_bytes() for p in corpus_files()[:20]]
+    names = [f"lamp{i}.ldt" for i in range(len(datas))]
+    assert candorix.convert_many(datas, names) == [candorix.convert(d, n) for d, n in zip(datas, names)]
+    assert candorix.convert_many(datas) == [candorix.convert(d) for d in datas]
+    assert candorix.convert_many(iter([]), "x.ldt") == []
+    refused = candorix.convert_many(datas, "x.ldt")[5]
+    assert refused.error == candorix.ErrorCode.LM63_FILE and refused.reason == "an LM-63 (IES) file, not EULUMDAT"
+
+
+@pytest.mark.parametrize("call, error, words", [
+    (lambda: candorix.convert_many(ldt()), TypeError, "not one buffer"),
+    (lambda: candorix.convert_many([ldt(), ldt()], ["a.ldt", "b.ldt", "c.ldt"]), ValueError, "one path per buffer"),
+    (lambda: candorix.convert_many([ldt(), "text"]), TypeError, ""),
+    (lambda: candorix.read_many(memoryview(ldt())), TypeError, "not one buffer"),
+])
+def test_many_refuses_the_wrong_arguments(call, error, words):
+    with pytest.raises(error, match=words):
+        call()

@@ -238,3 +238,14 @@ def test_errors_survive_pickling(tmp_path):
         assert type(copy) is type(error) and str(copy) == str(error)
         assert vars(copy) == vars(error) and copy.args == error.args
     assert isinstance(pickle.loads(pickle.dumps(errors[0])), FileNotFoundError)
+
+
+@pytest.mark.parametrize("one_path", ["lamp.ldt", b"lamp.ldt", bytearray(b"lamp.ldt")] +
+                         [__import__("pathlib").Path("lamp.ldt")])
+def test_convert_files_refuses_one_path(tmp_path, monkeypatch, one_path):
+    monkeypatch.chdir(tmp_path)
+    (tmp_path / "lamp.ldt").write_bytes(ldt())
+    with pytest.raises(TypeError, match=r"convert_files takes an iterable of paths, not one path \(\w+\): "
+                                        r"convert_file\(path\) or convert_files\(\[path\]\)"):
+        candorix.convert_files(one_path)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["lamp.ldt"]

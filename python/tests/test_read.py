@@ -2,6 +2,7 @@
 file and the made-up ones; the text fields' decoding; the arrays' form."""
 import dataclasses
 import pickle
+import pydoc
 import subprocess
 
 import numpy as np
@@ -157,3 +158,72 @@ def test_damaged_record_state_refused(position, value):
     copy = type(record).__new__(type(record))
     with pytest.raises(ValueError):
         copy.__setstate__(tuple(state))
+
+
+def test_read_many_is_read_on_each():
+    datas = [ldt(symmetry=s, lamp_sets=1 + s % 3) for s in range(5)] + [ldt()[:-30]]
+    many = candorix.read_many(datas)
+    for data, got in zip(datas[:5], many):
+        assert got == candorix.read(data)
+    assert isinstance(many[5], candorix.ReadError)
+    with pytest.raises(candorix.ReadError) as single:
+        candorix.read(datas[5])
+    assert (many[5].reason, many[5].line, many[5].code) == \
+        (single.value.reason, single.value.line, single.value.code)
+
+
+def test_equal_by_value():
+    one, two = candorix.read(ldt(lamp_sets=2)), candorix.read(ldt(lamp_sets=2))
+    assert one == two and not one != two
+    assert pickle.loads(pickle.dumps(one)) == one
+    assert one != candorix.read(ldt(lamp_sets=2, flux="1001"))
+    assert one != candorix.read(ldt(lamp_sets=2, name="Other"))
+    assert one != candorix.read(ldt(lamp_sets=2).replace(b"112.5", b"112.6"))
+    assert one != "not a luminaire"
+    with pytest.raises(TypeError):
+        hash(one)
+
+
+def test_candela_takes_the_conversion_factor_and_the_flux():
+    # Factor 2 and 500 lm: the candela equal the relative intensities.
+    data = ldt(flux="500").replace(b"\r\n1.0\r\n0\r\n", b"\r\n2\r\n0\r\n", 1)
+    luminaire = candorix.read(data)
+    assert luminaire.intensity_factor == 2.0
+    candela = luminaire.candela()
+    assert candela.dtype == np.float64 and candela.shape == luminaire.intensities.shape
+    assert np.array_equal(candela, luminaire.intensities.astype(np.float64))
+    assert np.array_equal(candorix.read(ldt(flux="2000")).candela(), candorix.read(ldt()).intensities * 2.0)
+
+
+@pytest.mark.parametrize("index, error, words", [
+    (1, IndexError, "lamp set 1 is not 0 to 0"),
+    (-1, IndexError, "lamp set -1 is not 0 to 0"),
+    (2 ** 40, IndexError, "lamp set 1099511627776 is not 0 to 0"),
+    ("0", TypeError, "a lamp set number is an integer, not str"),
+    (0.0, TypeError, "a lamp set number is an integer, not float"),
+    (True, TypeError, "a lamp set number is an integer, not bool"),
+    (None, TypeError, "a lamp set number is an integer, not NoneType"),
+])
+def test_to_ies_refuses_what_is_no_lamp_set(index, error, words):
+    luminaire = candorix.read(ldt())
+    for call in (luminaire.to_ies, luminaire.candela):
+        with pytest.raises(error) as raised:
+            call(index)
+        assert str(raised.value) == words
+    assert luminaire.to_ies(np.int64(0)) == luminaire.to_ies(0)
+    with pytest.raises(TypeError):
+        luminaire.to_ies(0, 12)
+    with pytest.raises(IndexError, match="the file has no lamp set"):
+        candorix.read(ldt(lamp_sets=0)).to_ies(0)
+
+
+def test_help_gives_every_field_its_line_and_unit():
+    text = pydoc.render_doc(candorix.Luminaire, renderer=pydoc.plaintext)
+    for field in dataclasses.fields(candorix.Luminaire):
+        if not field.name.startswith("_"):
+            assert f"{field.name}:" in text, field.name
+    for name, words in (("luminaire_length", "line 13, mm"), ("tilt", "line 25, degrees"),
+                        ("intensities", "cd/klm"), ("downward_flux_fraction", "line 22, percent"),
+                        ("company_id", "line 1:")):
+        line = next(line for line in text.splitlines() if line.lstrip(" |").startswith(name + ":"))
+        assert words in line, line

@@ -1,5 +1,5 @@
 """Threads converting at once get what one thread gets: in memory, through
-read and to_ies, and through convert_file into folders of their own (new
+read and to_ies, convert_many and read_many, and through convert_file into folders of their own (new
 outputs and replaced ones)."""
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
@@ -26,6 +26,17 @@ def test_threads_convert_as_one_does():
     with ThreadPoolExecutor(8) as pool:
         assert list(pool.map(lambda d: candorix.convert(d, "lamp.ldt"), INPUTS * 8)) == serial
         assert list(pool.map(through_read, INPUTS * 8)) == read_serial
+        # A share per thread, the GIL released once per share.
+        parts = [(INPUTS * 8)[i::8] for i in range(8)]
+        many = list(pool.map(lambda part: candorix.convert_many(part, "lamp.ldt"), parts))
+        assert [c for part in many for c in part] == [c for i in range(8) for c in serial[i::8]]
+        read_parts = list(pool.map(candorix.read_many, parts))
+        for part, got in zip(parts, read_parts):
+            for data, luminaire in zip(part, got):
+                if isinstance(luminaire, candorix.ReadError):
+                    assert luminaire.reason == through_read(data)
+                else:
+                    assert luminaire == candorix.read(data)
 
 
 def test_threads_convert_files_as_one_does(tmp_path):

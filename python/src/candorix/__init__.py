@@ -6,16 +6,19 @@ files, and the photometry itself as NumPy arrays.
     luminaire = candorix.read(data)                   # every field of the file
     written = candorix.convert_file("lamp.ldt")       # as `candorix lamp.ldt`
 
-Reading, formatting and the file work run with the GIL released: threads
-convert in parallel.
+Work worth it runs with the GIL released: a large input, the lists of
+:func:`convert_many` and :func:`read_many`, and the file work, so threads
+convert in parallel. A call on one small input keeps the GIL, since handing
+it over and back costs more than such a conversion.
 """
 from __future__ import annotations
 
 import dataclasses
 import enum
+import operator
 import os
 from pathlib import Path
-from typing import Any, Iterable, List, Optional, Tuple, Union
+from typing import Any, Iterable, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -34,7 +37,9 @@ __all__ = [
     "convert",
     "convert_file",
     "convert_files",
+    "convert_many",
     "read",
+    "read_many",
     "__version__",
 ]
 
@@ -156,12 +161,67 @@ class LampSet:
     wattage: float  #: including ballast
 
 
+# Each field of a Luminaire: where it comes from in the EULUMDAT file, its
+# unit and what it is, for help(Luminaire).
+_FIELD_DOCS = {
+    "company_id": "line 1: the company identification",
+    "type_indicator": "line 2: the type indicator (1 point source with symmetry about the vertical axis, 2 linear, 3 point source with another symmetry)",
+    "symmetry": "line 3: the symmetry indicator, 0 to 4",
+    "c_plane_count": "line 4: the number of C-planes, Mc",
+    "c_plane_step": "line 5, degrees: the distance between C-planes",
+    "gamma_count": "line 6: the number of intensities per C-plane, Ng",
+    "gamma_step": "line 7, degrees: the distance between intensities",
+    "report_number": "line 8: the measurement report number",
+    "luminaire_name": "line 9: the luminaire name",
+    "luminaire_number": "line 10: the luminaire number",
+    "file_name": "line 11: the file name",
+    "date_user": "line 12: the date and user",
+    "luminaire_length": "line 13, mm: the length (or diameter) of the luminaire",
+    "luminaire_width": "line 14, mm: the width of the luminaire (0 for a round one)",
+    "luminaire_height": "line 15, mm: the height of the luminaire",
+    "area_length": "line 16, mm: the length (or diameter) of the luminous area",
+    "area_width": "line 17, mm: the width of the luminous area (0 for a round one)",
+    "area_height_c0": "line 18, mm: the height of the luminous area at C0",
+    "area_height_c90": "line 19, mm: the height of the luminous area at C90",
+    "area_height_c180": "line 20, mm: the height of the luminous area at C180",
+    "area_height_c270": "line 21, mm: the height of the luminous area at C270",
+    "downward_flux_fraction": "line 22, percent: the downward flux fraction",
+    "light_output_ratio": "line 23, percent: the light output ratio",
+    "intensity_factor": "line 24, no unit: the conversion factor for the intensities",
+    "tilt": "line 25, degrees: the tilt of the luminaire during measurement",
+    "lamp_set_count": "line 26: the number of lamp sets, n",
+    "lamp_sets": "lines 27 to 26 + 6n: a LampSet per lamp set",
+    "direct_ratios": "the 10 lines after the lamp sets, no unit: the direct ratios for room indices 0.6 to 5",
+    "stored_plane_count": "from the symmetry: the C-planes whose intensities are stored",
+    "c_angles": "the next Mc lines, degrees: the C-plane angles",
+    "gamma_angles": "the next Ng lines, degrees: the gamma angles",
+    "intensities": "the remaining lines, cd/klm: shape (stored_plane_count, gamma_count); "
+                   "candela: Luminaire.candela()",
+}
+
+
+def _fields_help(docs: "dict[str, str]", fields: List[str]) -> str:
+    lines = []
+    for name in fields:
+        if name.endswith("_bytes") or name.startswith("_"):
+            continue
+        lines.append(f"    {name}: {docs[name]}")
+        if name + "_bytes" in fields:
+            lines.append(f"    {name}_bytes: the same text as the file's bytes")
+    return "\n".join(lines)
+
+
 @dataclasses.dataclass(frozen=True, eq=False)
 class Luminaire:
     """Every value of one EULUMDAT file, in file order, as :func:`read` gives
     it. Texts are ``str`` (UTF-8 where the bytes are valid UTF-8, else
     Windows-1252) with the file's bytes beside them (``*_bytes``); the arrays
-    are read-only float32 views of the record."""
+    are read-only float32 views of the record.
+
+    Two Luminaires are equal when they hold the same values: the same texts
+    as bytes and the same numbers, floats bit for bit (two reads of one file
+    are equal). A Luminaire is not hashable.
+    """
 
     company_id: str  #: line 1
     company_id_bytes: bytes
@@ -207,30 +267,98 @@ class Luminaire:
         # The record pickles; the fields and the views are made anew from it.
         return _luminaire, (self._record,)
 
+    def __eq__(self, other: object) -> bool:
+        # The record's state: texts as bytes, arrays as their floats' bytes.
+        if not isinstance(other, Luminaire):
+            return NotImplemented
+        return bool(self._record.__getstate__() == other._record.__getstate__())
+
+    __hash__ = None  # type: ignore[assignment]
+
+    def _lamp_set(self, index: Any) -> int:
+        """``index`` as a lamp set's number, or the error the program's words
+        give: TypeError for no integer, IndexError for no such lamp set."""
+        if isinstance(index, bool) or not hasattr(type(index), "__index__"):
+            raise TypeError(f"a lamp set number is an integer, not {type(index).__name__}")
+        number = operator.index(index)
+        count = self.lamp_set_count
+        if not 0 <= number < count:
+            if count <= 0:
+                raise IndexError(f"lamp set {number}: the file has no lamp set")
+            raise IndexError(f"lamp set {number} is not 0 to {count - 1}")
+        return number
+
     def to_ies(self, index: int = 0, source_path: StrPath = "lamp.ldt") -> bytes:
         """The LM-63-1995 file of lamp set ``index``, quoting ``source_path``:
-        byte for byte what the program writes for it. Formats with the GIL
-        released. Raises IndexError for an index outside the lamp sets."""
-        out = self._record.format_ies(index, source_path, _OPTIONS)
+        byte for byte what the program writes for it. A large record is
+        formatted with the GIL released. Raises TypeError for an index that
+        is no integer and IndexError for one outside the lamp sets
+        ("lamp set 3 is not 0 to 1")."""
+        out = self._record.format_ies(self._lamp_set(index), source_path, _OPTIONS)
         if out is None:
-            raise IndexError(f"lamp set {index} of {self.lamp_set_count}")
+            raise MemoryError("out of memory")
         return out
+
+    def candela(self, index: int = 0) -> npt.NDArray[np.float64]:
+        """The intensities in candela with lamp set ``index``: the relative
+        ``intensities`` (cd/klm) times ``intensity_factor`` times the lamp
+        set's ``total_flux`` / 1000, as the LM-63 output's candela multiplier
+        has it. A new float64 array of the intensities' shape."""
+        lamps = self.lamp_sets[self._lamp_set(index)]
+        multiplier = float(self.intensity_factor) * float(lamps.total_flux) * 0.001
+        return self.intensities.astype(np.float64) * multiplier
+
+
+Luminaire.__doc__ = (Luminaire.__doc__ or "") + "\n    Fields:\n\n" + _fields_help(
+    _FIELD_DOCS, [f.name for f in dataclasses.fields(Luminaire)])
 
 
 def convert(data: Buffer, path: StrPath = "lamp.ldt") -> Conversion:
     """Converts the EULUMDAT bytes ``data`` in memory as the program converts
     a file named ``path``: one LM-63-1995 output per lamp set, named as the
     program names it and quoting ``path``. Never raises for bad bytes: a
-    refusal is ``ok=False`` with the program's reason and line. Reads and
-    formats with the GIL released, so threads convert in parallel."""
-    code, line, reason, outputs = _native.convert(data, path, _OPTIONS)
-    return Conversion(code == 0, _CODES[code], reason, line, outputs)
+    refusal is ``ok=False`` with the program's reason and line. A large
+    input is read and formatted with the GIL released; for many small ones,
+    :func:`convert_many` releases it once for them all."""
+    return _conversion(*_native.convert(data, path, _OPTIONS))
+
+
+def _conversion(code: int, line: int, reason: str, outputs: List[Tuple[str, bytes]]) -> Conversion:
+    # What the frozen dataclass's __init__ would do, at a fraction of the
+    # cost: this runs under the GIL for every file.
+    conversion = Conversion.__new__(Conversion)
+    conversion.__dict__.update(ok=code == 0, error=_CODES[code], reason=reason, line=line,
+                               outputs=outputs)
+    return conversion
+
+
+def convert_many(datas: Sequence[Buffer], path: Union[StrPath, Sequence[StrPath]] = "lamp.ldt") -> List[Conversion]:
+    """:func:`convert` on each buffer of ``datas``, with the GIL released once
+    for them all: threads that each take a share of many small files convert
+    in parallel. ``path`` is one path for every buffer, or a sequence of one
+    path per buffer."""
+    if isinstance(datas, (bytes, bytearray, memoryview)):
+        raise TypeError("convert_many takes a sequence of buffers, not one buffer: "
+                        "convert(data) or convert_many([data])")
+    paths = [path] if isinstance(path, (str, bytes, os.PathLike)) else list(path)
+    return [_conversion(*result) for result in _native.convert_many(list(datas), paths, _OPTIONS)]
+
+
+def read_many(datas: Sequence[Buffer]) -> List[Union[Luminaire, ReadError]]:
+    """:func:`read` on each buffer of ``datas``, with the GIL released once
+    for the parsing of them all: one entry per buffer, the Luminaire or the
+    ReadError that refused it (returned, not raised)."""
+    if isinstance(datas, (bytes, bytearray, memoryview)):
+        raise TypeError("read_many takes a sequence of buffers, not one buffer: "
+                        "read(data) or read_many([data])")
+    return [_luminaire(record) if record is not None else ReadError(reason, line, _CODES[code])
+            for record, code, line, reason in _native.parse_many(list(datas))]
 
 
 def read(data: Buffer) -> Luminaire:
     """Reads the EULUMDAT bytes ``data`` into a :class:`Luminaire`. Raises
     :class:`ReadError` with the program's reason and line on a refusal.
-    Parses with the GIL released."""
+    A large input is parsed with the GIL released."""
     record, code, line, reason = _native.parse(data)
     if record is None:
         raise ReadError(reason, line, _CODES[code])
@@ -268,7 +396,11 @@ def convert_files(paths: Iterable[StrPath]) -> List[Union[List[Path], ConvertFil
     entry per path, the outputs written or the error that stopped that file
     (returned, not raised). The GIL is released once for all the files, so
     threads that each take a share of a folder convert in parallel with
-    little waiting for the GIL."""
+    little waiting for the GIL. One path (a str, bytes or os.PathLike) is a
+    TypeError: convert_file(path) or convert_files([path])."""
+    if isinstance(paths, (str, bytes, bytearray, os.PathLike)):
+        raise TypeError(f"convert_files takes an iterable of paths, not one path "
+                        f"({type(paths).__name__}): convert_file(path) or convert_files([path])")
     return [_outcome(written, failure) for written, failure in _native.convert_files(paths, _OPTIONS)]
 
 
