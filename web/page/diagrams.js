@@ -107,8 +107,9 @@ export function polarDiagram(record, pairs, title) {
 // Intensity against the gamma angle for each plane of two pairs.
 export function cartesianDiagram(record, pairs, title) {
   const width = 480;
-  const height = 300;
-  const box = { left: 52, right: width - 14, top: 26, bottom: height - 40 };
+  const height = 316;
+  // The legend has a row of its own above the plot, so that it never covers a curve.
+  const box = { left: 52, right: width - 14, top: 42, bottom: height - 40 };
   const shown = curves(record, pairs);
   const scale = niceCeiling(largest(shown.flatMap((c) => [c.right, c.left])));
   const gammas = record.gammaAngles;
@@ -130,7 +131,7 @@ export function cartesianDiagram(record, pairs, title) {
     grid.append(element("text", { x: format(x(g)), y: box.bottom + 16, class: "angle-label" }, `${g}°`));
   }
   grid.append(element("text", { x: box.right, y: height - 4, class: "end" }, "gamma"));
-  grid.append(element("text", { x: 4, y: 12 }, "cd/klm"));
+  grid.append(element("text", { x: 4, y: box.top - 8 }, "cd/klm"));
   svg.append(grid);
   const drawn = drawnIndices(gammas.length);
   shown.forEach((curve) => {
@@ -143,10 +144,9 @@ export function cartesianDiagram(record, pairs, title) {
   const legend = element("g", { class: "legend" });
   shown.flatMap((curve) => [[curve, "right", curve.pair.right], [curve, "left", curve.pair.left]])
     .forEach(([curve, side, angle], i) => {
-      const lx = box.left + 10 + i * 80;
-      legend.append(element("line", { x1: lx, y1: box.top + 8, x2: lx + 22, y2: box.top + 8,
-        class: `${curve.className} ${side}` }));
-      legend.append(element("text", { x: lx + 26, y: box.top + 12 }, `C${format(angle)}`));
+      const lx = box.left + 40 + i * 90;
+      legend.append(element("line", { x1: lx, y1: 10, x2: lx + 22, y2: 10, class: `${curve.className} ${side}` }));
+      legend.append(element("text", { x: lx + 26, y: 14 }, `C${format(angle)}`));
     });
   svg.append(legend);
   return svg;
@@ -156,20 +156,30 @@ export function cartesianDiagram(record, pairs, title) {
 const exportStyle = `text{font:11px sans-serif;fill:#444}.end{text-anchor:end}.angle-label{text-anchor:middle}
 .grid circle,.grid line{fill:none;stroke:#c9d0d8}.curve{fill:none;stroke-width:2.2;stroke-linejoin:round}
 path.pair0,line.pair0{stroke:#c0392b}path.pair1,line.pair1{stroke:#1f5fa8}.left{stroke-dasharray:6 4}
-.polar-diagram .pair1{stroke-dasharray:6 4}text.pair0{fill:#c0392b}text.pair1{fill:#1f5fa8}.legend text{fill:#1d232a}`;
+.polar-diagram .pair1{stroke-dasharray:6 4}text.pair0{fill:#c0392b}text.pair1{fill:#1f5fa8}.legend text{fill:#1d232a}text.name{font:bold 13px sans-serif;fill:#1d232a}`;
 
-export function svgFile(svg) {
+// The diagram as a file of its own, headed by the luminaire's name and the
+// file's (`names`: { luminaire, file }), which its title repeats.
+export function svgFile(svg, names) {
+  const header = 40;
   const copy = svg.cloneNode(true);
-  const [, , width, height] = copy.getAttribute("viewBox").split(" ").map(Number);
+  const [, , width, drawn] = copy.getAttribute("viewBox").split(" ").map(Number);
+  const height = drawn + header;
+  const body = element("g", { transform: `translate(0 ${header})` });
+  body.append(...copy.childNodes);
+  copy.setAttribute("viewBox", `0 0 ${width} ${height}`);
   copy.setAttribute("width", width);
   copy.setAttribute("height", height);
-  copy.prepend(element("rect", { width, height, fill: "#fff" }), element("style", {}, exportStyle));
+  const luminaire = names.luminaire || "(no name)";
+  copy.append(element("title", {}, `${luminaire}, ${names.file}`), element("rect", { width, height, fill: "#fff" }),
+    element("style", {}, exportStyle), element("text", { x: 8, y: 16, class: "name" }, luminaire),
+    element("text", { x: 8, y: 32 }, names.file), body);
   return new Blob([new XMLSerializer().serializeToString(copy)], { type: "image/svg+xml" });
 }
 
 // The same drawn at twice its size into a PNG.
-export async function pngFile(svg) {
-  const url = URL.createObjectURL(svgFile(svg));
+export async function pngFile(svg, names) {
+  const url = URL.createObjectURL(svgFile(svg, names));
   try {
     const image = new Image();
     image.src = url;

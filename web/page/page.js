@@ -7,7 +7,9 @@ import { zipSync } from "fflate";
 import { cartesianDiagram, pngFile, polarDiagram, svgFile } from "./diagrams.js";
 import { chosenFiles, droppedFiles } from "./input.js";
 import { zipEntryNames } from "./names.js";
-import { defaultPairs, planePairs, spread } from "./photometry.js";
+import {
+  candelaTable, defaultPairs, float32Text, planePairs, spread, storedAngles, tableText,
+} from "./photometry.js";
 
 const symmetryNames = [
   "none",
@@ -121,8 +123,11 @@ function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(url), 60_000);
 }
 
-function table(className, headings, rows, caption) {
-  return node("div", { class: "table-scroll" }, node("table", { class: className },
+// A table in a box that scrolls sideways; a box that is `wide` can take the
+// focus, so that the keyboard scrolls it too.
+function table(className, headings, rows, caption, wide = false) {
+  const box = wide ? { tabindex: "0", role: "region", "aria-label": caption } : {};
+  return node("div", { class: "table-scroll", ...box }, node("table", { class: className },
     ...(caption ? [node("caption", {}, caption)] : []),
     node("thead", {}, node("tr", {}, ...headings.map((h) => node("th", { scope: "col" }, h)))),
     node("tbody", {}, ...rows.map((cells) => node("tr", {}, ...cells.map((c, i) =>
@@ -178,11 +183,17 @@ function diagrams(record, title, id) {
       [polar, polarDiagram(record, shown, title), "Polar diagram", "polar"],
       [cartesian, cartesianDiagram(record, shown, title), "Intensity against gamma", "cartesian"],
     ];
+    const names = { luminaire: record.luminaireName, file: title };
     for (const [figure, svg, caption, kind] of figures) {
       const name = `${baseName(title).replace(/\.[^.]*$/, "")}-${kind}`;
-      figure.replaceChildren(svg, node("figcaption", {}, `${caption}, cd/klm `,
-        button("SVG", () => download(svgFile(svg), `${name}.svg`), `${caption} as SVG`),
-        button("PNG", async () => download(await pngFile(svg), `${name}.png`), `${caption} as PNG`)));
+      const values = node("a", { href: `#${id}-candela` }, "candela table");
+      values.addEventListener("click", (event) => {
+        event.preventDefault();
+        openAndFocus($(`${id}-candela`));
+      });
+      figure.replaceChildren(svg, node("figcaption", {}, `${caption}, cd/klm (the values: `, values, ") ",
+        button("SVG", () => download(svgFile(svg, names), `${name}.svg`), `${caption} as SVG`),
+        button("PNG", async () => download(await pngFile(svg, names), `${name}.png`), `${caption} as PNG`)));
     }
     angles.replaceChildren(angleTable(record, shown,
       "Angles of each shown pair where the intensity falls to 50 % and 10 % of the pair's maximum"));
@@ -227,7 +238,7 @@ function button(text, action, label) {
 
 function dataTables(record) {
   const mm = (v) => `${v} mm`;
-  const geometry = table("data", ["", "Length", "Width", "Height"], [
+  const geometry = table("data", ["Part", "Length", "Width", "Height"], [
     ["Luminaire", mm(record.luminaireLength), mm(record.luminaireWidth), mm(record.luminaireHeight)],
     ["Luminous area", mm(record.areaLength), mm(record.areaWidth), `C0 ${mm(record.areaHeightC0)}, ` +
       `C90 ${mm(record.areaHeightC90)}, C180 ${mm(record.areaHeightC180)}, C270 ${mm(record.areaHeightC270)}`],
@@ -243,8 +254,8 @@ function dataTables(record) {
     ["Downward flux fraction (DFF)", `${number(record.downwardFluxFraction)} %`],
     ["Intensity factor", number(record.intensityFactor, 3)],
     ["Tilt", `${number(record.tilt)}°`],
-    ["C-planes", `${record.cPlaneCount} every ${number(record.cPlaneStep, 2)}°, ${record.storedPlaneCount} stored`],
-    ["Gamma angles", `${record.gammaCount} every ${number(record.gammaStep, 2)}°`],
+    ["C-planes", `${record.cPlaneCount} every ${float32Text(record.cPlaneStep)}°, ${record.storedPlaneCount} stored`],
+    ["Gamma angles", `${record.gammaCount} every ${float32Text(record.gammaStep)}°`],
     ["Company", record.companyId], ["Report", record.reportNumber],
     ["Luminaire number", record.luminaireNumber], ["File name", record.fileName],
     ["Date, user", record.dateUser],
@@ -297,14 +308,67 @@ function resultItem(item, index) {
           byteCount(output.size), lampCount(lamp), lamp.type];
       })));
   }
-  details.append(diagrams(record, path, id), ...dataTables(record));
+  details.append(diagrams(record, path, id), candelaSection(record, result.outputs[0], id), ...dataTables(record));
   return details;
+}
+
+// The intensities as the output holds them (the C-planes it lists, by
+// gamma, in cd/klm as written), or the record's stored rows when the file
+// has no output: the diagrams' values as text, to read or to copy into a
+// spreadsheet as tab-separated text.
+function candelaSection(record, output, id) {
+  const section = lazyDetails("candela", "Candela table (cd/klm)", () => {
+    const box = node("div", { class: "candela-box" }, node("p", { class: "note" }, "Reading the values…"));
+    (output ? output.blob.text().then(candelaTable) : Promise.resolve(null)).then((found) => {
+      const values = found ?? recordTable(record);
+      const copied = node("span", { class: "note", role: "status" });
+      const copy = button("Copy as TSV", async () => {
+        copied.textContent = await copyText(tableText(values)) ? "Copied." : "The browser did not allow copying.";
+      }, "Copy as TSV: the candela table as tab-separated text");
+      box.replaceChildren(node("p", {}, copy, " ", copied), table("data candela-table", ["C \\ gamma", ...values.gammas],
+        values.rows.map((row, i) => [`C${values.planes[i]}`, ...row]),
+        `Luminous intensity in cd/klm${output ? `, as ${baseName(output.path)} holds it` : ""}: ` +
+        "a row per C-plane, a column per gamma angle", true));
+    });
+    return box;
+  });
+  section.id = `${id}-candela`;
+  return section;
+}
+
+function recordTable(record) {
+  const one = (v) => (Number.isFinite(v) ? v.toFixed(1) : String(v));
+  const n = record.gammaCount;
+  return {
+    planes: storedAngles(record).map(float32Text),
+    gammas: [...record.gammaAngles].map(float32Text),
+    rows: storedAngles(record).map((_, r) => [...record.intensities.subarray(r * n, (r + 1) * n)].map(one)),
+  };
+}
+
+async function copyText(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Opens a folded section (and the file's details around it) and puts the focus on its heading.
+function openAndFocus(details) {
+  for (let d = details; d; d = d.parentElement?.closest("details")) d.open = true;
+  details.querySelector(":scope > summary").focus();
+  details.scrollIntoView?.({ block: "start" });
 }
 
 function summaryRow(item, index) {
   const { path, result } = item;
   const link = node("a", { href: `#file-${index}` }, path);
-  link.addEventListener("click", () => { $(`file-${index}`).open = true; });
+  link.addEventListener("click", (event) => {
+    event.preventDefault();
+    openAndFocus($(`file-${index}`));
+  });
   const record = result.ok ? result.record : null;
   return node("tr", { class: result.ok ? "" : "refused" },
     node("th", { scope: "row" }, link),

@@ -170,6 +170,43 @@ export function spread(record, pair, fraction) {
   return from === null || to === null ? null : to - from;
 }
 
+// The candela table of an LM-63 file's text as it holds it: the horizontal
+// angles (C-planes), the vertical angles (gamma) and one row of values per
+// horizontal angle, each number as the file writes it. Null when the text
+// is not laid out so.
+export function candelaTable(text) {
+  const tilt = /^TILT=(\S*)[^\n]*\n/m.exec(text);
+  if (!tilt) return null;
+  const numbers = text.slice(tilt.index + tilt[0].length).split(/[\s,]+/).filter((t) => t !== "");
+  let at = 0;
+  if (tilt[1] === "INCLUDE") at = 2 + 2 * Number(numbers[1]);  // the tilt's geometry, count, angles, factors
+  const vertical = Number(numbers[at + 3]);
+  const horizontal = Number(numbers[at + 4]);
+  at += 13;
+  if (!(vertical >= 0 && horizontal >= 0) || numbers.length < at + vertical + horizontal * (1 + vertical)) return null;
+  const take = (n) => numbers.slice(at, (at += n));
+  const gammas = take(vertical);
+  const planes = take(horizontal);
+  return { planes, gammas, rows: planes.map(() => take(vertical)) };
+}
+
+// The table as tab-separated text, a row per C-plane, for a spreadsheet.
+export function tableText({ planes, gammas, rows }) {
+  return [["C \\ gamma", ...gammas], ...rows.map((row, i) => [planes[i], ...row])]
+    .map((cells) => cells.join("\t")).join("\r\n") + "\r\n";
+}
+
+// The shortest decimal that reads back as the single-precision value `v`:
+// the number as the file wrote it (0.125, 7.5, 0.1), not a rounding of it.
+export function float32Text(v) {
+  if (!Number.isFinite(v)) return String(v);
+  for (let digits = 1; digits <= 9; ++digits) {
+    const text = String(Number(v.toPrecision(digits)));
+    if (Math.fround(Number(text)) === Math.fround(v)) return text;
+  }
+  return String(v);
+}
+
 const ascending = (values) => values.every((v, i) => i === 0 || v > values[i - 1]);
 
 // Input that converts but is implausible, as sentences for the reader.

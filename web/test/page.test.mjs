@@ -159,6 +159,30 @@ describe(`the page in ${browserName}`, () => {
     assert.ok(gzipped < 200 * 1024, `${(gzipped / 1024).toFixed(1)} KB gzipped`);
   });
 
+  // axe-core's checks, on the page as it is: [rule, impact, elements] for each violation.
+  const axeSource = readFileSync(new URL("../node_modules/axe-core/axe.min.js", import.meta.url), "utf8");
+  async function axeViolations() {
+    await page.evaluate(axeSource);
+    return page.evaluate(async () => (await window.axe.run(document, { resultTypes: ["violations"] }))
+      .violations.map((v) => [v.id, v.impact, v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join(", ")]));
+  }
+
+  test("axe-core finds no violation on the empty page, with one file and with 20", async () => {
+    const found = { empty: await axeViolations() };
+    await pick([inputs[0].file], 1);
+    // Its folded sections open too: their tables are checked with the rest.
+    for (const section of await page.$$("#file-0 details.lazy > summary")) await section.click();
+    await page.waitForFunction(() => [...document.querySelectorAll("#file-0 details.lazy")]
+      .every((d) => d.dataset.filled));
+    found.one = await axeViolations();
+    await clear();
+    const twenty = Array.from({ length: 20 }, (_, i) => inputs[i % inputs.length].file);
+    await pick(twenty, 20);
+    found.twenty = await axeViolations();
+    await clear();
+    assert.deepEqual(found, { empty: [], one: [], twenty: [] });
+  });
+
   test("shows the command line's messages and offers its exact outputs", async () => {
     await pick(inputs.map((i) => i.file), inputs.length);
     assert.deepEqual(await texts(".message"), inputs.flatMap((i) => i.native.messages));
@@ -188,6 +212,8 @@ describe(`the page in ${browserName}`, () => {
       [true, true, true, false, false, false]);
     await page.click("#summary tbody tr:nth-child(5) a");
     assert.equal(await page.$eval("#file-4", (d) => d.open), true);
+    assert.equal(await page.evaluate(() => document.activeElement.matches("#file-4 > summary")), true,
+      "the focus is on the file the link leads to");
     // Refused only: the other rows and details are hidden.
     await page.click("#refused-only");
     const visible = (selector) => page.$$eval(selector, (nodes) =>
@@ -263,19 +289,73 @@ describe(`the page in ${browserName}`, () => {
     await page.screenshot({ path: path.join(artifactDir, `page-${browserName}.png`), fullPage: true });
   });
 
-  test("each diagram downloads as SVG and as PNG", async () => {
+  test("each diagram downloads as SVG and as PNG, headed by the luminaire's name and the file's", async () => {
+    const { luminaireName } = candorix.convert(example, "linea1200.ldt").record;
     for (const [label, name] of [["Polar diagram as SVG", "linea1200-polar.svg"],
       ["Intensity against gamma as SVG", "linea1200-cartesian.svg"]]) {
       await page.click(`#file-0 button[aria-label="${label}"]`);
       const svg = Buffer.from(await downloaded(name)).toString("utf8");
       assert.match(svg, /^<svg [^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
       assert.match(svg, /<style>/);
+      assert.ok(svg.includes(`<title>${luminaireName}, linea1200.ldt</title>`), svg.slice(0, 400));
+      assert.ok(svg.includes(`>${luminaireName}</text>`) && svg.includes(">linea1200.ldt</text>"), name);
       assert.ok((svg.match(/<path /g) ?? []).length >= 2, name);
     }
     await page.click('#file-0 button[aria-label="Polar diagram as PNG"]');
     const png = Buffer.from(await downloaded("linea1200-polar.png"));
     assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [800, 900]);
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [800, 980]);
+    // The names are drawn in the band above the diagram: dark pixels there.
+    const dark = await page.evaluate(async (bytes) => {
+      const image = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: "image/png" }));
+      const canvas = document.createElement("canvas");
+      [canvas.width, canvas.height] = [image.width, 80];
+      const context = canvas.getContext("2d");
+      context.drawImage(image, 0, 0);
+      const { data } = context.getImageData(0, 0, image.width, 80);
+      let count = 0;
+      for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] < 300) ++count;
+      return count;
+    }, [...png]);
+    assert.ok(dark > 200, `${dark} dark pixels where the names are`);
+  });
+
+  test("a candela table for each file, as its output holds it, copied as TSV", async () => {
+    const ies = Buffer.from(inputs[0].native.outputs[0].bytes).toString("latin1");
+    const numbers = ies.slice(ies.indexOf("TILT=NONE") + 10).trim().split(/\s+/);
+    const [gammaCount, planeCount] = [Number(numbers[3]), Number(numbers[4])];
+    const gammas = numbers.slice(13, 13 + gammaCount);
+    const planes = numbers.slice(13 + gammaCount, 13 + gammaCount + planeCount);
+    const rows = planes.map((_, r) => numbers.slice(13 + gammaCount + planeCount + r * gammaCount,
+      13 + gammaCount + planeCount + (r + 1) * gammaCount));
+    await page.click("#file-0 details.candela > summary");
+    await page.waitForSelector("#file-0 .candela-table");
+    assert.deepEqual(await page.$$eval("#file-0 .candela-table tr", (trs) =>
+      trs.map((tr) => [...tr.children].map((c) => c.textContent))),
+    [["C \\ gamma", ...gammas], ...rows.map((row, r) => [`C${planes[r]}`, ...row])]);
+    await page.evaluate(() => {
+      Object.defineProperty(navigator, "clipboard", { configurable: true,
+        value: { writeText: async (text) => { window.copied = text; } } });
+    });
+    await page.click('#file-0 button[aria-label="Copy as TSV: the candela table as tab-separated text"]');
+    await page.waitForFunction(() => typeof window.copied === "string");
+    assert.equal(await page.evaluate(() => window.copied), [["C \\ gamma", ...gammas],
+      ...rows.map((row, r) => [planes[r], ...row])].map((cells) => cells.join("\t")).join("\r\n") + "\r\n");
+    // The diagrams' captions lead to it: the focus goes to its heading.
+    await page.click("#file-1 figcaption a");
+    assert.equal(await page.evaluate(() => document.activeElement.matches("#file-1-candela > summary") &&
+      document.getElementById("file-1-candela").open), true);
+  });
+
+  test("the cartesian legend is above the plot, clear of every curve", async () => {
+    const boxes = await page.$eval("#file-0 .cartesian-diagram", (svg) => {
+      const box = (e) => { const b = e.getBBox(); return [b.x, b.y, b.x + b.width, b.y + b.height]; };
+      return { legend: box(svg.querySelector(".legend")), curves: [...svg.querySelectorAll("path.curve")].map(box),
+        grid: box(svg.querySelector(".grid line")) };
+    });
+    for (const curve of [...boxes.curves, boxes.grid]) {
+      assert.ok(boxes.legend[3] < curve[1], `legend ${boxes.legend} reaches into ${curve}`);
+    }
   });
 
   const look = (on) => on.evaluate(() => ({

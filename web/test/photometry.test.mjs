@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import {
-  defaultPairs, maximum, planeIntensities, planePairs, spread, warnings,
+  candelaTable, defaultPairs, float32Text, maximum, planeIntensities, planePairs, spread, tableText, warnings,
 } from "../page/photometry.js";
 
 // A record whose stored row for plane C is [C, C + 1000].
@@ -144,4 +144,21 @@ describe("warnings for input that converts", () => {
       expected.forEach((pattern, i) => assert.match(found[i], pattern));
     });
   }
+});
+
+test("the candela table as an LM-63 file holds it, and as tab-separated text", () => {
+  const lines = (tilt) => ["IESNA:LM-63-1995", "[TEST]\t\tx", ...tilt, "1 1000.0 1.000 3 2 1 2 0.10 0.00 0.00",
+    "1.0 1 10.0", "0.0 45.0 90.0", "0.0 90.0", "100.0 50.0 0.0", "80.0 40.5", " 0.0", ""].join("\r\n");
+  const expected = { planes: ["0.0", "90.0"], gammas: ["0.0", "45.0", "90.0"],
+    rows: [["100.0", "50.0", "0.0"], ["80.0", "40.5", "0.0"]] };
+  assert.deepEqual(candelaTable(lines(["TILT=NONE"])), expected);
+  assert.deepEqual(candelaTable(lines(["TILT=INCLUDE", "1", "2", "0 90", "1.0 0.9"])), expected);
+  assert.equal(candelaTable(lines(["TILT=NONE"]).replace(" 0.0\r\n", "")), null, "a value short");
+  assert.equal(candelaTable("no photometry"), null);
+  assert.equal(tableText(expected), "C \\ gamma\t0.0\t45.0\t90.0\r\n0.0\t100.0\t50.0\t0.0\r\n90.0\t80.0\t40.5\t0.0\r\n");
+});
+
+test("steps as the file wrote them: the shortest text of the single-precision value", () => {
+  const cases = [[0.125, "0.125"], [0.1, "0.1"], [7.5, "7.5"], [15, "15"], [2.5e-5, "0.000025"], [1 / 3, "0.33333334"]];
+  for (const [written, text] of cases) assert.equal(float32Text(Math.fround(written)), text);
 });
