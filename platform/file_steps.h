@@ -14,11 +14,16 @@ namespace candorix::platform::steps {
 // What an input opened.
 struct Opened {
   bool regular = false;
+  // A link of another user in a shared directory on the way to the file or
+  // as its name (POSIX): the file is not opened.
+  bool foreign = false;
   FileIdentity identity;
   std::uint64_t size = 0;
 };
 
-// Opens `path` for reading without blocking, into `handle`.
+// Opens `path` for reading into `handle`, never opening a file that is not
+// regular; on POSIX the path is followed as an output's is, under the owner
+// rules.
 int OpenInput(const std::string& path, std::intptr_t& handle, Opened& opened);
 std::int64_t ReadInput(std::intptr_t handle, char* buffer, std::size_t capacity);
 void CloseFile(std::intptr_t handle);
@@ -45,6 +50,13 @@ struct Target {
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
   std::uint32_t mode = 0;
+  // The regular file found, opened only to refer to it (POSIX: O_PATH), or
+  // -1: its attributes are read through it, and an OutputFile holds it
+  // until the new file is in its place, so that freeing the replaced file
+  // (its blocks, its inode) happens then and not within the rename, while
+  // the directory is locked against every other run writing there. Whoever
+  // takes the Target closes it (CloseFile).
+  std::intptr_t handle = -1;
 };
 
 // Opens the directory that holds the last name of `path` into `directory`,
@@ -72,8 +84,10 @@ int CreateUnnamed(std::intptr_t directory, std::intptr_t& handle);
 // if no file has it yet, and closes it. On failure (EEXIST where the name
 // exists) the file is still open and the name as it was.
 int NameUnnamed(std::intptr_t directory, const std::string& name, std::intptr_t& handle);
-// Gives the new file what it keeps of the replaced `target`.
-int KeepTarget(std::intptr_t handle, const Target& target);
+// Gives the new file what it keeps of the replaced `target`, which is in
+// `directory`.
+int KeepTarget(std::intptr_t handle, std::intptr_t directory, const std::string& name,
+               const Target& target);
 // Copies the contents of the new file `from` to the end of the new file `to`.
 int CopyNew(std::intptr_t from, std::intptr_t to);
 // Bytes written, or minus the error.
@@ -86,8 +100,12 @@ int PutInPlace(std::intptr_t directory, const std::string& name, bool replacing,
 void DiscardNew(std::intptr_t directory, std::intptr_t& handle, std::string& temporary);
 void CloseDirectory(std::intptr_t& directory);
 
-// The error of a file that is not open (EBADF, ERROR_INVALID_HANDLE).
+// The error of a file that is not open (EBADF, ERROR_INVALID_HANDLE), of a
+// path the system can't take (EINVAL, ERROR_INVALID_NAME), and of access
+// refused (EACCES, ERROR_ACCESS_DENIED).
 extern const int kBadHandle;
+extern const int kInvalidName;
+extern const int kAccessDenied;
 
 // The system's words for `error`.
 std::string ErrorText(int error);

@@ -29,6 +29,14 @@ std::string FileErrorText(const FileFailure& failure) {
   return {};
 }
 
+namespace {
+
+constexpr char kForeign[] = "a link or file of another user in a shared directory";
+constexpr char kNulInPath[] = "a NUL byte in the path";
+
+}  // namespace
+}
+
 InputFile::~InputFile() {
   if (handle_ != -1) steps::CloseFile(handle_);
 }
@@ -36,8 +44,20 @@ InputFile::~InputFile() {
 bool InputFile::Open(const std::string& path, std::string& reason) {
   if (handle_ != -1) steps::CloseFile(handle_);
   handle_ = -1;
+  // The system would take the path only up to the NUL: another file.
+  if (path.find('\0') != std::string::npos) {
+    error_ = steps::kInvalidName;
+    reason = kNulInPath;
+    return false;
+  }
   steps::Opened opened;
   error_ = steps::OpenInput(path, handle_, opened);
+  if (error_ == 0 && opened.foreign) {
+    // What the kernel answers with protected_symlinks.
+    error_ = steps::kAccessDenied;
+    reason = kForeign;
+    return false;
+  }
   if (error_ == 0 && !opened.regular) {
     steps::CloseFile(handle_);
     handle_ = -1;
@@ -65,7 +85,15 @@ bool OutputFile::Refuse(std::string& reason, FileError code, int systemError) {
 
 void OutputFile::Discard() {
   steps::DiscardNew(directory_, handle_, temporary_);
+  steps::CloseFile(replaced_);
+  replaced_ = -1;
   steps::CloseDirectory(directory_);
+}
+
+void OutputFile::Hold(steps::Target& target) {
+  steps::CloseFile(replaced_);
+  replaced_ = target.handle;
+  target.handle = -1;
 }
 
 bool OutputFile::Create(const std::string& path, const FileIdentity& input, std::string& reason) {
@@ -74,6 +102,11 @@ bool OutputFile::Create(const std::string& path, const FileIdentity& input, std:
   failure_ = {};
   input_ = input;
   checked_ = false;
+  if (path.find('\0') != std::string::npos) {
+    Refuse(reason, FileError::kSystem, steps::kInvalidName);
+    reason = kNulInPath;
+    return false;
+  }
   steps::Target target;
   if (const int error = steps::OpenParent(path, directory_, name_, target); error != 0) {
     return Refuse(reason, FileError::kSystem, error);
@@ -88,13 +121,14 @@ bool OutputFile::Create(const std::string& path, const FileIdentity& input, std:
     return true;
   }
   if (target.found == steps::Found::kNothing) {
-    if (const int error = steps::FollowName(directory_, name_, target); error != 0) {
-      return Refuse(reason, FileError::kSystem, error);
-    }
+    const int error = steps::FollowName(directory_, name_, target);
+    Hold(target);
+    if (error != 0) return Refuse(reason, FileError::kSystem, error);
   }
   if (!Allowed(target, reason)) return false;
   checked_ = true;
   replacing_ = target.found == steps::Found::kRegular;
+  target.handle = replaced_;
   if (const int error = steps::CreateNew(directory_, name_, target, handle_, temporary_);
       error != 0) {
     return Refuse(reason, FileError::kSystem, error);
@@ -130,16 +164,17 @@ bool OutputFile::Allowed(const steps::Target& target, std::string& reason) {
 
 bool OutputFile::CheckName(bool complete, std::string& reason) {
   steps::Target target;
-  if (const int error = steps::FollowName(directory_, name_, target); error != 0) {
-    return Refuse(reason, FileError::kSystem, error);
-  }
+  const int followed = steps::FollowName(directory_, name_, target);
+  Hold(target);
+  if (followed != 0) return Refuse(reason, FileError::kSystem, followed);
   if (!Allowed(target, reason)) return false;
   checked_ = true;
   replacing_ = target.found == steps::Found::kRegular;
   // A failed write is reported once the name has passed its checks.
   if (!complete) return true;
+  target.handle = replaced_;
   if (!target.moved) {
-    const int error = steps::KeepTarget(handle_, target);
+    const int error = steps::KeepTarget(handle_, directory_, name_, target);
     return error == 0 || Refuse(reason, FileError::kSystem, error);
   }
   // A link led to another directory: the new file is made there, with the

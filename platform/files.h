@@ -54,8 +54,13 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile();
 
-  // Opens the regular file at `path` (a link to one is followed). Returns
-  // false with the system's reason, or "not a regular file", in `reason`.
+  // Opens the regular file at `path` (a link to one is followed), never
+  // opening anything else. On POSIX the path is walked as an output's is:
+  // a link of another user in a shared directory, as the name or on the
+  // way, is refused ("a link or file of another user in a shared
+  // directory", as EACCES). A path holding a NUL is refused ("a NUL byte in
+  // the path", as EINVAL). Returns false with the system's reason, or the
+  // refusal's, or "not a regular file", in `reason`.
   bool Open(const std::string& path, std::string& reason);
   // The system's error code of the failed Open, 0 after a refusal of its own.
   int SystemError() const { return error_; }
@@ -96,7 +101,15 @@ class InputFile {
 //   directory"), whatever the system's own protection settings;
 // - a name that exists and is not a regular file ("not a regular file");
 // - the input itself, by any name ("leads to the input file");
-// - a file this user could not write (the system's reason).
+// - a file this user could not write (the system's reason);
+// - a path holding a NUL ("a NUL byte in the path").
+//
+// A replacement keeps what `> name` in a shell keeps: the target's owner
+// and group where this user may give them, its permission bits (never
+// setuid, setgid or sticky), its POSIX ACL and its other extended
+// attributes this user may set, all given to the new file before it has
+// the name. Where any of that can't be given, the new file gives no one
+// more access than the old one did.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -120,6 +133,8 @@ class OutputFile {
   void Discard();
   // Records a refusal and puts its words in `reason`; returns false.
   bool Refuse(std::string& reason, FileError code, int systemError = 0);
+  // Takes over the target's handle, held until the end.
+  void Hold(steps::Target& target);
   // Whether the rules above let `target` be written; the reason if not.
   bool Allowed(const steps::Target& target, std::string& reason);
   // The checks of Create for a name not looked at before the new file was
@@ -129,6 +144,7 @@ class OutputFile {
 
   std::intptr_t handle_ = -1;     // the new file: a descriptor, or a HANDLE on Windows
   std::intptr_t directory_ = -1;  // the target's directory (POSIX)
+  std::intptr_t replaced_ = -1;   // the target checked, opened to refer to it (POSIX)
   std::string name_;              // the target, relative to directory_ (Windows: its full name)
   std::string temporary_;         // the new file's temporary name, empty while it has none
   int error_ = 0;                 // the first failed write's error code

@@ -20,12 +20,17 @@
 #include <linux/openat2.h>
 #include <sys/syscall.h>
 #endif
+#if defined(__linux__) && __has_include(<sys/xattr.h>)
+#include <sys/xattr.h>
+#define CANDORIX_XATTR 1
+#endif
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "file_steps.h"
 
@@ -281,24 +286,52 @@ std::string TemporaryName(const std::string& name) {
   return temporary;
 }
 
-// Links the unnamed file `fd` as `name` in `directory`. Returns 0 or the
-// error number.
-int LinkUnnamed(int fd, int directory, const std::string& name) {
+// Links the unnamed file `fd` as `name` in `directory`; `viaProc` is the
+// descriptor's name in /proc. Allocates nothing. Returns 0 or the error
+// number.
+int LinkUnnamed(int fd, int directory, const char* name, const char* viaProc) {
 #ifdef O_TMPFILE
-  if (::linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (::linkat(fd, "", directory, name, AT_EMPTY_PATH) == 0) return 0;
   if (errno != ENOENT && errno != EPERM) return errno;
   // Without the capability AT_EMPTY_PATH asks for, the link goes through
   // the descriptor's name in /proc.
-  const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, viaProc.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-    return 0;
+  if (::linkat(AT_FDCWD, viaProc, directory, name, AT_SYMLINK_FOLLOW) == 0) return 0;
   return errno;
 #else
   (void)fd;
   (void)directory;
   (void)name;
+  (void)viaProc;
   return EOPNOTSUPP;
 #endif
+}
+
+int LinkUnnamed(int fd, int directory, const std::string& name) {
+  const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
+  return LinkUnnamed(fd, directory, name.c_str(), viaProc.c_str());
+}
+
+// The two steps that give a complete unnamed file its place: linked under
+// a temporary name, then renamed over the target; the temporary name is
+// removed again where the rename fails. Results are -1 until known.
+struct Placing {
+  int fd;
+  int directory;
+  const char* temporary;
+  const char* name;
+  const char* viaProc;
+  volatile int linkError = -1;
+  volatile int renameError = -1;
+};
+
+void Place(Placing& placing) {
+  placing.linkError =
+      LinkUnnamed(placing.fd, placing.directory, placing.temporary, placing.viaProc);
+  if (placing.linkError != 0) return;
+  const bool renamed =
+      ::renameat(placing.directory, placing.temporary, placing.directory, placing.name) == 0;
+  placing.renameError = renamed ? 0 : errno;
+  if (!renamed) (void)::unlinkat(placing.directory, placing.temporary, 0);
 }
 
 // Links the complete unnamed file `fd` as `name` in `directory`, which no
@@ -353,21 +386,213 @@ void RemoveTemporary(int directory, std::string& temporary) {
   temporary.clear();
 }
 
-// Gives `fd` the owner, group and permission bits of a replaced file. Where
-// the owner can't be given away, the group still is where this user belongs
-// to it; where neither can, the group's permissions are no more than
-// everyone's, so that no one gains access through the file's new group.
-int KeepOwnership(int fd, std::uint32_t owner, std::uint32_t group, mode_t mode) {
-  const auto uid = static_cast<uid_t>(owner);
-  const auto gid = static_cast<gid_t>(group);
-  if (uid != ::geteuid() || gid != ::getegid()) {
-    const bool given = ::fchown(fd, uid, gid) == 0;
-    const bool groupKept = given || ::fchown(fd, static_cast<uid_t>(-1), gid) == 0;
-    if (!groupKept) {
-      mode = static_cast<mode_t>((mode & ~static_cast<mode_t>(S_IRWXG)) | ((mode & S_IRWXO) << 3));
+// A write error that shows only when a file is closed (a full disk on a
+// network file system): closing a duplicate shows it, as every close does,
+// while the file stays open. Returns 0 or the error number.
+int ShowLateWriteError(int fd) {
+  const int copy = ::dup(fd);
+  if (copy < 0) return errno;
+  return ::close(copy) == 0 ? 0 : errno;
+}
+
+// Renames the temporary file over `name`, or removes it where that fails.
+// Returns 0 or the error number; the temporary has no name afterwards.
+int RenameOver(int directory, std::string& temporary, const std::string& name) {
+  int error = 0;
+  if (::renameat(directory, temporary.c_str(), directory, name.c_str()) != 0) {
+    error = errno;
+    (void)::unlinkat(directory, temporary.c_str(), 0);
+  }
+  temporary.clear();
+  ForgetTemporary();
+  return error;
+}
+
+// The name in /proc of the descriptor `fd`, through which the calls that
+// take a name reach the very file it refers to, even one opened only to
+// refer to it (O_PATH).
+std::string ProcName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// An extended attribute: its name and its value.
+struct Attribute {
+  std::string name;
+  std::string value;
+};
+
+// The POSIX ACL, which Linux keeps as the attribute system.posix_acl_access:
+// a 4-byte version, then entries of a 2-byte tag, 2-byte permissions and a
+// 4-byte id, all little-endian (the kernel's posix_acl_xattr format).
+constexpr std::string_view kAclName = "system.posix_acl_access";
+constexpr std::size_t kAclHeader = 4;
+constexpr std::size_t kAclEntry = 8;
+constexpr unsigned kAclGroupOwner = 0x04;  // group::, the owning group's entry
+constexpr unsigned kAclMask = 0x10;
+
+unsigned AclHalf(const std::string& acl, std::size_t at) {
+  return static_cast<unsigned char>(acl[at]) |
+         static_cast<unsigned>(static_cast<unsigned char>(acl[at + 1]) << 8);
+}
+
+// The rwx bits of the ACL's entry with `tag`, or `missing` where it has none.
+unsigned AclBits(const std::string& acl, unsigned tag, unsigned missing) {
+  for (std::size_t at = kAclHeader; at + kAclEntry <= acl.size(); at += kAclEntry) {
+    if (AclHalf(acl, at) == tag) return AclHalf(acl, at + 2) & 7u;
+  }
+  return missing;
+}
+
+// Sets the rwx bits of the ACL's entries with `tag` to `bits`.
+void SetAclBits(std::string& acl, unsigned tag, unsigned bits) {
+  for (std::size_t at = kAclHeader; at + kAclEntry <= acl.size(); at += kAclEntry) {
+    if (AclHalf(acl, at) != tag) continue;
+    acl[at + 2] = static_cast<char>((AclHalf(acl, at + 2) & ~7u & 0xFFu) | bits);
+  }
+}
+
+// The extended attributes of a file, by its name in /proc (`path`) or, with
+// `path` null, by the descriptor `fd`. Returns false where they could not be
+// read; a file system without attributes has none.
+bool ReadAttributes(const char* path, int fd, std::vector<Attribute>& attributes) {
+  attributes.clear();
+#ifdef CANDORIX_XATTR
+  const auto list = [&](char* names, std::size_t size) {
+    return path != nullptr ? ::listxattr(path, names, size) : ::flistxattr(fd, names, size);
+  };
+  const auto get = [&](const char* name, char* value, std::size_t size) {
+    return path != nullptr ? ::getxattr(path, name, value, size)
+                           : ::fgetxattr(fd, name, value, size);
+  };
+  // Each list and value is asked for its size, then read; one that grew
+  // meanwhile is asked again.
+  std::string names;
+  for (int attempt = 0;; ++attempt) {
+    const ssize_t size = list(nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = size == 0 ? 0 : list(names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE || attempt == 10) return false;
+  }
+  for (std::size_t at = 0; at < names.size();) {
+    Attribute attribute{names.c_str() + at, {}};
+    at += attribute.name.size() + 1;
+    if (attribute.name.empty()) continue;
+    for (int attempt = 0;; ++attempt) {
+      const ssize_t size = get(attribute.name.c_str(), nullptr, 0);
+      if (size < 0 && errno == ENODATA) break;  // removed meanwhile
+      if (size < 0) return false;
+      attribute.value.resize(static_cast<std::size_t>(size));
+      const ssize_t got =
+          size == 0 ? 0
+                    : get(attribute.name.c_str(), attribute.value.data(), attribute.value.size());
+      if (got >= 0) {
+        attribute.value.resize(static_cast<std::size_t>(got));
+        attributes.push_back(std::move(attribute));
+        break;
+      }
+      if (errno == ENODATA) break;
+      if (errno != ERANGE || attempt == 10) return false;
     }
   }
-  return ::fchmod(fd, mode) == 0 ? 0 : errno;
+  return true;
+#else
+  (void)path;
+  (void)fd;
+  return true;
+#endif
+}
+
+// Gives the attribute to `fd`; false where this user may not.
+bool SetAttribute(int fd, const Attribute& attribute) {
+#ifdef CANDORIX_XATTR
+  return ::fsetxattr(fd, attribute.name.c_str(), attribute.value.data(), attribute.value.size(),
+                     0) == 0;
+#else
+  (void)fd;
+  (void)attribute;
+  return false;
+#endif
+}
+
+// Gives `fd` what `> name` would have kept of a replaced file: its owner, its
+// group, its permission bits (never setuid, setgid or sticky), its ACL and
+// its other extended attributes (`attributes`, or none where `known` is
+// false: they could not be read), as far as this user may give them. Where
+// the owner can't be given away, the group still is where this user belongs
+// to it; where neither can, the group gets no more than everyone. Where an
+// ACL can't be given, or it is not known whether there is one, the group
+// gets no more than the ACL's group:: entry allowed (nothing when unknown)
+// and the ACL's named users and groups lose their access: no one ever has
+// more access to the new file than to the old one.
+int KeepOwnership(int fd, std::uint32_t owner, std::uint32_t group, mode_t mode,
+                  std::vector<Attribute>& attributes, bool known) {
+  mode &= 0777;
+  const auto uid = static_cast<uid_t>(owner);
+  const auto gid = static_cast<gid_t>(group);
+  bool groupKept = true;
+  if (uid != ::geteuid() || gid != ::getegid()) {
+    const bool given = ::fchown(fd, uid, gid) == 0;
+    groupKept = given || ::fchown(fd, static_cast<uid_t>(-1), gid) == 0;
+  }
+  // The group's bits, no more than everyone's where the group is another.
+  const auto groupBits = [&](unsigned bits) {
+    return static_cast<mode_t>(groupKept ? bits : bits & (mode & 7u));
+  };
+  const auto withGroupBits = [&](unsigned bits) {
+    return static_cast<mode_t>((mode & ~static_cast<mode_t>(S_IRWXG)) | (groupBits(bits) << 3));
+  };
+  Attribute* acl = nullptr;
+  for (Attribute& attribute : attributes) {
+    if (attribute.name == kAclName) acl = &attribute;
+  }
+  if (!groupKept) {
+    mode = withGroupBits((mode >> 3) & 7u);
+    if (acl != nullptr) {
+      SetAclBits(acl->value, kAclGroupOwner, groupBits(AclBits(acl->value, kAclGroupOwner, 0)));
+    }
+  }
+  if (::fchmod(fd, mode) != 0) return errno;
+  bool aclKept = acl == nullptr;
+  for (const Attribute& attribute : attributes) {
+    // File capabilities would make the output a privileged program.
+    if (attribute.name == "security.capability") continue;
+    const bool given = SetAttribute(fd, attribute);
+    if (&attribute == acl) aclKept = given;
+  }
+  if (known && aclKept) return 0;
+  const unsigned allowed =
+      acl == nullptr ? 0
+                     : AclBits(acl->value, kAclGroupOwner, 0) & AclBits(acl->value, kAclMask, 7);
+  return ::fchmod(fd, withGroupBits(allowed)) == 0 ? 0 : errno;
+}
+
+// What the new file `fd` keeps of the regular file `target`, found as `name`
+// in `directory`: its attributes are read through the target's descriptor,
+// or, without /proc, through a descriptor for reading opened by its name
+// if that is still the same file.
+int KeepReplaced(int fd, int directory, const std::string& name, const steps::Target& target) {
+  std::vector<Attribute> attributes;
+  bool known = false;
+  if (target.handle >= 0) {
+    const std::string path = ProcName(static_cast<int>(target.handle));
+    known = ReadAttributes(path.c_str(), -1, attributes);
+  }
+  if (!known) {
+    const int file = ::openat(directory, name.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info {};
+    if (file >= 0 && ::fstat(file, &info) == 0 && S_ISREG(info.st_mode) &&
+        IdentityOf(info) == target.identity) {
+      known = ReadAttributes(nullptr, file, attributes);
+    }
+    if (file >= 0) (void)::close(file);
+  }
+  if (!known) attributes.clear();
+  return KeepOwnership(fd, target.owner, target.group, static_cast<mode_t>(target.mode), attributes,
+                       known);
 }
 
 // The contents of the unnamed file `fd` copied into a new temporary file,
@@ -395,7 +620,11 @@ int CopyToNamed(int& fd, int directory, const std::string& name, std::string& te
       done += wrote > 0 ? wrote : 0;
     }
   }
-  if (error == 0) error = KeepOwnership(copy, info.st_uid, info.st_gid, info.st_mode & 07777);
+  if (error == 0) {
+    std::vector<Attribute> attributes;
+    const bool known = ReadAttributes(nullptr, fd, attributes);
+    error = KeepOwnership(copy, info.st_uid, info.st_gid, info.st_mode & 0777, attributes, known);
+  }
   (void)::close(fd);
   fd = copy;
   return error;
@@ -406,22 +635,66 @@ int CopyToNamed(int& fd, int directory, const std::string& name, std::string& te
 namespace steps {
 
 const int kBadHandle = EBADF;
+const int kInvalidName = EINVAL;
+const int kAccessDenied = EACCES;
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
 int OpenInput(const std::string& path, std::intptr_t& handle, Opened& opened) {
-  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type
-  // check then refuses it. It has no effect on regular files.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (path.empty()) return ENOENT;
+  // Followed as an output's name is, under the same owner rules, to a file
+  // opened only to refer to it: nothing is opened for reading before it is
+  // known to be a regular file.
+  std::intptr_t directory = -1;
+  std::string name;
+  Target target;
+  int error = OpenParent(path, directory, name, target);
+  if (error == 0 && target.found != Found::kForeignLink) {
+    error = FollowName(directory, name, target);
+  }
+  int fd = -1;
+  if (error == 0 && target.found == Found::kRegular) {
+    // Reopened for reading through /proc, which reaches that very file
+    // whatever its name leads to meanwhile; without /proc by its name, not
+    // through a link, without blocking, and only while it is that file.
+    if (target.handle >= 0) {
+      fd = ::open(ProcName(static_cast<int>(target.handle)).c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0 && errno != ENOENT) error = errno;
+    }
+    if (fd < 0 && error == 0) {
+      fd = ::openat(static_cast<int>(directory), name.c_str(),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) error = errno;
+    }
+  }
+  CloseFile(target.handle);
+  CloseDirectory(directory);
+  if (error != 0) return error;
+  switch (target.found) {
+    case Found::kNothing:
+    case Found::kMissingLinkTarget:
+      return ENOENT;
+    case Found::kForeignLink:
+      opened.foreign = true;
+      return 0;
+    case Found::kNotRegular:
+      return 0;
+    case Found::kRegular:
+      break;
+  }
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
-    const int error = errno;
+    error = errno;
     (void)::close(fd);
     return error;
   }
+  // Opened by its name: another file put there since is no input.
+  if (!S_ISREG(info.st_mode) || IdentityOf(info) != target.identity) {
+    (void)::close(fd);
+    return 0;
+  }
   handle = fd;
-  opened.regular = S_ISREG(info.st_mode);
+  opened.regular = true;
   opened.identity = IdentityOf(info);
   opened.size = static_cast<std::uint64_t>(info.st_size);
   return 0;
@@ -511,6 +784,26 @@ int FollowName(std::intptr_t& directory, std::string& name, Target& target) {
       target.found = Found::kNotRegular;
       return 0;
     }
+#ifdef O_PATH
+    // The file itself, held from here on: what is checked and kept is that
+    // file's, and the input is opened through it.
+    const int file = ::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0) return errno;
+    struct stat opened {};
+    if (::fstat(file, &opened) != 0) {
+      const int error = errno;
+      (void)::close(file);
+      return error;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+      // Something else has the name now: looked at again.
+      (void)::close(file);
+      if (++links > kMaxLinks) return ELOOP;
+      continue;
+    }
+    info = opened;
+    target.handle = file;
+#endif
     target.found = Found::kRegular;
     target.identity = IdentityOf(info);
     target.foreign = Foreign(at, info);
@@ -540,9 +833,7 @@ int CreateNew(std::intptr_t directory, const std::string& name, const Target& ta
   handle = fd;
   // A replaced file's owner and mode; a new file has 0666 less the umask
   // from its creation.
-  if (target.found == Found::kRegular) {
-    return KeepOwnership(fd, target.owner, target.group, static_cast<mode_t>(target.mode));
-  }
+  if (target.found == Found::kRegular) return KeepReplaced(fd, at, name, target);
   return 0;
 }
 
@@ -567,10 +858,10 @@ int NameUnnamed(std::intptr_t directory, const std::string& name, std::intptr_t&
   return error;
 }
 
-int KeepTarget(std::intptr_t handle, const Target& target) {
+int KeepTarget(std::intptr_t handle, std::intptr_t directory, const std::string& name,
+               const Target& target) {
   if (target.found != Found::kRegular) return 0;
-  return KeepOwnership(static_cast<int>(handle), target.owner, target.group,
-                       static_cast<mode_t>(target.mode));
+  return KeepReplaced(static_cast<int>(handle), static_cast<int>(directory), name, target);
 }
 
 int CopyNew(std::intptr_t from, std::intptr_t to) {
@@ -620,47 +911,41 @@ int PutInPlace(std::intptr_t directory, const std::string& name, bool replacing,
       }
     }
   }
-  int error = 0;
-  // An unnamed file gets its temporary name now that it is complete.
-  for (int attempt = 0; temporary.empty() && attempt <= 100; ++attempt) {
-    std::string candidate = TemporaryName(name);
+  int error = ShowLateWriteError(fd);
+  bool copy = false;
+  if (error == 0) {
+    // The unnamed file gets its temporary name and is renamed over the
+    // target in one stretch, with the interrupting signals held and
+    // everything the two calls need made before: a SIGKILL, which nothing
+    // holds off, can leave the temporary name only while the link is made
+    // and until the rename begins.
     const SignalsBlocked blocked;
-    error = LinkUnnamed(fd, at, candidate);
-    if (error == 0) {
-      temporary = std::move(candidate);
-      RecordTemporary(at, temporary);
-    } else if (error != EEXIST) {
-      error = CopyToNamed(fd, at, name, temporary);
-      break;
+    if (temporary.empty()) {
+      const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
+      error = EEXIST;
+      for (int attempt = 0; error == EEXIST && attempt <= 100; ++attempt) {
+        const std::string candidate = TemporaryName(name);
+        Placing placing{fd, at, candidate.c_str(), name.c_str(), viaProc.c_str()};
+        Place(placing);
+        error = placing.linkError == 0 ? placing.renameError : placing.linkError;
+        copy = placing.linkError != 0 && placing.linkError != EEXIST;
+      }
+    } else {
+      error = RenameOver(at, temporary, name);
     }
   }
-  if (error == 0 && temporary.empty()) error = EEXIST;
-  // A write error that shows only when the file is closed (a full disk on a
-  // network file system) keeps the target as it was.
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    RemoveTemporary(at, temporary);
-    return error;
+  if (copy) {
+    // No link for this file here: a named copy of it instead.
+    error = CopyToNamed(fd, at, name, temporary);
+    if (error == 0) error = ShowLateWriteError(fd);
+    if (error == 0) {
+      const SignalsBlocked blocked;
+      error = RenameOver(at, temporary, name);
+    }
   }
-  // The replaced file stays open across the rename, so that freeing it (its
-  // blocks, its inode) happens at the close below, not within the rename
-  // while the directory is locked against every other run writing there.
-#ifdef O_PATH
-  const int replaced = ::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-#else
-  const int replaced = -1;
-#endif
-  const SignalsBlocked blocked;
-  if (::renameat(at, temporary.c_str(), at, name.c_str()) == 0) {
-    temporary.clear();
-    ForgetTemporary();
-  } else {
-    error = errno;
-    (void)::unlinkat(at, temporary.c_str(), 0);
-    temporary.clear();
-    ForgetTemporary();
-  }
-  if (replaced >= 0) (void)::close(replaced);
+  // Any write error has shown above.
+  (void)::close(fd);
+  RemoveTemporary(at, temporary);
   return error;
 }
 

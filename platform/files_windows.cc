@@ -256,6 +256,8 @@ void WriteStandard(DWORD which, std::string_view text) {
 namespace steps {
 
 const int kBadHandle = ERROR_INVALID_HANDLE;
+const int kInvalidName = ERROR_INVALID_NAME;
+const int kAccessDenied = ERROR_ACCESS_DENIED;
 
 std::string ErrorText(int error) { return detail::WindowsErrorText(static_cast<DWORD>(error)); }
 
@@ -349,7 +351,9 @@ int CreateUnnamed(std::intptr_t, std::intptr_t&) { return ERROR_NOT_SUPPORTED; }
 
 int NameUnnamed(std::intptr_t, const std::string&, std::intptr_t&) { return ERROR_NOT_SUPPORTED; }
 
-int KeepTarget(std::intptr_t, const Target&) { return ERROR_NOT_SUPPORTED; }
+int KeepTarget(std::intptr_t, std::intptr_t, const std::string&, const Target&) {
+  return ERROR_NOT_SUPPORTED;
+}
 
 int CopyNew(std::intptr_t, std::intptr_t) { return ERROR_NOT_SUPPORTED; }
 

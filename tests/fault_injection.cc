@@ -28,9 +28,12 @@ bool Hit(Fault fault) {
   return true;
 }
 
-// An interrupt right after the Nth file system call of any kind.
+// An interrupt right after the Nth file system call of any kind, sent to
+// the process converting also from a helper it started.
 void AfterCall() {
-  if (Hit(Fault::kInterrupt)) (void)::raise(SIGINT);
+  if (Hit(Fault::kInterrupt)) {
+    (void)(gInjection.process != 0 ? ::kill(gInjection.process, SIGINT) : ::raise(SIGINT));
+  }
 }
 
 void* Allocate(std::size_t size) {

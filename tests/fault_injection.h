@@ -15,6 +15,7 @@ struct Injection {
   bool fired = false;
   bool unnamedRefused = false;  // open with O_TMPFILE fails, as on FUSE
   bool linkRefused = false;     // linkat fails, as without /proc or AT_EMPTY_PATH
+  int process = 0;              // the process converting, where the interrupt goes
 };
 extern Injection gInjection;
 

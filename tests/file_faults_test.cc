@@ -71,6 +71,7 @@ Outcome Convert(const TempDir& dir, const Injection& injection) {
     platform::PrepareProcess();
     const char* const argv[] = {"candorix", "lamp.ldt", nullptr};
     gInjection = injection;
+    gInjection.process = ::getpid();
     const int status = RunCandorix(2, argv);
     const bool fired = gInjection.fired;
     gInjection.fault = Fault::kNone;

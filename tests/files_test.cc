@@ -12,13 +12,17 @@
 #include <grp.h>
 #include <pwd.h>
 
+#include <sys/xattr.h>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +90,9 @@ TEST(InputFile, OpensRegularFilesOnlyWithoutBlocking) {
   fs::create_directory(dir / "folder");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   MakeSocket(dir / "socket");
+  fs::create_symlink("fifo", dir / "fifo-link");
+  fs::create_symlink("/dev/zero", dir / "device-link");
+  fs::create_symlink("none", dir / "dangling");
   struct Case {
     std::string path;
     bool opens;
@@ -98,8 +105,15 @@ TEST(InputFile, OpensRegularFilesOnlyWithoutBlocking) {
       {dir / "lamp.ldt/x", false, "Not a directory"},
       {dir / "folder", false, "not a regular file"},
       {dir / "fifo", false, "not a regular file"},  // no writer: an open that waited would hang
-      {dir / "socket", false, "No such device or address"},
+      {dir / "socket", false, "not a regular file"},
       {"/dev/null", false, "not a regular file"},
+      {dir / "fifo-link", false, "not a regular file"},  // never opened, so no wait
+      {dir / "device-link", false, "not a regular file"},
+      {dir / "dangling", false, "No such file or directory"},
+      {dir / "folder/", false, "not a regular file"},
+      {"", false, "No such file or directory"},
+      // The system would open lamp.ldt.
+      {dir / "lamp.ldt" + std::string("\0.txt", 5), false, "a NUL byte in the path"},
   };
   for (const Case& c : cases) {
     InputFile input;
@@ -615,10 +629,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // The users and the group of the owner rules, made when missing (useradd
-// and groupadd, as root): the running user, another user, and a group the
-// running user belongs to. Returns false when they can't be had.
+// and groupadd, as root): the running user, another user, a group the
+// running user belongs to and another member of that group. Returns false
+// when they can't be had. They are system users without a home or a shell,
+// kept for the next run: removing them would pull them from under the
+// suite's other copy running at the same time.
 struct TestUsers {
-  uid_t runner = 0, other = 0;
+  uid_t runner = 0, other = 0, member = 0;
   gid_t runnerGroup = 0, otherGroup = 0, shared = 0;
 };
 
@@ -640,7 +657,11 @@ bool MakeUsers(TestUsers& users) {
       users.other = other->pw_uid;
       users.otherGroup = other->pw_gid;
     }
-    if (shared != nullptr && runner != nullptr && other != nullptr) return true;
+    const passwd* member = ::getpwnam("candorix-member");
+    if (member != nullptr) users.member = member->pw_uid;
+    if (shared != nullptr && runner != nullptr && other != nullptr && member != nullptr) {
+      return true;
+    }
     if (shared == nullptr) (void)Shell("groupadd --system candorix-shared 2>/dev/null");
     if (runner == nullptr) {
       (void)Shell(
@@ -651,6 +672,11 @@ bool MakeUsers(TestUsers& users) {
       (void)Shell(
           "useradd --system --user-group --no-create-home --shell /usr/sbin/nologin "
           "candorix-other 2>/dev/null");
+    }
+    if (member == nullptr) {
+      (void)Shell(
+          "useradd --system --user-group --no-create-home --shell /usr/sbin/nologin "
+          "--groups candorix-shared candorix-member 2>/dev/null");
     }
     ::usleep(100000);
   }
@@ -781,7 +807,7 @@ TEST(OwnerRules, SharedDirectoriesAsTheKernelProtectsThem) {
 
 // A user who can't give a replaced file away still keeps its group where
 // they belong to it, as writing in place would; where they don't, the
-// group's permissions are no more than everyone's.
+// group's permissions are no more than everyone's nor than the old group's.
 TEST(OwnerRules, AReplacedFileKeepsItsGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and to own files as them";
   TestUsers users;
@@ -795,7 +821,9 @@ TEST(OwnerRules, AReplacedFileKeepsItsGroup) {
   };
   const Case cases[] = {
       {"a group of the user", users.shared, 0664, users.shared, 0664},
-      {"a group the user is not in", 0, 0646, users.runnerGroup, 0666},
+      // Members of both groups had only the group's r: they get no more.
+      {"a group the user is not in", 0, 0646, users.runnerGroup, 0646},
+      {"a group the user is not in, more for the group", 0, 0666, users.runnerGroup, 0666},
       {"a group the user is not in, no access for others", 0, 0660, users.runnerGroup, 0600},
   };
   for (const Case& c : cases) {
@@ -821,6 +849,225 @@ TEST(OwnerRules, AReplacedFileKeepsItsGroup) {
     EXPECT_EQ(info.st_uid, users.runner) << c.what;
     EXPECT_EQ(info.st_gid, c.keptGroup) << c.what;
     EXPECT_EQ(info.st_mode & 07777, c.keptMode) << c.what;
+  }
+}
+
+// The input is walked as an output is, under the same owner rules: in a
+// sticky directory everyone may write, a link of neither the user nor the
+// directory's owner, as the input's name or on the way to it, is refused
+// before anything is opened. Here such a link leads to a file only root may
+// read, which root would otherwise convert into a file everyone may read.
+TEST(OwnerRules, InputPathsAsOutputs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and to own files as them";
+  TestUsers users;
+  ASSERT_TRUE(MakeUsers(users)) << "useradd or groupadd failed";
+  const std::string kForeign = "a link or file of another user in a shared directory";
+  struct Case {
+    const char* what;
+    bool byRunner;  // else root converts
+    bool onTheWay;  // "dir/in.ldt" through the link "dir" to the directory, else the link "in.ldt"
+    uid_t linkOwner;
+    uid_t directoryOwner;
+    mode_t directoryMode;
+    bool read;
+  };
+  const Case cases[] = {
+      {"root, another user's link", false, false, users.other, 0, 01777, false},
+      {"root, another user's link on the way", false, true, users.other, 0, 01777, false},
+      {"a user, another user's link", true, false, users.other, 0, 01777, false},
+      {"root, its own link", false, false, 0, 0, 01777, true},
+      {"root, its own link on the way", false, true, 0, 0, 01777, true},
+      {"a user, the directory owner's link", true, false, users.other, users.other, 01777, true},
+      {"root, another user's link, not sticky", false, false, users.other, 0, 0777, true},
+      {"root, another user's link, sticky, not for everyone", false, false, users.other, 0, 01775,
+       true},
+  };
+  for (const Case& c : cases) {
+    TempDir top;
+    ASSERT_EQ(::chmod(top.path().c_str(), 0755), 0);
+    const std::string shared = top / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(
+        ::chown(shared.c_str(), c.directoryOwner, c.directoryOwner == 0 ? 0 : users.otherGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.directoryMode), 0);
+    fs::create_directory(top / "private");
+    const std::string secret = top / "private/in.ldt";
+    WriteFile(secret, JoinLines(LdtLines(LdtFixture{})));
+    // Only root may read it, unless the runner converts: then it is theirs.
+    ASSERT_EQ(::chown(secret.c_str(), c.byRunner ? users.runner : 0, 0), 0);
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    const std::string link = c.onTheWay ? shared + "/dir" : shared + "/in.ldt";
+    fs::create_symlink(c.onTheWay ? "../private" : "../private/in.ldt", link);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner == 0 ? 0 : users.otherGroup), 0);
+    const std::string input = c.onTheWay ? "shared/dir/in.ldt" : "shared/in.ldt";
+    ChildLimits limits;
+    if (c.byRunner) {
+      limits.startedBy = {"/usr/bin/setpriv", "--reuid=candorix-runner", "--regid=candorix-runner",
+                          "--init-groups"};
+    }
+    const RunResult run = RunCandorixLimited({input}, top.path(), limits).run;
+    const std::string output = c.onTheWay ? top / "private/in.ies" : shared + "/in.ies";
+    if (c.read) {
+      EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+      EXPECT_TRUE(fs::exists(output)) << c.what;
+    } else {
+      EXPECT_EQ(run.out, "Could not read file " + input + "\n") << c.what;
+      EXPECT_EQ(run.err, "candorix: " + input + ": " + kForeign + "\n") << c.what;
+      EXPECT_EQ(run.status, 1) << c.what;
+      EXPECT_FALSE(fs::exists(shared + "/in.ies")) << c.what;
+      EXPECT_FALSE(fs::exists(top / "private/in.ies")) << c.what;
+    }
+    // The library's ReadEulumdat(path) alike, as root.
+    if (!c.byRunner) {
+      LuminaireData record;
+      const ReadResult result = record.ReadEulumdat(top / input);
+      EXPECT_EQ(static_cast<bool>(result), c.read) << c.what;
+      if (!c.read) {
+        EXPECT_EQ(result.error, ReadError::kSystem) << c.what;
+        EXPECT_EQ(result.systemError, EACCES) << c.what;
+        EXPECT_EQ(result.reason, kForeign) << c.what;
+      }
+    }
+  }
+}
+
+// The POSIX ACL `entries` (tag, permissions, id) as Linux stores it in
+// system.posix_acl_access.
+std::string Acl(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+  std::string bytes;
+  const auto put = [&](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);
+  for (const auto& [tag, permissions, id] : entries) {
+    put(tag, 2);
+    put(permissions, 2);
+    put(id, 4);
+  }
+  return bytes;
+}
+constexpr std::uint32_t kUserOwner = 0x01, kUser = 0x02, kGroupOwner = 0x04, kMask = 0x10,
+                        kOther = 0x20, kNoId = 0xFFFFFFFF;
+
+// The value of the attribute `name` of `path`, or "(none)".
+std::string Attribute(const std::string& path, const char* name) {
+  std::string value(4096, '\0');
+  const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+  if (size < 0) return "(none)";
+  value.resize(static_cast<std::size_t>(size));
+  return value;
+}
+
+// Whether the user `name` may read `path`.
+bool MayRead(const std::string& name, const std::string& path) {
+  return Shell("/usr/bin/setpriv --reuid=" + name + " --regid=" + name +
+               " --init-groups /bin/cat " + path + " >/dev/null 2>&1");
+}
+
+// What a replaced output keeps, as `> name` in a shell keeps it: owner,
+// group, permission bits without setuid, setgid and sticky, the POSIX ACL
+// (which keeps the group the ACL shut out from reading the new file) and
+// the other extended attributes, whoever converts.
+TEST(OwnerRules, WhatAReplacementKeeps) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and to own files as them";
+  TestUsers users;
+  ASSERT_TRUE(MakeUsers(users)) << "useradd or groupadd failed";
+  {
+    TempDir probe;
+    WriteFile(probe / "f", "");
+    const std::string acl =
+        Acl({{kUserOwner, 6, kNoId}, {kGroupOwner, 4, kNoId}, {kOther, 4, kNoId}});
+    if (::setxattr((probe / "f").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) !=
+            0 ||
+        ::setxattr((probe / "f").c_str(), "user.test", "x", 1, 0) != 0) {
+      GTEST_SKIP() << "no POSIX ACLs or user attributes on " << probe.path() << ": "
+                   << std::strerror(errno);
+    }
+  }
+  // user::rw- user:other:rw- group::--- mask::rw- other::---: mode 0660, and
+  // the owning group kept out by its entry.
+  const std::string shutOut = Acl({{kUserOwner, 6, kNoId},
+                                   {kUser, 6, users.other},
+                                   {kGroupOwner, 0, kNoId},
+                                   {kMask, 6, kNoId},
+                                   {kOther, 0, kNoId}});
+  // The same for a file of root's group that the runner may write, and as
+  // the runner's new file keeps it: its group:: no more than other::.
+  const auto forRunner = [&](std::uint32_t group) {
+    return Acl({{kUserOwner, 6, kNoId},
+                {kUser, 6, users.runner},
+                {kUser, 6, users.other},
+                {kGroupOwner, group, kNoId},
+                {kMask, 6, kNoId},
+                {kOther, 0, kNoId}});
+  };
+  struct Case {
+    const char* what;
+    bool byRunner;  // else root converts
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    std::string acl;    // empty for none
+    std::string xattr;  // user.note, empty for none
+    uid_t keptOwner;
+    gid_t keptGroup;
+    mode_t keptMode;
+    std::string keptAcl;  // "(none)" for none
+    bool memberReads;     // whether candorix-member, of candorix-shared, may read the output
+    bool otherReads;      // and candorix-other
+  };
+  const Case cases[] = {
+      {"mode", false, 0, 0, 0604, "", "", 0, 0, 0604, "(none)", true, true},
+      {"setuid, setgid and sticky never", false, 0, 0, 07755, "", "", 0, 0, 0755, "(none)", true,
+       true},
+      {"another user's owner and group", false, users.other, users.shared, 0640, "", "",
+       users.other, users.shared, 0640, "(none)", true, true},
+      {"an ACL, root converting", false, users.runner, users.shared, 0660, shutOut, "",
+       users.runner, users.shared, 0660, shutOut, false, true},
+      {"an ACL, its owner converting", true, users.runner, users.shared, 0660, shutOut, "",
+       users.runner, users.shared, 0660, shutOut, false, true},
+      {"an ACL of a group the runner is not in", true, 0, 0, 0640, forRunner(4), "", users.runner,
+       users.runnerGroup, 0660, forRunner(0), false, true},
+      {"an attribute, root converting", false, users.runner, users.shared, 0664, "", "a note",
+       users.runner, users.shared, 0664, "(none)", true, true},
+      {"an attribute, its owner converting", true, users.runner, users.shared, 0664, "", "a note",
+       users.runner, users.shared, 0664, "(none)", true, true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(dir.path().c_str(), users.runner, users.runnerGroup), 0);
+    WriteFile(dir / "lamp.ldt", JoinLines(LdtLines(LdtFixture{})));
+    const std::string output = dir / "lamp.ies";
+    WriteFile(output, "what was there\n");
+    ASSERT_EQ(::chown(output.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(output.c_str(), c.mode), 0) << c.what;
+    if (!c.acl.empty()) {
+      ASSERT_EQ(
+          ::setxattr(output.c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0), 0)
+          << c.what;
+    }
+    if (!c.xattr.empty()) {
+      ASSERT_EQ(::setxattr(output.c_str(), "user.note", c.xattr.data(), c.xattr.size(), 0), 0);
+    }
+    ChildLimits limits;
+    if (c.byRunner) {
+      limits.startedBy = {"/usr/bin/setpriv", "--reuid=candorix-runner", "--regid=candorix-runner",
+                          "--init-groups"};
+    }
+    const RunResult run = RunCandorixLimited({"lamp.ldt"}, dir.path(), limits).run;
+    EXPECT_EQ(run.out, "IESNA file lamp.ies written\n") << c.what << ": " << run.err;
+    EXPECT_TRUE(ReadFile(output).starts_with("IESNA:LM-63-1995")) << c.what;
+    struct stat info {};
+    ASSERT_EQ(::stat(output.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.keptOwner) << c.what;
+    EXPECT_EQ(info.st_gid, c.keptGroup) << c.what;
+    EXPECT_EQ(info.st_mode & 07777, c.keptMode) << c.what;
+    EXPECT_EQ(Attribute(output, "system.posix_acl_access"), c.keptAcl) << c.what;
+    EXPECT_EQ(Attribute(output, "user.note"), c.xattr.empty() ? "(none)" : c.xattr) << c.what;
+    EXPECT_EQ(MayRead("candorix-member", output), c.memberReads) << c.what;
+    EXPECT_EQ(MayRead("candorix-other", output), c.otherReads) << c.what;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lamp.ies", "lamp.ldt"})) << c.what;
   }
 }
 
@@ -853,7 +1100,8 @@ TEST(OwnerRules, WriteIesKeepsThemToo) {
 }
 
 // A link on the way to the output, in a shared directory, is held to the
-// same rules as the output name itself.
+// same rules as the output name itself: by the program, whose input lies
+// on that way and is refused first, and by WriteIes.
 TEST(OwnerRules, LinksOnTheWayToTheOutput) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the users and to own files as them";
   TestUsers users;
@@ -867,6 +1115,7 @@ TEST(OwnerRules, LinksOnTheWayToTheOutput) {
       {"another user's link", users.other, false},
       {"root's own link", 0, true},
   };
+  const std::string kForeign = "a link or file of another user in a shared directory";
   for (const Case& c : cases) {
     TempDir top;
     const std::string shared = top / "shared";
@@ -879,16 +1128,18 @@ TEST(OwnerRules, LinksOnTheWayToTheOutput) {
         ::lchown((shared + "/sub").c_str(), c.linkOwner, c.linkOwner == 0 ? 0 : users.otherGroup),
         0);
     const RunResult run = RunCandorixBinary({"shared/sub/lamp.ldt"}, top.path());
+    LuminaireData record;
+    ASSERT_TRUE(record.ParseEulumdat(JoinLines(LdtLines(LdtFixture{}))));
+    const bool wrote = record.WriteIes(shared + "/sub/other.ies", "lamp.ldt", 0);
     if (c.written) {
       EXPECT_EQ(run.out, "IESNA file shared/sub/lamp.ies written\n") << c.what;
       EXPECT_TRUE(fs::exists(top / "real/lamp.ies")) << c.what;
+      EXPECT_TRUE(wrote) << c.what;
     } else {
-      EXPECT_EQ(run.out, "Could not write IESNA file shared/sub/lamp.ies\n") << c.what;
-      EXPECT_EQ(run.err,
-                "candorix: shared/sub/lamp.ies: a link or file of another user in a shared "
-                "directory\n")
-          << c.what;
-      EXPECT_FALSE(fs::exists(top / "real/lamp.ies")) << c.what;
+      EXPECT_EQ(run.out, "Could not read file shared/sub/lamp.ldt\n") << c.what;
+      EXPECT_EQ(run.err, "candorix: shared/sub/lamp.ldt: " + kForeign + "\n") << c.what;
+      EXPECT_FALSE(wrote) << c.what;
+      EXPECT_EQ(fs::directory_iterator(top / "real")->path().filename(), "lamp.ldt") << c.what;
     }
   }
 }

@@ -360,7 +360,7 @@ const HostileCase kCases[] = {
      [](const TempDir& dir) { MakeSocket(dir / "lamp.ldt"); },
      "lamp.ldt",
      kRefused,
-     Why("lamp.ldt", "No such device or address"),
+     Why("lamp.ldt", "not a regular file"),
      1,
      {"lamp.ldt"}},
     {"LinkToRegularFile",

@@ -397,6 +397,52 @@ TEST(WriteIes, ReplacesAnExistingFile) {
   EXPECT_EQ(ReadFile(path), Written(Read(LdtFixture{})));
 }
 
+// WriteIes keeps the command line's promises about paths: it never writes
+// over the input it quotes, by any name, and a path holding a NUL byte,
+// which the system would cut short there and so take for another file, is
+// refused, leaving every file as it was.
+TEST(WriteIes, PathsRefusedAsTheCommandLineRefusesThem) {
+  const std::string input = JoinLines(LdtLines(LdtFixture{}));
+  const LuminaireData record = Read(LdtFixture{});
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string output;  // relative to the directory
+    std::string source;
+    bool written;
+  };
+  const Case cases[] = {
+      {"the input", "in.ldt", "in.ldt", false},
+      {"the input by another spelling", "sub/../in.ldt", "./in.ldt", false},
+      {"a NUL in the output path", "a.ies\0.txt"s, "in.ldt", false},
+      {"a NUL before a directory", "sub\0zzz/../y.ies"s, "in.ldt", false},
+      {"a NUL in the source path", "a.ies", "in.ldt\0x"s, false},
+      {"a source that is no file", "a.ies", "elsewhere.ldt", true},
+      {"another name", "a.ies", "in.ldt", true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "in.ldt", input);
+    std::filesystem::create_directory(test::Utf8Path(dir / "sub"));
+    EXPECT_EQ(record.WriteIes(dir / c.output, dir / c.source, 0), c.written) << c.what;
+    EXPECT_EQ(ReadFile(dir / "in.ldt"), input) << c.what;
+    std::vector<std::string> expected = {"in.ldt", "sub"};
+    if (c.written) expected.insert(expected.begin(), "a.ies");
+    EXPECT_EQ(dir.Entries(), expected) << c.what;
+    EXPECT_TRUE(std::filesystem::is_empty(test::Utf8Path(dir / "sub"))) << c.what;
+  }
+}
+
+TEST(ReadEulumdat, APathWithANulIsRefused) {
+  TempDir dir;
+  WriteFile(dir / "in.ldt", JoinLines(LdtLines(LdtFixture{})));
+  LuminaireData record;
+  const ReadResult result = record.ReadEulumdat(dir / "in.ldt" + std::string("\0.txt", 5));
+  EXPECT_EQ(result.error, ReadError::kSystem);
+  EXPECT_EQ(result.reason, "a NUL byte in the path");
+  EXPECT_NE(result.systemError, 0);
+}
+
 // Symmetry 0 with 360 C-planes and 721 gamma angles: about 1.8 MB, more than
 // any single buffer holds.
 [[maybe_unused]] LuminaireData BigRecord() {

@@ -157,12 +157,18 @@ class CANDORIX_API LuminaireData {
    * @brief ReadEulumdat() on the regular file at `path`.
    *
    * A link to one is followed; anything else (missing, a directory, a
-   * device, a FIFO, a socket) is refused without blocking on it.
-   * @param path The file's name, as the system takes it (UTF-8 on Windows).
+   * device, a FIFO, a socket) is refused without being opened. The path is
+   * followed as the command line follows it: in a sticky directory
+   * everyone may write, a symbolic link of neither this user nor the
+   * directory's owner, as the name or on the way to it, is refused ("a
+   * link or file of another user in a shared directory", with EACCES).
+   * @param path The file's name, as the system takes it (UTF-8 on Windows);
+   *   one holding a NUL byte is refused ("a NUL byte in the path", with
+   *   EINVAL), since the system would take only the part before it.
    * @return As ParseEulumdat(); ReadError::kSystem (with
-   *   ReadResult::systemError) when the file cannot be opened or read,
-   *   ReadError::kNotRegularFile for anything but a regular file. Not in
-   *   the WebAssembly build, which has no file system.
+   *   ReadResult::systemError) when the file cannot be opened or read or
+   *   is refused so, ReadError::kNotRegularFile for anything but a regular
+   *   file. Not in the WebAssembly build, which has no file system.
    */
   ReadResult ReadEulumdat(const std::string& path) noexcept;
 
@@ -228,10 +234,15 @@ class CANDORIX_API LuminaireData {
    * target; refused, leaving everything as it was, are a link to a missing
    * file, a name that is no regular file, a file this user may not write
    * and, in a sticky directory everyone may write, a link or file of neither
-   * this user nor the directory's owner. Not in the WebAssembly build, which
-   * has no file system.
+   * this user nor the directory's owner; and the input: an `outputPath`
+   * that leads to the file `sourcePath` names, by its own name or through a
+   * link. A replaced file keeps its owner and group (as far as this user
+   * may give them), its permission bits (never setuid, setgid or sticky),
+   * its POSIX ACL and its extended attributes. Not in the WebAssembly
+   * build, which has no file system.
    * @param outputPath The file to create or replace.
-   * @param sourcePath The input's name, quoted in the `[OTHER]` line.
+   * @param sourcePath The input's name, quoted in the `[OTHER]` line. Paths
+   *   holding a NUL byte are refused.
    * @param lampSetIndex The lamp set, 0 to lampSetCount - 1.
    * @return True only when every byte reached the file and it took the name.
    */
