@@ -22,7 +22,7 @@ mkdir -p build/fuzz/artifacts
 # The targets write a file or more per input: a memory file system is faster.
 fuzz_tmp=${TMPDIR:-/tmp}
 [[ -d /dev/shm && -w /dev/shm ]] && fuzz_tmp=/dev/shm
-for target in read_fuzzer convert_fuzzer program_fuzzer; do
+for target in read_fuzzer convert_fuzzer program_fuzzer c_interface_fuzzer; do
   new_inputs=$(mktemp -d) # new inputs go here, never into the committed seeds
   echo "+ $target for ${FUZZ_SECONDS:-60} s"
   # The run's log is shown whole only when it fails; otherwise its summary.

@@ -1,7 +1,8 @@
 // Every lamp set of any readable input becomes a well-formed LM-63-1995 file.
 // The oracle checks the file's shape, not its values: the header line; CR LF
-// after every line; keyword lines of at most 80 characters that together
-// carry each keyword and its text unchanged; one TILT=NONE line; lines of
+// after every line and no other control byte but TAB; keyword lines of at
+// most 80 characters that together carry each keyword and its text, whose
+// control bytes are spaces, otherwise unchanged; one TILT=NONE line; lines of
 // numbers of at most 130 characters; and exactly the numbers that line 11
 // announces (vertical + horizontal + vertical x horizontal), then nothing;
 // no token of a line of numbers is inf or nan. The LM-63-2002 and -2019
@@ -24,18 +25,33 @@ namespace {
 constexpr std::size_t kKeywordLine = 80;
 constexpr std::size_t kNumberLine = 130;
 
-// The physical lines of `file`, each of which must end in CR LF. A CR that a
-// text brought along stays part of its line.
+bool IsControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+}
+
+// The physical lines of `file`, each of which must end in CR LF and hold no
+// other control byte but TAB, whatever the texts held.
 std::vector<std::string_view> SplitLines(std::string_view file) {
   std::vector<std::string_view> lines;
   while (!file.empty()) {
     const std::size_t lf = file.find('\n');
     Check(lf != std::string_view::npos, "the last line ends in CR LF");
     Check(lf > 0 && file[lf - 1] == '\r', "every LF follows a CR");
-    lines.push_back(file.substr(0, lf - 1));
+    const std::string_view line = file.substr(0, lf - 1);
+    for (const char c : line) Check(!IsControl(c), "a line holds no control byte but TAB");
+    lines.push_back(line);
     file.remove_prefix(lf + 1);
   }
   return lines;
+}
+
+// A text as the output shows it: each control byte but TAB a space.
+std::string Shown(std::string text) {
+  for (char& c : text) {
+    if (IsControl(c)) c = ' ';
+  }
+  return text;
 }
 
 // Consumes the physical lines that carry `logical`, starting at `at`: none
@@ -91,12 +107,12 @@ void CheckFile(const LuminaireData& record, std::int32_t index, std::string_view
   Check(!lines.empty() && lines[0] == "IESNA:LM-63-1995", "the first line is IESNA:LM-63-1995");
   const LampSet& lamps = record.lampSets[static_cast<std::size_t>(index)];
 
-  std::vector<std::string> keywords = {"[TEST]\t\t" + record.reportNumber,
-                                       "[MANUFAC]\t" + record.companyId,
-                                       "[LUMCAT]\t" + record.luminaireNumber,
-                                       "[LUMINAIRE]\t" + record.luminaireName,
-                                       "[LAMP]\t\t" + lamps.lampType,
-                                       "[DATE]\t\t" + record.dateUser,
+  std::vector<std::string> keywords = {"[TEST]\t\t" + Shown(record.reportNumber),
+                                       "[MANUFAC]\t" + Shown(record.companyId),
+                                       "[LUMCAT]\t" + Shown(record.luminaireNumber),
+                                       "[LUMINAIRE]\t" + Shown(record.luminaireName),
+                                       "[LAMP]\t\t" + Shown(lamps.lampType),
+                                       "[DATE]\t\t" + Shown(record.dateUser),
                                        "[OTHER]\t\tEULUMDAT file: " + std::string(source)};
   if (record.lampSetCount > 1) keywords.push_back("[OTHER]\t\tLamp set #" + Decimal(index));
   std::size_t at = 1;

@@ -60,7 +60,9 @@ void CheckRecord(const LuminaireData& record, std::string_view input) {
                                   &record.luminaireNumber, &record.fileName, &record.dateUser}) {
     CheckText(*text);
   }
-  Check(input.starts_with(record.companyId), "line 1 is the input's first text");
+  // A byte-order mark at the start is no part of it.
+  const std::string_view afterMark = input.starts_with("\xEF\xBB\xBF") ? input.substr(3) : input;
+  Check(afterMark.starts_with(record.companyId), "line 1 is the input's first text");
   for (const LampSet& lamps : record.lampSets) {
     CheckText(lamps.lampType);
     Check(!lamps.lampType.starts_with(' ') && !lamps.lampType.starts_with('\t'),

@@ -35,7 +35,6 @@ constexpr char kForeign[] = "a link or file of another user in a shared director
 constexpr char kNulInPath[] = "a NUL byte in the path";
 
 }  // namespace
-}
 
 InputFile::~InputFile() {
   if (handle_ != -1) steps::CloseFile(handle_);
