@@ -5,9 +5,9 @@
 // give the documented empty answer), on the conversion and on null; the
 // answers must be what the C++ record gives, and the outputs exactly
 // FormatIes's bytes with the names OutputPath gives.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -79,15 +79,16 @@ void CheckEmpty(const candorix_conversion* conversion) {
             Text(candorix_lamp_type_utf8(conversion, 0, &size), size).empty(),
         "no lamp sets");
   for (int field = 0; field <= 3; ++field) {
-    Check(SameBits(candorix_lamp_real(conversion, 0, static_cast<candorix_lamp_field>(field)), 0.0f),
-          "no lamp values");
+    Check(
+        SameBits(candorix_lamp_real(conversion, 0, static_cast<candorix_lamp_field>(field)), 0.0f),
+        "no lamp values");
   }
 }
 
 void CheckRecord(const candorix_conversion* conversion, const LuminaireData& record) {
-  const std::string* const texts[] = {&record.companyId,       &record.reportNumber,
-                                      &record.luminaireName,   &record.luminaireNumber,
-                                      &record.fileName,        &record.dateUser};
+  const std::string* const texts[] = {&record.companyId,     &record.reportNumber,
+                                      &record.luminaireName, &record.luminaireNumber,
+                                      &record.fileName,      &record.dateUser};
   std::size_t size = 0;
   // The enum's range holds 0 to 7: 6 and 7 are no field.
   for (int field = 0; field <= 7; ++field) {
@@ -104,11 +105,10 @@ void CheckRecord(const candorix_conversion* conversion, const LuminaireData& rec
   Check(std::string_view(candorix_luminaire_name(conversion)) == record.luminaireName,
         "the luminaire name as the record holds it");
   const std::int32_t integers[] = {
-      record.typeIndicator,  record.symmetry,        record.cPlaneCount,
-      record.gammaCount,     record.luminaireLength, record.luminaireWidth,
-      record.luminaireHeight, record.areaLength,     record.areaWidth,
-      record.areaHeightC0,   record.areaHeightC90,   record.areaHeightC180,
-      record.areaHeightC270, record.lampSetCount,    record.storedPlaneCount};
+      record.typeIndicator,   record.symmetry,       record.cPlaneCount,     record.gammaCount,
+      record.luminaireLength, record.luminaireWidth, record.luminaireHeight, record.areaLength,
+      record.areaWidth,       record.areaHeightC0,   record.areaHeightC90,   record.areaHeightC180,
+      record.areaHeightC270,  record.lampSetCount,   record.storedPlaneCount};
   // The enum's range holds 0 to 15: 15 is no field.
   for (int field = 0; field <= 15; ++field) {
     const std::int32_t value =
@@ -146,10 +146,9 @@ void CheckRecord(const candorix_conversion* conversion, const LuminaireData& rec
     Check(type == (inside ? std::string_view(lamps->lampType) : std::string_view()),
           "a lamp type as the record holds it");
     Check(type.size() <= typeUtf8.size(), "the UTF-8 lamp type holds at least the bytes");
-    const float lampReals[] = {inside ? lamps->totalFlux : 0.0f,
-                               inside ? lamps->colourAppearance : 0.0f,
-                               inside ? lamps->colourRendering : 0.0f,
-                               inside ? lamps->wattage : 0.0f};
+    const float lampReals[] = {
+        inside ? lamps->totalFlux : 0.0f, inside ? lamps->colourAppearance : 0.0f,
+        inside ? lamps->colourRendering : 0.0f, inside ? lamps->wattage : 0.0f};
     for (int field = 0; field <= 3; ++field) {
       Check(SameBits(candorix_lamp_real(conversion, i, static_cast<candorix_lamp_field>(field)),
                      lampReals[field]),
