@@ -103,10 +103,12 @@ def bench_threads(typical, rounds):
         ("read, a call per file", per_call(candorix.read)),
         ("convert_many, a share per thread", shares(lambda part: candorix.convert_many(part, "typical.ldt"))),
         ("read_many, a share per thread", shares(candorix.read_many)),
-        # No Python at all, what the machine gives at the time: the core's
-        # parsing of a share per thread, the GIL released.
-        ("the core's ParseEulumdat alone", lambda pool, threads: list(pool.map(
-            lambda part: _native.time_parse(typical, len(part)), [datas[i::threads] for i in range(threads)]))),
+        # No Python objects at all, what the machine gives at the time: the
+        # conversions of convert_many without them, a share per thread, the
+        # GIL released.
+        ("convert_many's work without the Python objects", lambda pool, threads: list(pool.map(
+            lambda part: _native.time_convert(typical, len(part), candorix._OPTIONS),
+            [datas[i::threads] for i in range(threads)]))),
     ]
     # The cyclic collector off: the objects of one run must not be collected
     # in the time of another.

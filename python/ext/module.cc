@@ -264,12 +264,29 @@ py::object Checked(PyObject* object) {
 // output's text is freed once it is copied: at most one copy more than the
 // outputs themselves. Built with the C API directly: this runs under the GIL
 // for every file, so it is what threads converting many small files wait for.
-py::tuple ConvertedTuple(Converted& converted) {
+// The names of the outputs as str, the last one kept: the files of one
+// convert_many call with one path all name their outputs alike.
+class Names {
+ public:
+  py::object Of(const std::string& name) {
+    if (!last_ || name != lastName_) {
+      last_ = FsName(name);
+      lastName_ = name;
+    }
+    return last_;
+  }
+
+ private:
+  std::string lastName_;
+  py::object last_;
+};
+
+py::tuple ConvertedTuple(Converted& converted, Names& names) {
   auto& outputs = converted.outputs;
   const py::object list = Checked(PyList_New(static_cast<Py_ssize_t>(outputs.size())));
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const std::string& text = outputs[i].second;
-    const py::object name = FsName(outputs[i].first);
+    const py::object name = names.Of(outputs[i].first);
     const py::object bytes =
         Checked(PyBytes_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
     std::string().swap(outputs[i].second);
@@ -297,7 +314,8 @@ py::tuple Convert(const py::handle& data, const py::handle& source, const Output
     const ReleasedIf released(bytes.View().size() >= kReleaseFrom);
     ConvertBytes(bytes.View(), path, options, converted);
   }
-  return ConvertedTuple(converted);
+  Names names;
+  return ConvertedTuple(converted, names);
 }
 
 // The buffers of `objects`, held until the end.
@@ -326,8 +344,11 @@ py::list ConvertMany(const py::sequence& datas, const py::sequence& sources,
       ConvertBytes(all[i]->View(), paths[paths.size() == 1 ? 0 : i], options, converted[i]);
     }
   }
+  Names names;
   py::list results(converted.size());
-  for (std::size_t i = 0; i < converted.size(); ++i) results[i] = ConvertedTuple(converted[i]);
+  for (std::size_t i = 0; i < converted.size(); ++i) {
+    results[i] = ConvertedTuple(converted[i], names);
+  }
   return results;
 }
 
@@ -410,6 +431,22 @@ double TimeParse(const py::handle& data, int repeat) {
   for (int i = 0; i < repeat; ++i) {
     LuminaireData record;
     if (!record.ParseEulumdat(bytes.View())) return -1.0;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Seconds for `repeat` in-memory conversions of `data` as convert_many makes
+// them, without the Python objects: the part of its work that runs with the
+// GIL released, for the benchmark.
+double TimeConvert(const py::handle& data, int repeat, const OutputOptions& options) {
+  const Bytes bytes(data);
+  const py::gil_scoped_release released;
+  const std::string path = "lamp.ldt";
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < repeat; ++i) {
+    Converted converted;
+    ConvertBytes(bytes.View(), path, options, converted);
+    if (!converted.result) return -1.0;
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -526,4 +563,5 @@ PYBIND11_MODULE(_native, m) {
   m.def("convert_files", &ConvertFiles, py::arg("paths"), py::arg("options"));
   m.def("run_program", &RunProgram, py::arg("arguments"));
   m.def("time_parse", &TimeParse, py::arg("data"), py::arg("repeat"));
+  m.def("time_convert", &TimeConvert, py::arg("data"), py::arg("repeat"), py::arg("options"));
 }
