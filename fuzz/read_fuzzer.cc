@@ -82,7 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRecord(record, input);
   } else {
     Check(!result.reason.empty(), "a refusal says why");
-    Check(result.line >= 1, "a refusal of bytes names a line");
+    // A file of another kind is refused as a whole; every other refusal of
+    // bytes points at a line.
+    const bool otherKind = result.error == candorix::ReadError::kLm63File ||
+                           result.error == candorix::ReadError::kUtf16Text ||
+                           result.error == candorix::ReadError::kCrOnlyLineEnds ||
+                           result.error == candorix::ReadError::kXmlFile ||
+                           result.error == candorix::ReadError::kGldfFile ||
+                           result.error == candorix::ReadError::kZipArchive;
+    Check(otherKind ? result.line == 0 : result.line >= 1, "a refusal of bytes names a line");
   }
   // The same bytes as a stream, in pieces whose sizes follow from the input,
   // read to the same result and the same record.
