@@ -227,3 +227,9 @@ def test_help_gives_every_field_its_line_and_unit():
                         ("company_id", "line 1:")):
         line = next(line for line in text.splitlines() if line.lstrip(" |").startswith(name + ":"))
         assert words in line, line
+    text = pydoc.render_doc(candorix.LampSet, renderer=pydoc.plaintext)
+    for field in dataclasses.fields(candorix.LampSet):
+        assert f"{field.name}:" in text, field.name
+    for name, words in (("total_flux", "third line, lumen"), ("wattage", "sixth line, W")):
+        line = next(line for line in text.splitlines() if line.lstrip(" |").startswith(name + ":"))
+        assert words in line, line

@@ -150,7 +150,8 @@ class Conversion:
 
 @dataclasses.dataclass(frozen=True)
 class LampSet:
-    """One lamp-set entry."""
+    """One lamp-set entry: six lines of the EULUMDAT file, from line 27 for
+    the first (27 + 6k for lamp set k)."""
 
     lamp_count: int  #: negative in files that give absolute photometry
     lamp_type: str
@@ -308,6 +309,18 @@ class Luminaire:
         multiplier = float(self.intensity_factor) * float(lamps.total_flux) * 0.001
         return self.intensities.astype(np.float64) * multiplier
 
+
+_LAMP_SET_DOCS = {
+    "lamp_count": "the first line, no unit: the number of lamps (negative for absolute photometry)",
+    "lamp_type": "the second line: the lamp type, without its leading blanks",
+    "total_flux": "the third line, lumen: the total luminous flux of the lamps",
+    "colour_appearance": "the fourth line: the colour appearance (a colour temperature in K, "
+                         "as the number that begins the line)",
+    "colour_rendering": "the fifth line: the colour rendering group or index, as the number that begins the line",
+    "wattage": "the sixth line, W: the wattage including the ballast",
+}
+LampSet.__doc__ = (LampSet.__doc__ or "") + "\n\n    Fields:\n\n" + _fields_help(
+    _LAMP_SET_DOCS, [f.name for f in dataclasses.fields(LampSet)])
 
 Luminaire.__doc__ = (Luminaire.__doc__ or "") + "\n    Fields:\n\n" + _fields_help(
     _FIELD_DOCS, [f.name for f in dataclasses.fields(Luminaire)])
