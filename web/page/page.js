@@ -20,6 +20,7 @@ const symmetryNames = [
 ];
 const kOpenDetails = 3;  // the first files' details are shown unfolded
 const kWorkerMemoryLimit = 64 * 1024 * 1024;  // a worker past this is replaced
+const kLargestTable = 40_000;  // candela table cells shown on the page; more are offered as a file
 
 const $ = (id) => document.getElementById(id);
 const fileInput = $("files");
@@ -186,6 +187,7 @@ function diagrams(record, title, id) {
     const names = { luminaire: record.luminaireName, file: title };
     for (const [figure, svg, caption, kind] of figures) {
       const name = `${baseName(title).replace(/\.[^.]*$/, "")}-${kind}`;
+      svg.setAttribute("aria-details", `${id}-candela`);  // the values it draws, as text
       const values = node("a", { href: `#${id}-candela` }, "candela table");
       values.addEventListener("click", (event) => {
         event.preventDefault();
@@ -317,10 +319,20 @@ function resultItem(item, index) {
 // has no output: the diagrams' values as text, to read or to copy into a
 // spreadsheet as tab-separated text.
 function candelaSection(record, output, id) {
+  const values = () => (output ? output.blob.text().then(candelaTable) : Promise.resolve(null))
+    .then((found) => found ?? recordTable(record));
+  const cells = (record.cPlaneCount + 1) * record.gammaCount;
   const section = lazyDetails("candela", "Candela table (cd/klm)", () => {
+    if (cells > kLargestTable) {
+      // Too many cells for a page to lay out well: the table goes to a file instead.
+      const name = `${baseName(output?.path ?? "lamp").replace(/\.[^.]*$/, "")}-candela.tsv`;
+      return node("p", { class: "candela-box" }, `${record.storedPlaneCount} C-planes by ${record.gammaCount} ` +
+        "gamma angles are more than this page shows as a table. ", button("Download as TSV", async () => {
+        download(new Blob([tableText(await values())], { type: "text/tab-separated-values" }), name);
+      }, `Download as TSV: the candela table as tab-separated text, ${name}`));
+    }
     const box = node("div", { class: "candela-box" }, node("p", { class: "note" }, "Reading the values…"));
-    (output ? output.blob.text().then(candelaTable) : Promise.resolve(null)).then((found) => {
-      const values = found ?? recordTable(record);
+    values().then((values) => {
       const copied = node("span", { class: "note", role: "status" });
       const copy = button("Copy as TSV", async () => {
         copied.textContent = await copyText(tableText(values)) ? "Copied." : "The browser did not allow copying.";

@@ -17,7 +17,7 @@ import { unzipSync, zipSync } from "fflate";
 import puppeteer from "puppeteer-core";
 import { defaultPairs, maximum, planePairs, spread } from "../page/photometry.js";
 import {
-  artifactDir, examplesDir, firstDifference, loadModule, ownFixtureDir, runNative, temporaryDirectory,
+  artifactDir, examplesDir, firstDifference, fixtureDir, loadModule, ownFixtureDir, runNative, temporaryDirectory,
 } from "./support.mjs";
 
 const pagePath = process.env.CANDORIX_PAGE;
@@ -341,10 +341,27 @@ describe(`the page in ${browserName}`, () => {
     await page.waitForFunction(() => typeof window.copied === "string");
     assert.equal(await page.evaluate(() => window.copied), [["C \\ gamma", ...gammas],
       ...rows.map((row, r) => [planes[r], ...row])].map((cells) => cells.join("\t")).join("\r\n") + "\r\n");
-    // The diagrams' captions lead to it: the focus goes to its heading.
+    // The diagrams refer to it for their values, and their captions lead to it: the focus goes to its heading.
+    assert.deepEqual(await page.$$eval("#file-1 svg.diagram", (svgs) => svgs.map((svg) => svg.getAttribute("aria-details"))),
+      ["file-1-candela", "file-1-candela"]);
     await page.click("#file-1 figcaption a");
     assert.equal(await page.evaluate(() => document.activeElement.matches("#file-1-candela > summary") &&
       document.getElementById("file-1-candela").open), true);
+  });
+
+  test("a candela table too large to show is offered as a TSV file", async () => {
+    await clear();
+    await pick([path.join(fixtureDir, "big.ldt")], 1);
+    await page.click("#file-0 details.candela > summary");
+    const tsvButton = '#file-0 details.candela button[aria-label^="Download as TSV"]';
+    await page.waitForSelector(tsvButton);
+    await page.click(tsvButton);
+    const tsv = Buffer.from(await downloaded("big-candela.tsv")).toString("latin1").split("\r\n");
+    const { record } = candorix.convert(readFileSync(path.join(fixtureDir, "big.ldt")), "big.ldt");
+    assert.equal(await page.$$eval("#file-0 .candela-table", (tables) => tables.length), 0);
+    // A row per plane the output lists (without symmetry, 360 closes the circle), a column per gamma angle.
+    assert.deepEqual([tsv.length, tsv[0].split("\t").length, tsv.at(-2).split("\t")[0]],
+      [record.cPlaneCount + 3, record.gammaCount + 1, "360.0"]);
   });
 
   test("the cartesian legend is above the plot, clear of every curve", async () => {
