@@ -249,3 +249,13 @@ def test_convert_files_refuses_one_path(tmp_path, monkeypatch, one_path):
                                         r"convert_file\(path\) or convert_files\(\[path\]\)"):
         candorix.convert_files(one_path)
     assert sorted(p.name for p in tmp_path.iterdir()) == ["lamp.ldt"]
+
+
+@pytest.mark.skipif(not os.path.exists("/dev/full"), reason="no /dev/full")
+@pytest.mark.parametrize("request_", ["--help", "--version"])
+def test_module_help_that_standard_output_cannot_take_fails(program, tmp_path, request_):
+    for command in ([str(program)], [sys.executable, "-m", "candorix"]):
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run([*command, request_], cwd=tmp_path, stdout=full, stderr=subprocess.PIPE,
+                                  timeout=30)
+        assert (done.returncode, done.stderr) == (1, b"candorix: standard output: No space left on device\n")
