@@ -349,7 +349,8 @@ def convert_many(datas: Sequence[Buffer], path: Union[StrPath, Sequence[StrPath]
     """:func:`convert` on each buffer of ``datas``, with the GIL released once
     for them all: threads that each take a share of many small files convert
     in parallel. ``path`` is one path for every buffer, or a sequence of one
-    path per buffer."""
+    path per buffer. Every output of the list is held in memory until the
+    call returns, so a list of many large files is better given in shares."""
     if isinstance(datas, (bytes, bytearray, memoryview)):
         raise TypeError("convert_many takes a sequence of buffers, not one buffer: "
                         "convert(data) or convert_many([data])")
