@@ -2,7 +2,7 @@
 // nadir at the bottom, each half labelled with its plane) and cartesian
 // (intensity against the gamma angle), in cd/klm; and each one as a
 // standalone SVG or PNG file to download.
-import { planeIntensities } from "./photometry.js";
+import { float32Text, planeIntensities } from "./photometry.js";
 
 const svgNs = "http://www.w3.org/2000/svg";
 
@@ -89,9 +89,9 @@ export function polarDiagram(record, pairs, title) {
   shown.forEach((curve, i) => {
     const y = 16 + i * 16;
     svg.append(element("text", { x: 8, y, class: `half ${curve.className}`, "data-half": "left" },
-      `◀ C${format(curve.pair.left)}`));
+      `◀ C${float32Text(curve.pair.left)}`));
     svg.append(element("text", { x: size - 8, y, class: `half end ${curve.className}`, "data-half": "right" },
-      `C${format(curve.pair.right)} ▶`));
+      `C${float32Text(curve.pair.right)} ▶`));
   });
   const legend = element("g", { class: "legend" });
   shown.forEach((curve, i) => {
@@ -138,7 +138,7 @@ export function cartesianDiagram(record, pairs, title) {
     for (const [side, values, angle] of [["right", curve.right, curve.pair.right], ["left", curve.left, curve.pair.left]]) {
       const points = drawn.map((i) => [x(gammas[i]), y(values[i])]);
       svg.append(element("path", { d: path(points), class: `${curve.className} ${side}`,
-        "data-plane": `C${format(angle)}` }));
+        "data-plane": `C${float32Text(angle)}` }));
     }
   });
   const legend = element("g", { class: "legend" });
@@ -146,7 +146,7 @@ export function cartesianDiagram(record, pairs, title) {
     .forEach(([curve, side, angle], i) => {
       const lx = box.left + 40 + i * 90;
       legend.append(element("line", { x1: lx, y1: 10, x2: lx + 22, y2: 10, class: `${curve.className} ${side}` }));
-      legend.append(element("text", { x: lx + 26, y: 14 }, `C${format(angle)}`));
+      legend.append(element("text", { x: lx + 26, y: 14 }, `C${float32Text(angle)}`));
     });
   svg.append(legend);
   return svg;

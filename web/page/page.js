@@ -296,7 +296,7 @@ function resultItem(item, index) {
     ["Luminaire", record.luminaireName || "(no name)"],
     ["Symmetry", `${record.symmetry}: ${symmetryNames[record.symmetry] ?? "unknown"}`],
     ["Lamp sets", String(record.lampSetCount)],
-    ["Imax", max ? `${number(max.value)} cd/klm at C${number(max.c)}, gamma ${number(max.gamma)}°` : "none"],
+    ["Imax", max ? `${number(max.value)} cd/klm at C${float32Text(max.c)}, gamma ${float32Text(max.gamma)}°` : "none"],
   ], "facts read"));
   if (result.outputs.length === 0) {
     details.append(node("p", { class: "note" }, "The file has no lamp set: there is nothing to write."));

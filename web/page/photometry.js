@@ -66,7 +66,7 @@ function mix(from, to, weight) {
   return out;
 }
 
-const planeName = (c) => `C${Number(c.toFixed(2))}`;
+const planeName = (c) => `C${float32Text(c)}`;
 
 // A pair of opposite planes; its name is made only when asked for.
 function pair(right) {

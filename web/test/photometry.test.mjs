@@ -51,6 +51,9 @@ test("plane pairs: every C angle below 180 with its opposite, C0-C180 and C90-C2
   assert.deepEqual(pairs.map((p) => p.name), Array.from({ length: 12 }, (_, i) => `C${i * 15}-C${i * 15 + 180}`));
   assert.deepEqual(defaultPairs(pairs).map((p) => p.name), ["C0-C180", "C90-C270"]);
   assert.deepEqual(planePairs(planes(1, [0], [0])).map((p) => p.name), ["C0-C180"]);
+  // Named as the file writes its angles: 0.125, not 0.13.
+  assert.deepEqual(planePairs(planes(0, [0, 0.125, 0.1, 179.9, 180], [])).map((p) => p.name),
+    ["C0-C180", "C0.1-C180.1", "C0.125-C180.125", "C179.9-C359.9"]);
   assert.deepEqual(defaultPairs(planePairs(planes(0, [0, 120, 240], []))).map((p) => p.name),
     ["C0-C180", "C120-C300"]);
 });
