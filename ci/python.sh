@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Python package: the wheel built with Debian's build packages (no
-# download), installed into a new virtual environment, and its tests run
-# there against the release build's program; its types checked by mypy; `pip install ./python` checked
-# the same way; the benchmark run once, briefly (its figures are not checked).
+# download), setuptools driving CMake over the project's own targets with its
+# warnings as errors, installed into a new virtual environment, and its tests
+# run there against the release build's program; its types checked by mypy;
+# `pip install ./python` checked the same way; the benchmark run once,
+# briefly (its figures are not checked).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,13 +13,14 @@ source ci/lib.sh
 ensure_packages cmake g++ python3 python3-venv python3-pip python3-setuptools python3-pybind11 python3-numpy \
   python3-pytest python3-build python3-matplotlib mypy python3-pandas python3-dask python3-distributed
 python=/usr/bin/python3
-jobs=$(($(nproc) < 6 ? $(nproc) : 6))
-export CANDORIX_BUILD_JOBS=$jobs
+export CANDORIX_BUILD_JOBS=$ci_jobs
+export CMAKE_ARGS="-DCANDORIX_WERROR=ON"
 
-# The program the tests compare with.
+# The program the tests compare with, and the core's record as it dumps it.
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$jobs" --target candorix_cli
+cmake --build --preset release -j"$ci_jobs" --target candorix_cli record_dump
 export CANDORIX_PROGRAM=$PWD/build/release/app/candorix
+export CANDORIX_RECORD_DUMP=$PWD/build/release/tests/record_dump
 
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT

@@ -1,20 +1,21 @@
-"""Builds candorix._native from the repository's own sources: the core
-(src/), the command line's driver and file layer (app/, platform/) and the
-module (ext/).
-The version is the one of project() in the repository's CMakeLists.txt."""
-import glob
+"""Builds candorix._native with CMake from the repository's own targets
+(python/CMakeLists.txt): the module, the core (src/), the platform layer
+(platform/) and the command line's driver (driver/), with the project's
+warnings and its generated version.h. CMAKE_ARGS adds arguments to the
+configure step (for example -DCANDORIX_WERROR=ON), CANDORIX_BUILD_JOBS sets
+the parallel jobs. The version is the one of project() in the repository's
+CMakeLists.txt."""
 import os
 import re
+import shlex
+import subprocess
+import sys
 
-from pybind11.setup_helpers import ParallelCompile, Pybind11Extension
-from setuptools import setup
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
 
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.dirname(here)
-
-
-def repository(*parts):
-    return os.path.relpath(os.path.join(root, *parts), here)
 
 
 def project_version():
@@ -29,52 +30,42 @@ def project_version():
     return found.group(1)
 
 
-# The folders compiled in: the core, the command line's driver and, where
-# the tree has one, the platform layer its file code lives in.
-FOLDERS = [f for f in ("src", "app", "platform") if os.path.isdir(os.path.join(root, f))]
+class CMakeBuild(build_ext):
+    """Configures the repository with CMake and builds the module's target
+    into the place setuptools packs it from."""
 
+    def build_extension(self, ext):
+        target = os.path.abspath(self.get_ext_fullpath(ext.name))
+        build = os.path.abspath(os.path.join(self.build_temp, "cmake"))
+        configure = [
+            os.environ.get("CMAKE", "cmake"), "-S", root, "-B", build,
+            "-DCMAKE_BUILD_TYPE=Release",
+            "-DCMAKE_POSITION_INDEPENDENT_CODE=ON",
+            "-DCANDORIX_PYTHON=ON",
+            "-DCANDORIX_PYTHON_MODULE_DIR=" + os.path.dirname(target),
+            "-DCANDORIX_PROGRAM=OFF",
+            "-DCANDORIX_TESTS=OFF",
+            "-DCANDORIX_INSTALL=OFF",
+            "-DCANDORIX_CORPUS_DIR=",
+            "-DPython_EXECUTABLE=" + sys.executable,
+        ]
+        try:
+            import pybind11
 
-def sources(folder):
-    # Every POSIX source of the folder: not the Windows files, not the
-    # fallback number conversions (the standard library has them here),
-    # not the C interface or the program's own main().
-    skipped = ("_windows.cc", "real_chars_fallback.cc", "c_api.cc", "main.cc")
-    return sorted(
-        repository(folder, os.path.basename(p))
-        for p in glob.glob(os.path.join(root, folder, "*.cc"))
-        if not p.endswith(skipped)
-    )
+            configure.append("-Dpybind11_DIR=" + pybind11.get_cmake_dir())
+        except ImportError:  # CMake finds pybind11 itself
+            pass
+        configure += shlex.split(os.environ.get("CMAKE_ARGS", ""))
+        jobs = os.environ.get("CANDORIX_BUILD_JOBS") or str(os.cpu_count() or 1)
+        subprocess.run(configure, check=True)
+        subprocess.run([os.environ.get("CMAKE", "cmake"), "--build", build, "--target", "candorix_python",
+                        "-j", jobs], check=True)
+        if not os.path.isfile(target):
+            raise RuntimeError(f"CMake built no {target}")
 
-
-def generated_include(version):
-    # include/candorix/version.h, which CMake makes from cmake/version.h.in,
-    # made here the same way for the module's own build.
-    major, minor, patch = (version.split(".") + ["0", "0"])[:3]
-    with open(os.path.join(root, "cmake", "version.h.in"), encoding="utf-8") as f:
-        text = f.read()
-    for name, value in (("MAJOR", major), ("MINOR", minor), ("PATCH", patch)):
-        text = text.replace("@PROJECT_VERSION_" + name + "@", value)
-    folder = os.path.join(here, "build", "generated")
-    os.makedirs(os.path.join(folder, "candorix"), exist_ok=True)
-    target = os.path.join(folder, "candorix", "version.h")
-    if not os.path.isfile(target) or open(target, encoding="utf-8").read() != text:
-        with open(target, "w", encoding="utf-8") as f:
-            f.write(text)
-    return os.path.relpath(folder, here)
-
-
-VERSION = project_version()
-
-ParallelCompile("CANDORIX_BUILD_JOBS", default=4).install()
 
 setup(
-    version=VERSION,
-    ext_modules=[
-        Pybind11Extension(
-            "candorix._native",
-            ["ext/module.cc"] + [s for f in FOLDERS for s in sources(f)],
-            include_dirs=[generated_include(VERSION), repository("include")] + [repository(f) for f in FOLDERS],
-            cxx_std=20,
-        )
-    ],
+    version=project_version(),
+    ext_modules=[Extension("candorix._native", sources=[])],
+    cmdclass={"build_ext": CMakeBuild},
 )

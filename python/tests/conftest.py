@@ -2,10 +2,10 @@
 published corpus, and small EULUMDAT files made to measure.
 
 The program is found through CANDORIX_PROGRAM or --candorix-program
-(default: build/release/app/candorix of this repository), the corpus through
+(default: build/release/app/candorix of this repository), the record dump
+through CANDORIX_RECORD_DUMP, the corpus through
 CANDORIX_CORPUS (default: ../shared/corpus/ldt beside the repository)."""
 import os
-import re
 import shutil
 import subprocess
 from pathlib import Path
@@ -36,27 +36,15 @@ def corpus_files():
 
 
 @pytest.fixture(scope="session")
-def record_dump(tmp_path_factory):
-    """A program that prints the core's record of each file it is given,
-    built from the repository's sources with the system's C++ compiler."""
-    out = tmp_path_factory.mktemp("dump") / "record_dump"
-    skipped = ("_windows.cc", "real_chars_fallback.cc", "c_api.cc")
-    folders = [REPOSITORY / f for f in ("src", "platform") if (REPOSITORY / f).is_dir()]
-    sources = [str(p) for f in folders for p in sorted(f.glob("*.cc")) if not p.name.endswith(skipped)]
-    # candorix/version.h, made from its template as the builds make it.
-    generated = tmp_path_factory.mktemp("generated")
-    (generated / "candorix").mkdir()
-    template = (REPOSITORY / "cmake" / "version.h.in").read_text(encoding="utf-8")
-    version = re.search(r"project\(\s*candorix\s+VERSION\s+(\d+)\.(\d+)\.(\d+)",
-                        (REPOSITORY / "CMakeLists.txt").read_text(encoding="utf-8"))
-    for name, value in zip(("MAJOR", "MINOR", "PATCH"), version.groups()):
-        template = template.replace(f"@PROJECT_VERSION_{name}@", value)
-    (generated / "candorix" / "version.h").write_text(template, encoding="utf-8")
-    compiler = os.environ.get("CXX", "c++")
-    subprocess.run([compiler, "-std=c++20", "-O1", "-I", str(generated), "-I", str(REPOSITORY / "include"),
-                    *[f"-I{f}" for f in folders], str(Path(__file__).with_name("record_dump.cc")),
-                    *sources, "-o", str(out)], check=True)
-    return out
+def record_dump():
+    """A program that prints the core's record of each file it is given: the
+    build's record_dump (CANDORIX_RECORD_DUMP, default build/release/tests/record_dump
+    of this repository), made from python/tests/record_dump.cc and the core's target."""
+    path = Path(os.environ.get("CANDORIX_RECORD_DUMP") or REPOSITORY / "build/release/tests/record_dump").resolve()
+    if not os.access(path, os.X_OK):
+        pytest.fail(f"no record_dump at {path}: build it (cmake --preset release && cmake --build "
+                    "--preset release --target record_dump) or set CANDORIX_RECORD_DUMP")
+    return path
 
 
 def run_program(program, arguments, cwd, timeout=30):
