@@ -29,36 +29,8 @@
 #include "candorix/candorix.h"
 #include "candorix/luminaire_data.h"
 #include "candorix/output_path.h"
+#include "failing_allocator.h"
 #include "test_support.h"
-
-// Every allocation of this program goes through here, so that a test can
-// make the Nth one from now fail with std::bad_alloc, and only that one.
-namespace {
-std::atomic<long> allocationsBeforeFailure{-1};  // -1: none fails
-
-void* Allocate(std::size_t size) {
-  if (allocationsBeforeFailure.load() >= 0 && allocationsBeforeFailure.fetch_sub(1) == 0) {
-    throw std::bad_alloc();
-  }
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace candorix::test {
 namespace {
@@ -66,11 +38,9 @@ namespace {
 // Runs `call` with allocation `n` from now failing; returns whether it did.
 template <typename Call>
 bool WithAllocationFailing(long n, Call call) {
-  allocationsBeforeFailure = n;
+  const NthAllocationFails failing(n);
   call();
-  const bool failed = allocationsBeforeFailure.load() < 0;
-  allocationsBeforeFailure = -1;
-  return failed;
+  return failing.Fired();
 }
 
 using Handle = std::unique_ptr<candorix_conversion, decltype(&candorix_free)>;

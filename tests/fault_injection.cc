@@ -1,5 +1,5 @@
-// The wrappers and the allocator behind fault_injection.h. Standard input,
-// output and error are the test's own: no faults there.
+// The wrappers and the allocation rule behind fault_injection.h. Standard
+// input, output and error are the test's own: no faults there.
 #include "fault_injection.h"
 
 #include <fcntl.h>
@@ -36,27 +36,12 @@ void AfterCall() {
   }
 }
 
-void* Allocate(std::size_t size) {
-  if (Hit(Fault::kAllocation)) return nullptr;
-  return std::malloc(size == 0 ? 1 : size);
-}
-
 }  // namespace
 
-void* operator new(std::size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+namespace candorix::test {
+const AllocationRule kInjectedAllocationFaults{
+    [](void*, std::size_t) { return Hit(Fault::kAllocation); }, nullptr};
+}  // namespace candorix::test
 
 extern "C" {
 ssize_t __real_read(int fd, void* buffer, std::size_t size);

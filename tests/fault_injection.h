@@ -1,7 +1,9 @@
 // Faults for file_faults_test, injected into the program's own code: the
 // system calls of the file layer reach the wrappers in fault_injection.cc
-// through the linker's --wrap, and operator new is replaced there.
+// through the linker's --wrap, and allocations the tests' failing allocator.
 #pragma once
+
+#include "failing_allocator.h"
 
 namespace candorix::test {
 
@@ -18,5 +20,7 @@ struct Injection {
   int process = 0;              // the process converting, where the interrupt goes
 };
 extern Injection gInjection;
+// The allocation rule that fails the allocation gInjection names.
+extern const AllocationRule kInjectedAllocationFaults;
 
 }  // namespace candorix::test

@@ -72,6 +72,7 @@ Outcome Convert(const TempDir& dir, const Injection& injection) {
     const char* const argv[] = {"candorix", "lamp.ldt", nullptr};
     gInjection = injection;
     gInjection.process = ::getpid();
+    SetAllocationRule(&kInjectedAllocationFaults);
     const int status = RunCandorix(2, argv);
     const bool fired = gInjection.fired;
     gInjection.fault = Fault::kNone;

@@ -19,38 +19,12 @@
 #include <vector>
 
 #include "candorix/luminaire_data.h"
+#include "failing_allocator.h"
 #include "test_support.h"
 
-// Every allocation of this program goes through here. While a read is
-// metered, the bytes it allocates are summed and a request that would take
-// the sum past kReadBudget is refused with std::bad_alloc and remembered, so
-// a read that reserves what its input could never fill is caught without
-// exhausting the machine.
-namespace {
+// No read may allocate more than this in all: a read that reserves what its
+// input could never fill is caught without exhausting the machine.
 constexpr std::size_t kReadBudget = std::size_t{64} << 20;
-std::atomic<bool> metering{false};
-std::atomic<std::size_t> metered{0};
-std::atomic<bool> refused{false};
-
-void* Allocate(std::size_t size) {
-  if (metering) {
-    if (size > kReadBudget - metered) {
-      refused = true;
-      throw std::bad_alloc();
-    }
-    metered += size;
-  }
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace candorix::test {
 namespace {
@@ -77,13 +51,15 @@ std::vector<std::uint32_t> BitsOf(const std::vector<float>& values) {
 
 // Reads the file at `path`; no read may allocate more than kReadBudget in all.
 bool ReadPath(const std::string& path, LuminaireData& record) {
-  refused = false;
-  metered = 0;
-  metering = true;
-  const bool ok = static_cast<bool>(record.ReadEulumdat(path));
-  metering = false;
-  EXPECT_FALSE(refused) << path << ": the read tried to allocate more than " << kReadBudget
-                        << " bytes";
+  bool ok = false;
+  bool exceeded = false;
+  {
+    const AllocationBudget budget(kReadBudget);
+    ok = static_cast<bool>(record.ReadEulumdat(path));
+    exceeded = budget.Exceeded();
+  }
+  EXPECT_FALSE(exceeded) << path << ": the read tried to allocate more than " << kReadBudget
+                         << " bytes";
   return ok;
 }
 
@@ -98,9 +74,11 @@ bool Read(const std::string& bytes, LuminaireData& record) {
   const bool ok = ReadPath(path, record);
   const ReadResult fromFile = record.ReadEulumdat(path);
   LuminaireData inMemory;
-  metering = true;
-  const ReadResult fromBytes = inMemory.ParseEulumdat(bytes);
-  metering = false;
+  ReadResult fromBytes;
+  {
+    const AllocationBudget budget(kReadBudget);
+    fromBytes = inMemory.ParseEulumdat(bytes);
+  }
   EXPECT_EQ(static_cast<bool>(fromBytes), ok);
   EXPECT_EQ(fromBytes.reason, fromFile.reason);
   EXPECT_EQ(fromBytes.line, fromFile.line);
