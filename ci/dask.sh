@@ -7,16 +7,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source ci/lib.sh
-ensure_packages g++ python3 python3-dev python3-setuptools python3-pybind11 python3-numpy python3-pytest \
+ensure_packages g++ cmake python3 python3-dev python3-setuptools python3-pybind11 python3-numpy python3-pytest \
   python3-pandas python3-dask python3-distributed
 
 if [[ ! -x build/release/app/candorix ]]; then
-  cmake --preset release >/dev/null && cmake --build --preset release -j6 --target candorix_cli
+  cmake --preset release >/dev/null && cmake --build --preset release -j"$ci_jobs" --target candorix_cli
 fi
 # The module built outside the source tree, beside a copy of the package.
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
-(cd python && CANDORIX_BUILD_JOBS=6 /usr/bin/python3 setup.py -q build_ext --build-lib "$work/lib" \
+(cd python && CANDORIX_BUILD_JOBS=$ci_jobs /usr/bin/python3 setup.py -q build_ext --build-lib "$work/lib" \
   --build-temp "$work/temp" >"$work/build.log" 2>&1) || { cat "$work/build.log"; exit 1; }
 cp python/src/candorix/*.py "$work/lib/candorix/"
 # The tests skip without Dask; here they must run.

@@ -15,7 +15,7 @@ ensure_packages openssh-server openssh-client parallel
 
 program=$PWD/build/release/app/candorix
 if [[ ! -x $program ]]; then
-  cmake --preset release >/dev/null && cmake --build --preset release -j6 --target candorix_cli
+  cmake --preset release >/dev/null && cmake --build --preset release -j"$ci_jobs" --target candorix_cli
 fi
 
 work=$(mktemp -d)

@@ -10,7 +10,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source ci/lib.sh
-jobs=${ci_jobs:-${CI_JOBS:-$(nproc)}}
 
 ensure_packages cmake g++ make pkg-config emscripten chromium firefox-esr libfast-float-dev libfmt-dev
 # node and npm from Debian unless a node of another origin (with its own npm) is there.
@@ -19,11 +18,11 @@ command -v npm >/dev/null || ensure_packages npm
 (cd web && npm ci --no-audit --no-fund)
 
 cmake --preset wasm
-cmake --build --preset wasm -j"$jobs"
-ctest --preset wasm -j"$jobs"
+cmake --build --preset wasm -j"$ci_jobs"
+ctest --preset wasm -j"$ci_jobs"
 
 export NODE_PATH=/usr/share/nodejs
 cmake -S . -B build/wasm-js-exceptions --toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
   -DCMAKE_BUILD_TYPE=Release -DCANDORIX_WERROR=ON -DCANDORIX_WASM_EXCEPTIONS=-fexceptions
-cmake --build build/wasm-js-exceptions -j"$jobs"
-ctest --test-dir build/wasm-js-exceptions --output-on-failure -j"$jobs"
+cmake --build build/wasm-js-exceptions -j"$ci_jobs"
+ctest --test-dir build/wasm-js-exceptions --output-on-failure -j"$ci_jobs"
