@@ -27,17 +27,20 @@ cleanup() {
 trap cleanup EXIT
 
 # The inputs: ten copies of the corpus under other names, so that the runs
-# last long enough to be interrupted.
+# last long enough to be interrupted; without the corpus, enough copies of
+# three files for several batches of 64, so that both machines take some.
 mkdir "$work/inputs"
+copies=10
 if [[ -d ../shared/corpus/ldt ]]; then
   sources=(../shared/corpus/ldt/*)
 else
+  copies=100
   sources=(examples/linea1200.ldt)
   head -c 3000 examples/linea1200.ldt >"$work/cut.ldt"
   printf '' >"$work/empty.ldt"
   sources+=("$work/cut.ldt" "$work/empty.ldt")
 fi
-for ((copy = 0; copy < 10; copy++)); do
+for ((copy = 0; copy < copies; copy++)); do
   for f in "${sources[@]}"; do cp -- "$f" "$work/inputs/c${copy}_${f##*/}"; done
 done
 (cd "$work/inputs" && LC_ALL=C ls) >"$work/list"
