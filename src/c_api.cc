@@ -20,6 +20,8 @@
 namespace {
 
 constexpr std::size_t kNoOutput = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kTextFields = 6;
+constexpr std::size_t kLampTexts = 3;
 
 // A text of the record and, when its bytes are not UTF-8, their UTF-8 form.
 struct Text {
@@ -37,8 +39,12 @@ struct candorix_conversion {
   candorix::OutputOptions options;
   std::string source;
   std::vector<std::string> paths;
-  // The six text fields in candorix_text_field's order, then the lamp types.
+  // The six text fields in candorix_text_field's order, then the three texts
+  // of each lamp set in candorix_lamp_text_field's order.
   std::vector<Text> texts;
+  // The C-angle of each stored row, and the stored row of each C-plane.
+  std::vector<float> planeAngles;
+  std::vector<std::int32_t> planeRows;
   // The output last asked for: its index (kNoOutput for none) and bytes.
   // candorix_output_bytes changes them through a const handle: they are
   // what the handle shows, not what it is.
@@ -80,12 +86,24 @@ void Convert(candorix_conversion& conversion, std::string_view input, std::strin
   for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
     conversion.paths.push_back(candorix::OutputPath(source, i, record.lampSetCount));
   }
-  conversion.texts.reserve(6 + record.lampSets.size());
+  conversion.texts.reserve(kTextFields + kLampTexts * record.lampSets.size());
   for (const std::string* field : {&record.companyId, &record.reportNumber, &record.luminaireName,
                                    &record.luminaireNumber, &record.fileName, &record.dateUser}) {
     AddText(conversion, *field);
   }
-  for (const candorix::LampSet& lampSet : record.lampSets) AddText(conversion, lampSet.lampType);
+  for (const candorix::LampSet& lampSet : record.lampSets) {
+    AddText(conversion, lampSet.lampType);
+    AddText(conversion, lampSet.colourAppearanceText);
+    AddText(conversion, lampSet.colourRenderingText);
+  }
+  conversion.planeAngles.reserve(static_cast<std::size_t>(record.storedPlaneCount));
+  for (std::int32_t row = 0; row < record.storedPlaneCount; ++row) {
+    conversion.planeAngles.push_back(record.RowAngle(row));
+  }
+  conversion.planeRows.reserve(record.cAngles.size());
+  for (std::int32_t plane = 0; plane < record.cPlaneCount; ++plane) {
+    conversion.planeRows.push_back(record.PlaneRow(plane));
+  }
 }
 
 // The C options as the writer takes them. A field is read where the
@@ -134,6 +152,17 @@ const float* NoArray(size_t* count) {
 const candorix::LampSet* LampSetAt(const candorix_conversion* conversion, size_t index) {
   if (!Ok(conversion) || index >= conversion->record.lampSets.size()) return nullptr;
   return &conversion->record.lampSets[index];
+}
+
+// Lamp-set text `field` of lamp set `index`, as bytes or as UTF-8.
+const char* LampTextAt(const candorix_conversion* conversion, size_t index, int32_t field,
+                       bool utf8, size_t* size) {
+  if (LampSetAt(conversion, index) == nullptr || field < 0 ||
+      field >= static_cast<int32_t>(kLampTexts)) {
+    return Empty(size);
+  }
+  return TextAt(conversion, kTextFields + kLampTexts * index + static_cast<std::size_t>(field),
+                utf8, size);
 }
 
 }  // namespace
@@ -223,20 +252,19 @@ int32_t candorix_symmetry(const candorix_conversion* conversion) noexcept {
   return candorix_integer(conversion, CANDORIX_SYMMETRY);
 }
 
-const char* candorix_text(const candorix_conversion* conversion, candorix_text_field field,
+const char* candorix_text(const candorix_conversion* conversion, int32_t field,
                           size_t* size) noexcept {
   if (field < CANDORIX_COMPANY_ID || field > CANDORIX_DATE_USER) return Empty(size);
   return TextAt(conversion, static_cast<std::size_t>(field), false, size);
 }
 
-const char* candorix_text_utf8(const candorix_conversion* conversion, candorix_text_field field,
+const char* candorix_text_utf8(const candorix_conversion* conversion, int32_t field,
                                size_t* size) noexcept {
   if (field < CANDORIX_COMPANY_ID || field > CANDORIX_DATE_USER) return Empty(size);
   return TextAt(conversion, static_cast<std::size_t>(field), true, size);
 }
 
-int32_t candorix_integer(const candorix_conversion* conversion,
-                         candorix_integer_field field) noexcept {
+int32_t candorix_integer(const candorix_conversion* conversion, int32_t field) noexcept {
   if (!Ok(conversion)) return field == CANDORIX_SYMMETRY ? -1 : 0;
   const candorix::LuminaireData& r = conversion->record;
   switch (field) {
@@ -274,7 +302,7 @@ int32_t candorix_integer(const candorix_conversion* conversion,
   return 0;
 }
 
-float candorix_real(const candorix_conversion* conversion, candorix_real_field field) noexcept {
+float candorix_real(const candorix_conversion* conversion, int32_t field) noexcept {
   if (!Ok(conversion)) return 0.0f;
   const candorix::LuminaireData& r = conversion->record;
   switch (field) {
@@ -310,6 +338,17 @@ const float* candorix_intensities(const candorix_conversion* conversion, size_t*
   return Ok(conversion) ? Array(conversion->record.intensities, count) : NoArray(count);
 }
 
+const float* candorix_plane_angles(const candorix_conversion* conversion, size_t* count) noexcept {
+  return Ok(conversion) ? Array(conversion->planeAngles, count) : NoArray(count);
+}
+
+const int32_t* candorix_plane_rows(const candorix_conversion* conversion, size_t* count) noexcept {
+  if (count != nullptr) *count = 0;
+  if (!Ok(conversion) || conversion->planeRows.empty()) return nullptr;
+  if (count != nullptr) *count = conversion->planeRows.size();
+  return conversion->planeRows.data();
+}
+
 int32_t candorix_lamp_count(const candorix_conversion* conversion, size_t index) noexcept {
   const candorix::LampSet* lampSet = LampSetAt(conversion, index);
   return lampSet == nullptr ? 0 : lampSet->lampCount;
@@ -317,18 +356,16 @@ int32_t candorix_lamp_count(const candorix_conversion* conversion, size_t index)
 
 const char* candorix_lamp_type(const candorix_conversion* conversion, size_t index,
                                size_t* size) noexcept {
-  if (LampSetAt(conversion, index) == nullptr) return Empty(size);
-  return TextAt(conversion, 6 + index, false, size);
+  return LampTextAt(conversion, index, CANDORIX_LAMP_TYPE_TEXT, false, size);
 }
 
 const char* candorix_lamp_type_utf8(const candorix_conversion* conversion, size_t index,
                                     size_t* size) noexcept {
-  if (LampSetAt(conversion, index) == nullptr) return Empty(size);
-  return TextAt(conversion, 6 + index, true, size);
+  return LampTextAt(conversion, index, CANDORIX_LAMP_TYPE_TEXT, true, size);
 }
 
 float candorix_lamp_real(const candorix_conversion* conversion, size_t index,
-                         candorix_lamp_field field) noexcept {
+                         int32_t field) noexcept {
   const candorix::LampSet* lampSet = LampSetAt(conversion, index);
   if (lampSet == nullptr) return 0.0f;
   switch (field) {
@@ -342,6 +379,16 @@ float candorix_lamp_real(const candorix_conversion* conversion, size_t index,
       return lampSet->wattage;
   }
   return 0.0f;
+}
+
+const char* candorix_lamp_text(const candorix_conversion* conversion, size_t index, int32_t field,
+                               size_t* size) noexcept {
+  return LampTextAt(conversion, index, field, false, size);
+}
+
+const char* candorix_lamp_text_utf8(const candorix_conversion* conversion, size_t index,
+                                    int32_t field, size_t* size) noexcept {
+  return LampTextAt(conversion, index, field, true, size);
 }
 
 int candorix_version_number(void) noexcept { return CANDORIX_VERSION_NUMBER; }

@@ -82,6 +82,14 @@ class ValueReader {
     field = ParseReal(text);
     return true;
   }
+  // A real value and its line's text as the file has it.
+  bool RealWithText(float& field, std::string& text, Missing what) {
+    std::string_view line;
+    if (!lines_.Next(line)) return Ended(what);
+    field = ParseReal(line);
+    text.assign(line);
+    return true;
+  }
   // `count` values into `values`; `what` names the first. Its index counts
   // on through them, or, with a `rowWidth`, its index within each row of
   // that many values and its plane from row to row.
@@ -234,8 +242,10 @@ ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
     if (!(in.Integer(lamps.lampCount, {Field::kLampCount, number}) &&
           in.LampType(lamps.lampType, {Field::kLampType, number}) &&
           in.Real(lamps.totalFlux, {Field::kTotalFlux, number}) &&
-          in.Real(lamps.colourAppearance, {Field::kColourAppearance, number}) &&
-          in.Real(lamps.colourRendering, {Field::kColourRendering, number}) &&
+          in.RealWithText(lamps.colourAppearance, lamps.colourAppearanceText,
+                          {Field::kColourAppearance, number}) &&
+          in.RealWithText(lamps.colourRendering, lamps.colourRenderingText,
+                          {Field::kColourRendering, number}) &&
           in.Real(lamps.wattage, {Field::kWattage, number}))) {
       return ended();
     }

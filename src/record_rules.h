@@ -24,6 +24,56 @@ inline std::int32_t StoredPlanes(std::int32_t symmetry, std::int32_t cPlaneCount
   }
 }
 
+// The stored row that holds the intensities of C-plane `plane` (0 to
+// cPlaneCount - 1, in the file's order) over the full circle, by the
+// symmetry's mirror planes; -1 for a plane or symmetry outside the record.
+// Symmetry 3 stores its rows from C270 through C0 to C90, and a plane of the
+// other half takes the row of its mirror image in the C90-C270 plane. The
+// rows of the other symmetries begin at C0, and the first stored planes map
+// to themselves.
+inline std::int32_t PlaneRow(std::int32_t symmetry, std::int32_t cPlaneCount, std::int32_t plane) {
+  if (plane < 0 || plane >= cPlaneCount) return -1;
+  const std::int32_t half = cPlaneCount / 2;
+  // About the C0-C180 plane: C(360 - a) is C(a).
+  const std::int32_t folded = plane <= half ? plane : cPlaneCount - plane;
+  switch (symmetry) {
+    case 0:
+      return plane;
+    case 1:
+      return 0;
+    case 2:
+      return folded;
+    case 3: {
+      // In 64 bits: the sums exceed the int32 range for the largest counts.
+      const std::int64_t planes = cPlaneCount;
+      const auto rowOf = [planes](std::int64_t p) {
+        return static_cast<std::int32_t>((p + planes - 3 * planes / 4) % planes);
+      };
+      const std::int32_t row = rowOf(plane);
+      if (row <= half) return row;
+      return rowOf((half + planes - plane) % planes);
+    }
+    case 4:
+      // Then about the C90-C270 plane: C(180 - a) is C(a).
+      return folded <= cPlaneCount / 4 ? folded : half - folded;
+    default:
+      return -1;
+  }
+}
+
+// The C-plane (0 to cPlaneCount - 1) whose intensities stored row `row`
+// holds, the inverse of PlaneRow on the stored planes; -1 for a row outside
+// the stored ones.
+inline std::int32_t RowPlane(std::int32_t symmetry, std::int32_t cPlaneCount, std::int32_t row) {
+  const std::int32_t stored = StoredPlanes(symmetry, cPlaneCount);
+  if (row < 0 || row >= stored || row >= cPlaneCount) return -1;
+  if (symmetry == 3) {
+    const std::int64_t planes = cPlaneCount;
+    return static_cast<std::int32_t>((row + 3 * planes / 4) % planes);
+  }
+  return row;
+}
+
 // Whether the record's counts and array sizes agree as the reader leaves
 // them and no value to be written is NaN, so that every lamp set can be
 // written.

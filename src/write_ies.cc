@@ -27,16 +27,6 @@ namespace {
 // that, such as a path of more than 64 KiB).
 constexpr std::size_t kSinkPiece = std::size_t{64} << 10;
 
-// The stored row that holds the data of C-plane `plane` of a symmetry-3
-// file, whose rows run from C270 through C0 to C90. Planes of the other half
-// take the row of their mirror image in the C90-C270 plane.
-std::size_t SymmetryThreeRow(std::size_t plane, std::size_t planes) {
-  const auto rowOf = [planes](std::size_t p) { return (p + planes - 3 * planes / 4) % planes; };
-  const std::size_t row = rowOf(plane);
-  if (row <= planes / 2) return row;
-  return rowOf((planes / 2 + planes - plane) % planes);
-}
-
 // The text a keyword line of the layout holds.
 std::string_view KeywordTextOf(const LuminaireData& r, const LampSet& lamps, KeywordText text,
                                std::string_view shownSource, std::string_view lampSetNumber) {
@@ -128,9 +118,11 @@ void Format(const LuminaireData& r, TextOutput& file, std::string_view sourcePat
   }
   layout.numberLine(file, r.gammaAngles.data(), gammas, {});
   layout.numberLine(file, r.cAngles.data(), planes, closing);
+  // Each plane's row as the full circle gives it (the first stored planes
+  // are their own rows).
   const auto row = [&](std::size_t plane) {
-    const std::size_t stored = r.symmetry == 3 ? SymmetryThreeRow(plane, planes) : plane;
-    return r.intensities.data() + stored * gammas;
+    const std::int32_t stored = r.PlaneRow(static_cast<std::int32_t>(plane));
+    return r.intensities.data() + static_cast<std::size_t>(stored) * gammas;
   };
   for (std::size_t plane = 0; plane < planes; ++plane) {
     layout.numberLine(file, row(plane), gammas, {});

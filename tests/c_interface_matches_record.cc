@@ -72,10 +72,9 @@ std::string Compare(const std::filesystem::path& input) {
   const std::string* texts[] = {&r.companyId,       &r.reportNumber, &r.luminaireName,
                                 &r.luminaireNumber, &r.fileName,     &r.dateUser};
   for (int field = CANDORIX_COMPANY_ID; field <= CANDORIX_DATE_USER; ++field) {
-    const auto f = static_cast<candorix_text_field>(field);
     std::size_t size = 0, utf8Size = 0;
-    const char* text = candorix_text(c, f, &size);
-    const char* utf8 = candorix_text_utf8(c, f, &utf8Size);
+    const char* text = candorix_text(c, field, &size);
+    const char* utf8 = candorix_text_utf8(c, field, &utf8Size);
     CheckText(p, text, size, utf8, utf8Size, *texts[field], "text " + std::to_string(field));
   }
   p.Check(std::string_view(candorix_luminaire_name(c)) == r.luminaireName.c_str(),
@@ -86,15 +85,13 @@ std::string Compare(const std::filesystem::path& input) {
       r.luminaireWidth, r.luminaireHeight, r.areaLength,     r.areaWidth,    r.areaHeightC0,
       r.areaHeightC90,  r.areaHeightC180,  r.areaHeightC270, r.lampSetCount, r.storedPlaneCount};
   for (int field = CANDORIX_TYPE_INDICATOR; field <= CANDORIX_STORED_PLANE_COUNT; ++field) {
-    p.Check(candorix_integer(c, static_cast<candorix_integer_field>(field)) == integers[field],
-            "integer " + std::to_string(field));
+    p.Check(candorix_integer(c, field) == integers[field], "integer " + std::to_string(field));
   }
   p.Check(candorix_symmetry(c) == r.symmetry, "the symmetry");
   const float reals[] = {r.cPlaneStep,       r.gammaStep,       r.downwardFluxFraction,
                          r.lightOutputRatio, r.intensityFactor, r.tilt};
   for (int field = CANDORIX_C_PLANE_STEP; field <= CANDORIX_TILT; ++field) {
-    p.Check(SameBits(candorix_real(c, static_cast<candorix_real_field>(field)), reals[field]),
-            "real " + std::to_string(field));
+    p.Check(SameBits(candorix_real(c, field), reals[field]), "real " + std::to_string(field));
   }
   p.Check(SameBits(candorix_direct_ratios(c), r.directRatios.data(), r.directRatios.size()),
           "the direct ratios");
@@ -112,6 +109,20 @@ std::string Compare(const std::filesystem::path& input) {
             array.what);
   }
 
+  std::size_t count = 0;
+  const float* angles = candorix_plane_angles(c, &count);
+  bool sameAngles = count == static_cast<std::size_t>(r.storedPlaneCount);
+  for (std::size_t row = 0; sameAngles && row < count; ++row) {
+    sameAngles = SameBits(angles[row], r.RowAngle(static_cast<std::int32_t>(row)));
+  }
+  p.Check(sameAngles, "the plane angles");
+  const std::int32_t* rows = candorix_plane_rows(c, &count);
+  bool sameRows = count == static_cast<std::size_t>(r.cPlaneCount);
+  for (std::size_t plane = 0; sameRows && plane < count; ++plane) {
+    sameRows = rows[plane] == r.PlaneRow(static_cast<std::int32_t>(plane));
+  }
+  p.Check(sameRows, "the plane rows");
+
   for (std::size_t i = 0; i < r.lampSets.size(); ++i) {
     const LampSet& lamps = r.lampSets[i];
     const std::string what = "lamp set " + std::to_string(i);
@@ -120,11 +131,19 @@ std::string Compare(const std::filesystem::path& input) {
     const char* type = candorix_lamp_type(c, i, &size);
     const char* utf8 = candorix_lamp_type_utf8(c, i, &utf8Size);
     CheckText(p, type, size, utf8, utf8Size, lamps.lampType, what + " type");
+    const std::string* lampTexts[] = {&lamps.lampType, &lamps.colourAppearanceText,
+                                      &lamps.colourRenderingText};
+    for (int field = CANDORIX_LAMP_TYPE_TEXT; field <= CANDORIX_LAMP_COLOUR_RENDERING_TEXT;
+         ++field) {
+      const char* text = candorix_lamp_text(c, i, field, &size);
+      utf8 = candorix_lamp_text_utf8(c, i, field, &utf8Size);
+      CheckText(p, text, size, utf8, utf8Size, *lampTexts[field],
+                what + " text " + std::to_string(field));
+    }
     const float values[] = {lamps.totalFlux, lamps.colourAppearance, lamps.colourRendering,
                             lamps.wattage};
     for (int field = CANDORIX_LAMP_TOTAL_FLUX; field <= CANDORIX_LAMP_WATTAGE; ++field) {
-      p.Check(SameBits(candorix_lamp_real(c, i, static_cast<candorix_lamp_field>(field)),
-                       values[field]),
+      p.Check(SameBits(candorix_lamp_real(c, i, field), values[field]),
               what + " real " + std::to_string(field));
     }
   }

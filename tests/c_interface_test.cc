@@ -25,7 +25,6 @@
 #include <string_view>
 #include <vector>
 
-#include "c_interface_fields.h"
 #include "candorix/candorix.h"
 #include "candorix/luminaire_data.h"
 #include "candorix/output_path.h"
@@ -130,28 +129,45 @@ std::vector<Probe> WithoutRecord() {
       {"lamp_type", Sized([](auto c, size_t* s) { return candorix_lamp_type(c, 0, s); }), "\"\"/0"},
       {"lamp_type_utf8", Sized([](auto c, size_t* s) { return candorix_lamp_type_utf8(c, 0, s); }),
        "\"\"/0"},
+      {"plane_angles", SizedArray(candorix_plane_angles), "null/0"},
+      {"plane_rows",
+       [](auto c) {
+         size_t count = kUnset;
+         const int32_t* rows = candorix_plane_rows(c, &count);
+         return std::string(rows == nullptr ? "null" : "rows") + "/" + std::to_string(count);
+       },
+       "null/0"},
   };
+  for (int field = CANDORIX_LAMP_TYPE_TEXT; field <= CANDORIX_LAMP_COLOUR_RENDERING_TEXT; ++field) {
+    probes.push_back({"lamp_text" + std::to_string(field), Sized([field](auto c, size_t* s) {
+                        return candorix_lamp_text(c, 0, field, s);
+                      }),
+                      "\"\"/0"});
+    probes.push_back({"lamp_text_utf8" + std::to_string(field), Sized([field](auto c, size_t* s) {
+                        return candorix_lamp_text_utf8(c, 0, field, s);
+                      }),
+                      "\"\"/0"});
+  }
   for (int field = CANDORIX_COMPANY_ID; field <= CANDORIX_DATE_USER; ++field) {
     probes.push_back({"text" + std::to_string(field),
-                      Sized([field](auto c, size_t* s) { return TextOfFieldNumber(c, field, s); }),
+                      Sized([field](auto c, size_t* s) { return candorix_text(c, field, s); }),
                       "\"\"/0"});
-    probes.push_back({"text_utf8" + std::to_string(field), Sized([field](auto c, size_t* s) {
-                        return Utf8TextOfFieldNumber(c, field, s);
-                      }),
+    probes.push_back({"text_utf8" + std::to_string(field),
+                      Sized([field](auto c, size_t* s) { return candorix_text_utf8(c, field, s); }),
                       "\"\"/0"});
   }
   for (int field = CANDORIX_TYPE_INDICATOR; field <= CANDORIX_STORED_PLANE_COUNT; ++field) {
     probes.push_back({"integer" + std::to_string(field),
-                      [field](auto c) { return std::to_string(IntegerOfFieldNumber(c, field)); },
+                      [field](auto c) { return std::to_string(candorix_integer(c, field)); },
                       field == CANDORIX_SYMMETRY ? "-1" : "0"});
   }
   for (int field = CANDORIX_C_PLANE_STEP; field <= CANDORIX_TILT; ++field) {
     probes.push_back({"real" + std::to_string(field),
-                      [field](auto c) { return Shown(RealOfFieldNumber(c, field)); }, "0"});
+                      [field](auto c) { return Shown(candorix_real(c, field)); }, "0"});
   }
   for (int field = CANDORIX_LAMP_TOTAL_FLUX; field <= CANDORIX_LAMP_WATTAGE; ++field) {
     probes.push_back({"lamp_real" + std::to_string(field),
-                      [field](auto c) { return Shown(LampRealOfFieldNumber(c, 0, field)); }, "0"});
+                      [field](auto c) { return Shown(candorix_lamp_real(c, 0, field)); }, "0"});
   }
   return probes;
 }
@@ -192,29 +208,44 @@ std::vector<Probe> OutOfRange(std::size_t lampSets) {
                         return candorix_lamp_type_utf8(c, index, s);
                       }),
                       "\"\"/0"});
+    probes.push_back({"lamp_text" + at, Sized([index](auto c, size_t* s) {
+                        return candorix_lamp_text(c, index, CANDORIX_LAMP_COLOUR_RENDERING_TEXT, s);
+                      }),
+                      "\"\"/0"});
     probes.push_back(
         {"lamp_real" + at,
          [index](auto c) { return Shown(candorix_lamp_real(c, index, CANDORIX_LAMP_TOTAL_FLUX)); },
          "0"});
   }
-  for (const int field : {-1, 6, 1000}) {
+  // Any int32_t is a field number the C interface takes.
+  constexpr int kMin = std::numeric_limits<int32_t>::min();
+  constexpr int kMax = std::numeric_limits<int32_t>::max();
+  for (const int field : {kMin, -2, -1, 6, 1000, kMax}) {
     const std::string at = At(field);
     probes.push_back({"text" + at,
-                      Sized([field](auto c, size_t* s) { return TextOfFieldNumber(c, field, s); }),
+                      Sized([field](auto c, size_t* s) { return candorix_text(c, field, s); }),
                       "\"\"/0"});
-    probes.push_back({"text_utf8" + at, Sized([field](auto c, size_t* s) {
-                        return Utf8TextOfFieldNumber(c, field, s);
-                      }),
+    probes.push_back({"text_utf8" + at,
+                      Sized([field](auto c, size_t* s) { return candorix_text_utf8(c, field, s); }),
                       "\"\"/0"});
     probes.push_back(
-        {"real" + at, [field](auto c) { return Shown(RealOfFieldNumber(c, field)); }, "0"});
+        {"real" + at, [field](auto c) { return Shown(candorix_real(c, field)); }, "0"});
     probes.push_back({"lamp_real" + at,
-                      [field](auto c) { return Shown(LampRealOfFieldNumber(c, 0, field)); }, "0"});
+                      [field](auto c) { return Shown(candorix_lamp_real(c, 0, field)); }, "0"});
   }
-  for (const int field : {-1, 15, 1000}) {
+  for (const int field : {kMin, -2, -1, 3, kMax}) {
+    probes.push_back({"lamp_text" + At(field), Sized([field](auto c, size_t* s) {
+                        return candorix_lamp_text(c, 0, field, s);
+                      }),
+                      "\"\"/0"});
+    probes.push_back({"lamp_text_utf8" + At(field), Sized([field](auto c, size_t* s) {
+                        return candorix_lamp_text_utf8(c, 0, field, s);
+                      }),
+                      "\"\"/0"});
+  }
+  for (const int field : {kMin, -2, -1, 15, 1000, kMax}) {
     probes.push_back({"integer" + At(field),
-                      [field](auto c) { return std::to_string(IntegerOfFieldNumber(c, field)); },
-                      "0"});
+                      [field](auto c) { return std::to_string(candorix_integer(c, field)); }, "0"});
   }
   return probes;
 }

@@ -16,19 +16,22 @@ enum {
   kCAngles = 22,        /* where the C angles are, then their number */
   kGammaAngles = 24,    /* where the gamma angles are, then their number */
   kIntensities = 26,    /* where the intensities are, then their number */
-  kLampSets = 28,       /* the number of lamp sets */
-  kTextSizes = 29,      /* the bytes of each of the 6 texts */
-  kLampSetFigures = 35, /* 6 per lamp set: count, 4 reals, type's bytes */
-  kFiguresPerLampSet = 6,
-  kTextCount = 6
+  kPlaneAngles = 28,    /* where the stored rows' C-angles are, then their number */
+  kPlaneRows = 30,      /* where each C-plane's stored row is, then their number */
+  kLampSets = 32,       /* the number of lamp sets */
+  kTextSizes = 33,      /* the bytes of each of the 6 texts */
+  kLampSetFigures = 39, /* 8 per lamp set: count, 4 reals, the bytes of its 3 texts */
+  kFiguresPerLampSet = 8,
+  kTextCount = 6,
+  kLampTextCount = 3
 };
 
 /* The record of a conversion that read its file, packed into one block so
  * that the wrapper takes it with one call instead of one per field: the
  * figures above as doubles (every int32, float and pointer is exact in a
- * double), then the bytes of the six texts and of the lamp types as UTF-8,
- * one after another. The float arrays stay where the conversion keeps them;
- * the wrapper copies them out once. NULL when there is no memory for the
+ * double), then the bytes of the six texts and of the lamp sets' texts (type,
+ * colour appearance, colour rendering) as UTF-8, one after another. The float arrays stay where the
+ * conversion keeps them; the wrapper copies them out once. NULL when there is no memory for the
  * block. The caller frees it with free(). */
 double* candorix_web_record(const candorix_conversion* conversion);
 
@@ -39,13 +42,15 @@ double* candorix_web_record(const candorix_conversion* conversion) {
   size_t sizes[kTextCount];
   uint64_t text_bytes = 0;
   for (int field = 0; field < kTextCount; ++field) {
-    texts[field] = candorix_text_utf8(conversion, (candorix_text_field)field, &sizes[field]);
+    texts[field] = candorix_text_utf8(conversion, field, &sizes[field]);
     text_bytes += sizes[field];
   }
   for (size_t i = 0; i < lamp_set_count; ++i) {
-    size_t size = 0;
-    candorix_lamp_type_utf8(conversion, i, &size);
-    text_bytes += size;
+    for (int field = 0; field < kLampTextCount; ++field) {
+      size_t size = 0;
+      candorix_lamp_text_utf8(conversion, i, field, &size);
+      text_bytes += size;
+    }
   }
   const uint64_t figures = kLampSetFigures + (uint64_t)kFiguresPerLampSet * lamp_set_count;
   const uint64_t block_bytes = figures * sizeof(double) + text_bytes;
@@ -54,10 +59,10 @@ double* candorix_web_record(const candorix_conversion* conversion) {
   if (block == NULL) return NULL;
 
   for (int field = 0; field < 15; ++field) {
-    block[kIntegers + field] = candorix_integer(conversion, (candorix_integer_field)field);
+    block[kIntegers + field] = candorix_integer(conversion, field);
   }
   for (int field = 0; field < 6; ++field) {
-    block[kReals + field] = candorix_real(conversion, (candorix_real_field)field);
+    block[kReals + field] = candorix_real(conversion, field);
   }
   size_t count = 0;
   block[kDirectRatios] = (double)(uintptr_t)candorix_direct_ratios(conversion);
@@ -67,6 +72,10 @@ double* candorix_web_record(const candorix_conversion* conversion) {
   block[kGammaAngles + 1] = (double)count;
   block[kIntensities] = (double)(uintptr_t)candorix_intensities(conversion, &count);
   block[kIntensities + 1] = (double)count;
+  block[kPlaneAngles] = (double)(uintptr_t)candorix_plane_angles(conversion, &count);
+  block[kPlaneAngles + 1] = (double)count;
+  block[kPlaneRows] = (double)(uintptr_t)candorix_plane_rows(conversion, &count);
+  block[kPlaneRows + 1] = (double)count;
   block[kLampSets] = (double)lamp_set_count;
 
   char* text = (char*)(block + figures);
@@ -77,15 +86,17 @@ double* candorix_web_record(const candorix_conversion* conversion) {
   }
   for (size_t i = 0; i < lamp_set_count; ++i) {
     double* set = block + kLampSetFigures + kFiguresPerLampSet * i;
-    size_t size = 0;
-    const char* type = candorix_lamp_type_utf8(conversion, i, &size);
     set[0] = candorix_lamp_count(conversion, i);
     for (int field = 0; field < 4; ++field) {
-      set[1 + field] = candorix_lamp_real(conversion, i, (candorix_lamp_field)field);
+      set[1 + field] = candorix_lamp_real(conversion, i, field);
     }
-    set[5] = (double)size;
-    if (size > 0) memcpy(text, type, size);
-    text += size;
+    for (int field = 0; field < kLampTextCount; ++field) {
+      size_t size = 0;
+      const char* lamp_text = candorix_lamp_text_utf8(conversion, i, field, &size);
+      set[5 + field] = (double)size;
+      if (size > 0) memcpy(text, lamp_text, size);
+      text += size;
+    }
   }
   return block;
 }

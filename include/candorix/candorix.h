@@ -220,6 +220,12 @@ typedef enum candorix_error_code {
  */
 CANDORIX_API int32_t candorix_error(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
+/*
+ * Field selectors: each function that takes one takes it as a plain int32_t,
+ * so that any value is safe to pass; the enums below name the known ones,
+ * and an unknown value gives the function's empty answer.
+ */
+
 /** @brief The text lines of an EULUMDAT file. */
 typedef enum candorix_text_field {
   CANDORIX_COMPANY_ID = 0,       /**< Line 1: the company identification. */
@@ -233,13 +239,13 @@ typedef enum candorix_text_field {
 /**
  * @brief A text line as the file's bytes.
  * @param conversion The conversion, or null.
- * @param field The line.
+ * @param field The line, a #candorix_text_field.
  * @param size Receives the length in bytes; may be null.
  * @return The NUL-terminated text (it may hold other NUL bytes: @p size
  *   tells its length); "" for an unknown field.
  */
-CANDORIX_API const char* candorix_text(const candorix_conversion* conversion,
-                                       candorix_text_field field, size_t* size) CANDORIX_NOEXCEPT;
+CANDORIX_API const char* candorix_text(const candorix_conversion* conversion, int32_t field,
+                                       size_t* size) CANDORIX_NOEXCEPT;
 
 /**
  * @brief A text line as UTF-8.
@@ -250,12 +256,11 @@ CANDORIX_API const char* candorix_text(const candorix_conversion* conversion,
  * U+0090 and U+009D).
  *
  * @param conversion The conversion, or null.
- * @param field The line.
+ * @param field The line, a #candorix_text_field.
  * @param size Receives the length in bytes; may be null.
  * @return The NUL-terminated UTF-8 text; "" for an unknown field.
  */
-CANDORIX_API const char* candorix_text_utf8(const candorix_conversion* conversion,
-                                            candorix_text_field field,
+CANDORIX_API const char* candorix_text_utf8(const candorix_conversion* conversion, int32_t field,
                                             size_t* size) CANDORIX_NOEXCEPT;
 
 /** @brief The integer lines of an EULUMDAT file, and the count of stored C-planes. */
@@ -280,11 +285,11 @@ typedef enum candorix_integer_field {
 /**
  * @brief An integer of the record.
  * @param conversion The conversion, or null.
- * @param field The value.
+ * @param field The value, a #candorix_integer_field.
  * @return The value; 0 for an unknown field.
  */
 CANDORIX_API int32_t candorix_integer(const candorix_conversion* conversion,
-                                      candorix_integer_field field) CANDORIX_NOEXCEPT;
+                                      int32_t field) CANDORIX_NOEXCEPT;
 
 /** @brief The real lines of an EULUMDAT file. */
 typedef enum candorix_real_field {
@@ -299,11 +304,11 @@ typedef enum candorix_real_field {
 /**
  * @brief A real number of the record, as the reader rounded it to a float.
  * @param conversion The conversion, or null.
- * @param field The value.
+ * @param field The value, a #candorix_real_field.
  * @return The value; 0 for an unknown field.
  */
 CANDORIX_API float candorix_real(const candorix_conversion* conversion,
-                                 candorix_real_field field) CANDORIX_NOEXCEPT;
+                                 int32_t field) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The direct ratios.
@@ -336,7 +341,7 @@ CANDORIX_API const float* candorix_gamma_angles(const candorix_conversion* conve
  * @brief The intensities, candela per 1000 lumen.
  *
  * #CANDORIX_STORED_PLANE_COUNT rows of #CANDORIX_GAMMA_COUNT values one
- * after another: row r holds the r-th stored C-plane.
+ * after another: row r holds the C-plane at candorix_plane_angles()[r].
  *
  * @param conversion The conversion, or null.
  * @param count Receives their total number; may be null.
@@ -344,6 +349,33 @@ CANDORIX_API const float* candorix_gamma_angles(const candorix_conversion* conve
  */
 CANDORIX_API const float* candorix_intensities(const candorix_conversion* conversion,
                                                size_t* count) CANDORIX_NOEXCEPT;
+
+/**
+ * @brief The C-angle of each stored row of candorix_intensities().
+ *
+ * The rows begin at C0, but for symmetry 3, whose rows run from C270
+ * through C0 to C90.
+ *
+ * @param conversion The conversion, or null.
+ * @param count Receives their number, #CANDORIX_STORED_PLANE_COUNT; may be null.
+ * @return The angle of row 0, degrees; null when there is none.
+ */
+CANDORIX_API const float* candorix_plane_angles(const candorix_conversion* conversion,
+                                                size_t* count) CANDORIX_NOEXCEPT;
+
+/**
+ * @brief The stored row of each C-plane over the full circle.
+ *
+ * Entry i is the row of candorix_intensities() that holds the C-plane at
+ * candorix_c_angles()[i], by the symmetry's mirror planes: the full circle
+ * at the file's C-angles, the planes the LM-63 output describes.
+ *
+ * @param conversion The conversion, or null.
+ * @param count Receives their number, #CANDORIX_C_PLANE_COUNT; may be null.
+ * @return The row of the first C-plane; null when there is none.
+ */
+CANDORIX_API const int32_t* candorix_plane_rows(const candorix_conversion* conversion,
+                                                size_t* count) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The number of lamps of a lamp set.
@@ -387,11 +419,43 @@ typedef enum candorix_lamp_field {
  * @brief A real number of a lamp set, as the reader rounded it to a float.
  * @param conversion The conversion, or null.
  * @param index The lamp set, below #CANDORIX_LAMP_SET_COUNT.
- * @param field The value.
+ * @param field The value, a #candorix_lamp_field.
  * @return The value; 0 for an index out of range or an unknown field.
  */
 CANDORIX_API float candorix_lamp_real(const candorix_conversion* conversion, size_t index,
-                                      candorix_lamp_field field) CANDORIX_NOEXCEPT;
+                                      int32_t field) CANDORIX_NOEXCEPT;
+
+/** @brief The text lines of a lamp set. */
+typedef enum candorix_lamp_text_field {
+  CANDORIX_LAMP_TYPE_TEXT = 0,              /**< The lamp type, leading blanks removed. */
+  CANDORIX_LAMP_COLOUR_APPEARANCE_TEXT = 1, /**< The colour appearance line, such as "nw/4000K". */
+  CANDORIX_LAMP_COLOUR_RENDERING_TEXT = 2   /**< The colour rendering line, such as "1B/85". */
+} candorix_lamp_text_field;
+
+/**
+ * @brief A text line of a lamp set as the file's bytes.
+ * @param conversion The conversion, or null.
+ * @param index The lamp set, below #CANDORIX_LAMP_SET_COUNT.
+ * @param field The line, a #candorix_lamp_text_field.
+ * @param size Receives the length in bytes; may be null.
+ * @return The NUL-terminated text; "" for an index out of range or an
+ *   unknown field.
+ */
+CANDORIX_API const char* candorix_lamp_text(const candorix_conversion* conversion, size_t index,
+                                            int32_t field, size_t* size) CANDORIX_NOEXCEPT;
+
+/**
+ * @brief A text line of a lamp set as UTF-8, as candorix_text_utf8() gives text lines.
+ * @param conversion The conversion, or null.
+ * @param index The lamp set, below #CANDORIX_LAMP_SET_COUNT.
+ * @param field The line, a #candorix_lamp_text_field.
+ * @param size Receives the length in bytes; may be null.
+ * @return The NUL-terminated UTF-8 text; "" for an index out of range or an
+ *   unknown field.
+ */
+CANDORIX_API const char* candorix_lamp_text_utf8(const candorix_conversion* conversion,
+                                                 size_t index, int32_t field,
+                                                 size_t* size) CANDORIX_NOEXCEPT;
 
 /**
  * @brief The library's own version as a number, major * 10000 + minor * 100 + patch.

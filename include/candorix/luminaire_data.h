@@ -43,9 +43,13 @@ struct LampSet {
       0;                 ///< The number of lamps; negative in files that give absolute photometry.
   std::string lampType;  ///< The lamp type, leading blanks removed, at most 79 characters.
   float totalFlux = 0.0f;         ///< The total luminous flux of the lamps, lumen.
-  float colourAppearance = 0.0f;  ///< The colour appearance (colour temperature).
-  float colourRendering = 0.0f;   ///< The colour rendering index.
+  float colourAppearance = 0.0f;  ///< The colour appearance as the number its text begins with.
+  float colourRendering = 0.0f;   ///< The colour rendering as the number its text begins with.
   float wattage = 0.0f;           ///< The wattage including ballast, watt.
+  /// The colour appearance line as the file has it (such as "nw/4000K"), at most 79 characters.
+  std::string colourAppearanceText;
+  /// The colour rendering line as the file has it (such as "1B/85"), at most 79 characters.
+  std::string colourRenderingText;
 };
 
 /**
@@ -274,6 +278,39 @@ class CANDORIX_API LuminaireData {
     if (row >= intensities.size() / width) return {};
     return {intensities.data() + row * width, width};
   }
+
+  /**
+   * @brief The C-plane whose intensities stored row `row` holds.
+   *
+   * The rows begin at C0, but for symmetry 3, whose rows run from C270
+   * through C0 to C90.
+   * @param row The stored row, 0 to storedPlaneCount - 1.
+   * @return Its index in cAngles; -1 for a row outside the stored ones.
+   */
+  std::int32_t RowPlane(std::int32_t row) const noexcept;
+  /**
+   * @brief The C-angle of stored row `row`: cAngles[RowPlane(row)].
+   * @param row The stored row, 0 to storedPlaneCount - 1.
+   * @return Degrees; NaN for a row outside the stored ones or without its angle.
+   */
+  float RowAngle(std::int32_t row) const noexcept;
+  /**
+   * @brief The stored row that holds C-plane `plane` over the full circle.
+   *
+   * The symmetry's mirror planes give every C-plane of the file a stored
+   * row: for each symmetry, the planes the LM-63 output describes.
+   * @param plane The C-plane, 0 to cPlaneCount - 1, in the order of cAngles.
+   * @return The row, 0 to storedPlaneCount - 1; -1 for a plane outside the
+   *   record.
+   */
+  std::int32_t PlaneRow(std::int32_t plane) const noexcept;
+  /**
+   * @brief The intensities of C-plane `plane` over the full circle:
+   * IntensityRow(PlaneRow(plane)).
+   * @param plane The C-plane, 0 to cPlaneCount - 1, in the order of cAngles.
+   * @return Its gammaCount intensities; empty as IntensityRow() is.
+   */
+  FloatView FullRow(std::int32_t plane) const noexcept { return IntensityRow(PlaneRow(plane)); }
 
   std::string companyId;                 ///< Line 1: the company identification.
   std::int32_t typeIndicator = 0;        ///< Line 2: the type indicator.

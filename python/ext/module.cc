@@ -185,8 +185,10 @@ py::dict Fields(const py::object& owner) {
   f["lamp_set_count"] = r.lampSetCount;
   py::list lampSets;
   for (const candorix::LampSet& s : r.lampSets) {
-    lampSets.append(py::make_tuple(s.lampCount, DecodeText(s.lampType), ToBytes(s.lampType),
-                                   s.totalFlux, s.colourAppearance, s.colourRendering, s.wattage));
+    lampSets.append(py::make_tuple(
+        s.lampCount, DecodeText(s.lampType), ToBytes(s.lampType), s.totalFlux, s.colourAppearance,
+        DecodeText(s.colourAppearanceText), ToBytes(s.colourAppearanceText), s.colourRendering,
+        DecodeText(s.colourRenderingText), ToBytes(s.colourRenderingText), s.wattage));
   }
   f["lamp_sets"] = lampSets;
   f["direct_ratios"] = FloatView(r.directRatios.data(), {10}, owner);
@@ -200,7 +202,35 @@ py::dict Fields(const py::object& owner) {
       static_cast<std::size_t>(planes) * static_cast<std::size_t>(gammas) == r.intensities.size();
   f["intensities"] =
       FloatView(r.intensities.data(), {whole ? planes : 0, whole ? gammas : 0}, owner);
+  py::array_t<float> angles(static_cast<py::ssize_t>(whole ? planes : 0));
+  for (py::ssize_t row = 0; row < angles.size(); ++row) {
+    angles.mutable_at(row) = r.RowAngle(static_cast<std::int32_t>(row));
+  }
+  angles.attr("setflags")(py::arg("write") = false);
+  f["plane_angles"] = angles;
   return f;
+}
+
+// The record over the full circle: (C-angles, intensities), one row of
+// gamma_count values for each of the file's C-planes, each the stored row
+// the core gives that plane.
+py::tuple FullCircle(const LuminaireData& r) {
+  const auto planes = static_cast<py::ssize_t>(r.cAngles.size());
+  const auto gammas = static_cast<py::ssize_t>(r.gammaCount);
+  py::array_t<float> angles(planes);
+  std::copy(r.cAngles.begin(), r.cAngles.end(), angles.mutable_data());
+  py::array_t<float> values({planes, gammas});
+  float* out = values.mutable_data();
+  for (py::ssize_t plane = 0; plane < planes; ++plane) {
+    const candorix::FloatView row = r.FullRow(static_cast<std::int32_t>(plane));
+    float* const at = out + plane * gammas;
+    if (static_cast<py::ssize_t>(row.size()) == gammas) {
+      std::copy(row.begin(), row.end(), at);
+    } else {
+      std::fill(at, at + gammas, 0.0f);  // never for a record the reader left
+    }
+  }
+  return py::make_tuple(angles, values);
 }
 
 // The LM-63-1995 file of one lamp set, quoting `source`; None when the
@@ -453,7 +483,7 @@ double TimeConvert(const py::handle& data, int repeat, const OutputOptions& opti
 
 // A record's values for pickling: its fields in the record's order, texts
 // as bytes, arrays as their floats' little-endian bytes.
-constexpr int kStateVersion = 1;
+constexpr int kStateVersion = 2;
 
 py::bytes FloatBytes(std::span<const float> values) {
   std::string bytes(values.size() * sizeof(float), '\0');
@@ -483,7 +513,8 @@ py::tuple RecordState(const LuminaireData& r) {
   py::list lampSets;
   for (const candorix::LampSet& s : r.lampSets) {
     lampSets.append(py::make_tuple(s.lampCount, ToBytes(s.lampType), s.totalFlux,
-                                   s.colourAppearance, s.colourRendering, s.wattage));
+                                   s.colourAppearance, ToBytes(s.colourAppearanceText),
+                                   s.colourRendering, ToBytes(s.colourRenderingText), s.wattage));
   }
   return py::make_tuple(
       kStateVersion, ToBytes(r.companyId), r.typeIndicator, r.symmetry, r.cPlaneCount, r.cPlaneStep,
@@ -527,9 +558,16 @@ LuminaireData RecordFromState(const py::tuple& state) {
   r.lampSetCount = next().cast<std::int32_t>();
   for (const py::handle entry : next().cast<py::list>()) {
     const auto t = entry.cast<py::tuple>();
-    if (t.size() != 6) throw py::value_error("not the state of a candorix record");
-    r.lampSets.push_back({t[0].cast<std::int32_t>(), t[1].cast<std::string>(), t[2].cast<float>(),
-                          t[3].cast<float>(), t[4].cast<float>(), t[5].cast<float>()});
+    if (t.size() != 8) throw py::value_error("not the state of a candorix record");
+    candorix::LampSet& s = r.lampSets.emplace_back();
+    s.lampCount = t[0].cast<std::int32_t>();
+    s.lampType = t[1].cast<std::string>();
+    s.totalFlux = t[2].cast<float>();
+    s.colourAppearance = t[3].cast<float>();
+    s.colourAppearanceText = t[4].cast<std::string>();
+    s.colourRendering = t[5].cast<float>();
+    s.colourRenderingText = t[6].cast<std::string>();
+    s.wattage = t[7].cast<float>();
   }
   const std::vector<float> ratios = FloatsOf(next());
   r.storedPlaneCount = next().cast<std::int32_t>();
@@ -552,6 +590,7 @@ PYBIND11_MODULE(_native, m) {
   py::class_<OutputOptions>(m, "OutputOptions").def(py::init<>());
   py::class_<LuminaireData>(m, "Record")
       .def("format_ies", &FormatIes, py::arg("index"), py::arg("source_path"), py::arg("options"))
+      .def("full", &FullCircle)
       .def_readonly("lamp_set_count", &LuminaireData::lampSetCount)
       .def(py::pickle(&RecordState, &RecordFromState));
   m.def("parse", &Parse, py::arg("data"));

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "candorix/luminaire_data.h"
 
@@ -77,7 +78,9 @@ std::string Dump(const candorix::LuminaireData& r) {
     Text(out, "lamp_type", s.lampType);
     Reals(out, "total_flux", {&s.totalFlux, 1});
     Reals(out, "colour_appearance", {&s.colourAppearance, 1});
+    Text(out, "colour_appearance_text", s.colourAppearanceText);
     Reals(out, "colour_rendering", {&s.colourRendering, 1});
+    Text(out, "colour_rendering_text", s.colourRenderingText);
     Reals(out, "wattage", {&s.wattage, 1});
   }
   Reals(out, "direct_ratios", r.directRatios);
@@ -86,6 +89,9 @@ std::string Dump(const candorix::LuminaireData& r) {
   Reals(out, "gamma_angles", r.gammaAngles);
   for (std::int32_t p = 0; p < r.storedPlaneCount; ++p)
     Reals(out, "intensities", r.IntensityRow(p));
+  std::vector<float> planeAngles;
+  for (std::int32_t p = 0; p < r.storedPlaneCount; ++p) planeAngles.push_back(r.RowAngle(p));
+  Reals(out, "plane_angles", planeAngles);
   return out;
 }
 

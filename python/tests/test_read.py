@@ -12,7 +12,9 @@ import candorix
 from conftest import corpus_files, ldt
 
 TEXTS = {"company_id", "report_number", "luminaire_name", "luminaire_number", "file_name", "date_user"}
-LAMP_SET = ["lamp_count", "lamp_type", "total_flux", "colour_appearance", "colour_rendering", "wattage"]
+LAMP_SET = ["lamp_count", "lamp_type", "total_flux", "colour_appearance", "colour_appearance_text",
+            "colour_rendering", "colour_rendering_text", "wattage"]
+LAMP_TEXTS = {"lamp_type", "colour_appearance_text", "colour_rendering_text"}
 
 
 def dumped_records(record_dump, paths):
@@ -29,13 +31,13 @@ def dumped_records(record_dump, paths):
 
 def value_of(field, text, luminaire):
     text = text.strip()
-    if field in TEXTS or field == "lamp_type":
+    if field in TEXTS or field in LAMP_TEXTS:
         return bytes.fromhex(text)
     if field in ("c_plane_step", "gamma_step", "downward_flux_fraction", "light_output_ratio",
                  "intensity_factor", "tilt", "total_flux", "colour_appearance", "colour_rendering",
                  "wattage"):
         return float(np.float32(text))
-    if field in ("direct_ratios", "c_angles", "gamma_angles", "intensities"):
+    if field in ("direct_ratios", "c_angles", "gamma_angles", "intensities", "plane_angles"):
         return np.array(text.split(), dtype=np.float32).reshape(-1)
     return int(text)
 
@@ -49,7 +51,7 @@ def check_against_record(luminaire, fields):
             lamp_set = next(lamp_sets, None)
             assert lamp_set is not None, "fewer lamp sets than the record"
         if field in LAMP_SET:
-            got = getattr(lamp_set, field + "_bytes" if field == "lamp_type" else field)
+            got = getattr(lamp_set, field + "_bytes" if field in LAMP_TEXTS else field)
         elif field == "intensities":
             got = next(rows, None)
             assert got is not None, "fewer intensity rows than the record"
@@ -143,7 +145,7 @@ def test_pickled_luminaire_is_the_same():
 
 
 @pytest.mark.parametrize("position, value", [
-    (0, 2),                       # another version
+    (0, 1),                       # the version before (lamp sets without their colour lines)
     (26, 5),                      # lamp-set count without its lamp sets
     (32, b"\0\0\0"),              # intensities not whole floats
     (32, b""),                    # intensities missing
@@ -233,3 +235,56 @@ def test_help_gives_every_field_its_line_and_unit():
     for name, words in (("total_flux", "third line, lumen"), ("wattage", "sixth line, W")):
         line = next(line for line in text.splitlines() if line.lstrip(" |").startswith(name + ":"))
         assert words in line, line
+
+
+def lm63_planes(ies):
+    """{C-angle: intensities} of an LM-63 file, over the full circle as its
+    last horizontal angle says: 0 the same in every plane, 90 mirrored in
+    each quadrant, 180 about the 0-180 plane, 360 every plane given."""
+    numbers = [float(t) for t in ies.split(b"TILT=NONE\r\n", 1)[1].split()]
+    verticals, horizontals = int(numbers[3]), int(numbers[4])
+    angles = numbers[13 + verticals:13 + verticals + horizontals]
+    values = np.array(numbers[13 + verticals + horizontals:], dtype=np.float64).reshape(horizontals, verticals)
+    given = dict(zip(angles, values))
+
+    def plane(c):
+        last = angles[-1]
+        if last == 0:
+            c = 0
+        if last in (90, 180) and c > 180:
+            c = 360 - c
+        if last == 90 and c > 90:
+            c = 180 - c
+        return given[c]
+    return plane
+
+
+@pytest.mark.parametrize("symmetry, plane_angles", [
+    (0, [0, 45, 90, 135, 180, 225, 270, 315]),
+    (1, [0]),
+    (2, [0, 45, 90, 135, 180]),
+    (3, [270, 315, 0, 45, 90]),
+    (4, [0, 45, 90]),
+])
+def test_plane_angles_and_the_full_circle(symmetry, plane_angles):
+    luminaire = candorix.read(ldt(symmetry=symmetry, c_planes=8))
+    assert luminaire.plane_angles.dtype == np.float32 and luminaire.plane_angles.ndim == 1
+    assert luminaire.plane_angles.tolist() == plane_angles
+    assert len(luminaire.plane_angles) == len(luminaire.intensities)
+    c_angles, intensities = luminaire.full()
+    assert c_angles.tolist() == luminaire.c_angles.tolist()
+    assert intensities.dtype == np.float32 and intensities.shape == (8, luminaire.gamma_count)
+    lm63 = lm63_planes(luminaire.to_ies())
+    for c, row in zip(c_angles, intensities):
+        assert row.tolist() == lm63(float(c)).tolist(), c
+    # Each stored row is the full circle's plane at its angle.
+    for angle, row in zip(luminaire.plane_angles, luminaire.intensities):
+        assert row.tolist() == intensities[c_angles.tolist().index(angle)].tolist()
+
+
+def test_colour_lines_as_the_file_has_them():
+    data = ldt().replace(b"\r\n3000K\r\n80\r\n", b"\r\nnw/4000K\r\n1B/85\r\n")
+    lamps = candorix.read(data).lamp_sets[0]
+    assert (lamps.colour_appearance, lamps.colour_appearance_text) == (0, "nw/4000K")
+    assert (lamps.colour_rendering, lamps.colour_rendering_text) == (1, "1B/85")
+    assert lamps.colour_rendering_text_bytes == b"1B/85"

@@ -3,6 +3,8 @@
 // the asset they emit.
 import { candorixFactory } from "./core.js";
 
+export { full } from "./core.js";
+
 export const createCandorix = candorixFactory(
   () => fetch(new URL("./candorix_wasm.wasm", import.meta.url)));
 export default createCandorix;

@@ -15,15 +15,21 @@ export interface CandorixLampSet {
   type: string;
   /** Total luminous flux in lumen. */
   totalFlux: number;
+  /** The colour appearance as the number its line begins with (4000 for "4000K", 0 for "nw/4000K"). */
   colourAppearance: number;
+  /** The colour appearance line as the file has it, such as "nw/4000K". */
+  colourAppearanceText: string;
+  /** The colour rendering as the number its line begins with (1 for "1B/85"). */
   colourRendering: number;
+  /** The colour rendering line as the file has it, such as "1B/85". */
+  colourRenderingText: string;
   /** Wattage including the ballast. */
   wattage: number;
 }
 
 /**
  * What was read from the EULUMDAT file. Texts are UTF-8 (older files' Windows-1252 converted).
- * The four Float32Arrays are views over one ArrayBuffer of their own, which holds all of them.
+ * Its typed arrays are views over one ArrayBuffer of their own, which holds all of them.
  */
 export interface CandorixRecord {
   companyId: string;
@@ -65,6 +71,16 @@ export interface CandorixRecord {
   gammaAngles: Float32Array;
   /** Candela per 1000 lumen: storedPlaneCount rows of gammaCount values. */
   intensities: Float32Array;
+  /**
+   * The C-angle of each row of intensities (storedPlaneCount), degrees: from C0, but from C270
+   * through C0 to C90 for symmetry 3.
+   */
+  planeAngles: Float32Array;
+  /**
+   * The row of intensities that holds each C-plane of cAngles over the full circle (cPlaneCount),
+   * as the LM-63 output describes it: what full() gathers.
+   */
+  planeRows: Int32Array;
   lampSets: CandorixLampSet[];
 }
 
@@ -139,6 +155,17 @@ export interface CandorixOptions {
    */
   wasm?: ArrayBuffer | ArrayBufferView | CandorixResponseLike | PromiseLike<CandorixResponseLike> | object;
 }
+
+/** A record's intensities over the full circle. */
+export interface CandorixFullCircle {
+  /** The file's C-angles, 0 <= C < 360: a copy of record.cAngles. */
+  cAngles: Float32Array;
+  /** Candela per 1000 lumen: one row of gammaCount values for each of cAngles. */
+  intensities: Float32Array;
+}
+
+/** The intensities of every C-plane of the file, the planes the symmetry leaves out filled in as the LM-63 output describes them. */
+export function full(record: CandorixRecord): CandorixFullCircle;
 
 /** Loads the WebAssembly module (once) and returns a converter. */
 export function createCandorix(options?: CandorixOptions): Promise<Candorix>;

@@ -32,19 +32,23 @@ function asBytes(bytes) {
 
 // Where candorix_web_record (web/module.c) puts each figure of the record,
 // in doubles from the start of its block: the 15 integers from 0, the 6
-// reals, the direct ratios' pointer, the C angles', gamma angles' and
-// intensities' pointers each followed by their number, the number of lamp
-// sets, the sizes of the 6 texts, then 6 figures per lamp set (count, 4
-// reals, the size of its type). The texts' bytes follow.
+// reals, the direct ratios' pointer, the C angles', gamma angles',
+// intensities', plane angles' and plane rows' pointers each followed by
+// their number, the number of lamp sets, the sizes of the 6 texts, then 8
+// figures per lamp set (count, 4 reals, the sizes of its type, colour
+// appearance and colour rendering texts). The texts' bytes follow.
 const kReals = 15;
 const kDirectRatios = 21;
 const kCAngles = 22;
 const kGammaAngles = 24;
 const kIntensities = 26;
-const kLampSets = 28;
-const kTextSizes = 29;
-const kLampSetFigures = 35;
-const kFiguresPerLampSet = 6;
+const kPlaneAngles = 28;
+const kPlaneRows = 30;
+const kLampSets = 32;
+const kTextSizes = 33;
+const kLampSetFigures = 39;
+const kFiguresPerLampSet = 8;
+const kLampTexts = 3;
 
 // One instance of the module and the functions that use it.
 function converter(wasm) {
@@ -66,9 +70,9 @@ function converter(wasm) {
   }
 
   // The record, from the block candorix_web_record packs, as one object
-  // literal so that every record has one shape. Its four float arrays are
-  // views over one buffer, copied out at once. null when the module has no
-  // memory for the block.
+  // literal so that every record has one shape. Its arrays are views over
+  // one buffer, copied out at once. null when the module has no memory for
+  // the block.
   function record(conversion) {
     const block = wasm._candorix_web_record(conversion);
     if (block === 0) return null;
@@ -80,19 +84,25 @@ function converter(wasm) {
       const lampSetAt = (i) => kLampSetFigures + kFiguresPerLampSet * i;
       const sizes = [];
       for (let i = 0; i < 6; ++i) sizes.push(figure(kTextSizes + i));
-      for (let i = 0; i < lampSetCount; ++i) sizes.push(figure(lampSetAt(i) + 5));
+      for (let i = 0; i < lampSetCount; ++i) {
+        for (let t = 0; t < kLampTexts; ++t) sizes.push(figure(lampSetAt(i) + 5 + t));
+      }
       const texts = textsAt(block + 8 * lampSetAt(lampSetCount), sizes);
-      const arrays = floatArrays([figure(kDirectRatios), 10, figure(kCAngles), figure(kCAngles + 1),
-        figure(kGammaAngles), figure(kGammaAngles + 1), figure(kIntensities), figure(kIntensities + 1)]);
+      const arrays = arraysOf([figure(kDirectRatios), 10, figure(kCAngles), figure(kCAngles + 1),
+        figure(kGammaAngles), figure(kGammaAngles + 1), figure(kIntensities), figure(kIntensities + 1),
+        figure(kPlaneAngles), figure(kPlaneAngles + 1), figure(kPlaneRows), figure(kPlaneRows + 1)]);
       const lampSets = [];
       for (let i = 0; i < lampSetCount; ++i) {
         const set = lampSetAt(i);
+        const text = 6 + kLampTexts * i;
         lampSets.push({
           count: figure(set),
-          type: texts[6 + i],
+          type: texts[text],
           totalFlux: figure(set + 1),
           colourAppearance: figure(set + 2),
+          colourAppearanceText: texts[text + 1],
           colourRendering: figure(set + 3),
+          colourRenderingText: texts[text + 2],
           wattage: figure(set + 4),
         });
       }
@@ -128,6 +138,8 @@ function converter(wasm) {
         cAngles: arrays[1],
         gammaAngles: arrays[2],
         intensities: arrays[3],
+        planeAngles: arrays[4],
+        planeRows: arrays[5],
         lampSets,
       };
     } finally {
@@ -155,17 +167,21 @@ function converter(wasm) {
     return texts;
   }
 
-  // Float arrays given as pointer and count pairs, copied into one buffer
-  // (one allocation instead of one per array) and handed out as views of it.
-  // (The core's float arrays are aligned to 4 bytes.)
-  function floatArrays(pairs) {
+  // Arrays given as pointer and count pairs, copied into one buffer (one
+  // allocation instead of one per array) and handed out as views of it: five
+  // of floats, then the plane rows' int32 values. (The core's arrays are
+  // aligned to 4 bytes.)
+  function arraysOf(pairs) {
     let total = 0;
     for (let i = 1; i < pairs.length; i += 2) if (pairs[i - 1] !== 0) total += pairs[i];
-    const all = new Float32Array(total);
-    const heap = wasm.HEAPF32;
+    const buffer = new ArrayBuffer(4 * total);
     const arrays = [];
     let start = 0;
     for (let i = 0; i < pairs.length; i += 2) {
+      const integers = i === pairs.length - 2;
+      const View = integers ? Int32Array : Float32Array;
+      const all = new View(buffer);
+      const heap = integers ? wasm.HEAP32 : wasm.HEAPF32;
       const pointer = pairs[i] >>> 2;
       const count = pairs[i] === 0 ? 0 : pairs[i + 1];
       if (count <= 64) {
@@ -232,6 +248,19 @@ function converter(wasm) {
       return wasm.HEAPU8.length;
     },
   };
+}
+
+// The intensities of `record` over the full circle: { cAngles, intensities },
+// the file's C-angles (0 <= C < 360) and for each its gammaCount values one
+// row after another, each the stored row the core gives that plane
+// (record.planeRows), so that every symmetry gives the planes the LM-63
+// output describes. New arrays; works on a record that crossed to another
+// thread too.
+export function full(record) {
+  const { gammaCount: n, planeRows, intensities } = record;
+  const out = new Float32Array(planeRows.length * n);
+  planeRows.forEach((row, plane) => out.set(intensities.subarray(row * n, (row + 1) * n), plane * n));
+  return { cAngles: Float32Array.from(record.cAngles), intensities: out };
 }
 
 // Text the core hands out with a NUL at its end.

@@ -2,6 +2,8 @@
 import { readFile } from "node:fs/promises";
 import { candorixFactory } from "./core.js";
 
+export { full } from "./core.js";
+
 export const createCandorix = candorixFactory(
   () => readFile(new URL("./candorix_wasm.wasm", import.meta.url)));
 export default createCandorix;

@@ -245,9 +245,11 @@ function dataTables(record) {
     ["Luminous area", mm(record.areaLength), mm(record.areaWidth), `C0 ${mm(record.areaHeightC0)}, ` +
       `C90 ${mm(record.areaHeightC90)}, C180 ${mm(record.areaHeightC180)}, C270 ${mm(record.areaHeightC270)}`],
   ], "Dimensions");
-  const lamps = table("data lamps", ["Set", "Lamps", "Lamp type", "Flux (lm)", "Colour", "CRI", "W"],
-    record.lampSets.map((lamp, i) => [String(i + 1), lampCount(lamp), lamp.type, number(lamp.totalFlux),
-      number(lamp.colourAppearance), number(lamp.colourRendering), number(lamp.wattage)]), "Lamp sets");
+  // The colour lines as the file writes them ("nw/4000K", "1B/85"), not the numbers they begin with.
+  const lamps = table("data lamps", ["Set", "Lamps", "Lamp type", "Flux (lm)", "Colour appearance",
+    "Colour rendering", "W"],
+  record.lampSets.map((lamp, i) => [String(i + 1), lampCount(lamp), lamp.type, number(lamp.totalFlux),
+    lamp.colourAppearanceText, lamp.colourRenderingText, number(lamp.wattage)]), "Lamp sets");
   const rooms = [0.6, 0.8, 1, 1.25, 1.5, 2, 2.5, 3, 4, 5];
   const ratios = table("data", ["Room index", ...rooms.map(String)],
     [["Direct ratio", ...[...record.directRatios].map((v) => number(v, 3))]], "Direct ratios");

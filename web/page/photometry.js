@@ -4,60 +4,43 @@
 // angles, and warnings for input that converts but looks wrong. No DOM here:
 // the conversion worker and the page both use it.
 
-// The C angles of the stored rows, in row order. Under symmetry 3 the file
-// stores C90 to C270; otherwise its stored rows begin at C0.
+// The C angles of the stored rows, in row order, as the core gives them.
 export function storedAngles(record) {
-  const { symmetry, cAngles, storedPlaneCount } = record;
-  const first = symmetry === 3 ? Math.floor(record.cPlaneCount / 4) : 0;
-  const angles = [];
-  for (let r = 0; r < storedPlaneCount; ++r) angles.push(cAngles[first + r] ?? Number.NaN);
-  return angles;
+  return Array.from(record.planeAngles);
 }
 
 const turn = (c) => ((c % 360) + 360) % 360;
 
-// The stored angle that plane `c` (degrees) takes its values from.
-function foldedAngle(symmetry, c) {
-  let a = turn(c);
-  switch (symmetry) {
-    case 1: return 0;
-    case 2: return a > 180 ? 360 - a : a;
-    case 3:
-      if (a < 90) a = 180 - a;
-      else if (a > 270) a = 540 - a;
-      return a;
-    case 4:
-      if (a > 180) a = 360 - a;
-      return a > 90 ? 180 - a : a;
-    default: return a;
-  }
-}
-
-function row(record, r) {
-  const n = record.gammaCount;
-  return record.intensities.subarray(r * n, (r + 1) * n);
-}
-
-// The gammaCount intensities of C-plane `c`: a stored row, or interpolated
-// between the two stored planes around it (across 360 without symmetry).
+// The gammaCount intensities of C-plane `c` (degrees), from the full circle
+// the core gives (each C-plane's stored row): a plane of the file, or
+// interpolated between the two planes around it (across 360).
 export function planeIntensities(record, c) {
-  const angles = storedAngles(record);
-  if (angles.length === 0) return new Float32Array(0);
-  if (record.symmetry === 1 || angles.length === 1) return row(record, 0);
-  const a = foldedAngle(record.symmetry, c);
+  const { cAngles, planeRows, gammaCount: n } = record;
+  const row = (plane) => record.intensities.subarray(planeRows[plane] * n, (planeRows[plane] + 1) * n);
+  if (planeRows.length === 0) return new Float32Array(0);
+  if (record.symmetry === 1 || planeRows.length === 1) return row(0);
+  const a = turn(c);
+  const angles = Array.from(cAngles, turn);
   const exact = angles.findIndex((s) => Math.abs(s - a) < 1e-4);
-  if (exact >= 0) return row(record, exact);
-  const upper = angles.findIndex((s) => s > a);
-  if (upper > 0) {
-    const lower = upper - 1;
-    return mix(row(record, lower), row(record, upper), (a - angles[lower]) / (angles[upper] - angles[lower]));
-  }
-  const last = angles.length - 1;
-  if (record.symmetry !== 0) return row(record, upper < 0 ? last : 0);  // beyond the stored range: its end
-  // Without symmetry, between the last plane and the first one a full turn on.
-  const from = upper < 0 ? angles[last] : angles[last] - 360;
-  const to = upper < 0 ? angles[0] + 360 : angles[0];
-  return mix(row(record, last), row(record, 0), (a - from) / (to - from));
+  if (exact >= 0) return row(exact);
+  // The nearest planes below and above, a full turn on where there is none.
+  let below = -1;
+  let above = -1;
+  angles.forEach((s, i) => {
+    if (s < a && (below < 0 || s > angles[below])) below = i;
+    if (s > a && (above < 0 || s < angles[above])) above = i;
+  });
+  let lowest = 0;
+  let highest = 0;
+  angles.forEach((s, i) => {
+    if (s < angles[lowest]) lowest = i;
+    if (s > angles[highest]) highest = i;
+  });
+  const from = below >= 0 ? angles[below] : angles[highest] - 360;
+  const to = above >= 0 ? angles[above] : angles[lowest] + 360;
+  const fromRow = row(below >= 0 ? below : highest);
+  const toRow = row(above >= 0 ? above : lowest);
+  return mix(fromRow, toRow, (a - from) / (to - from));
 }
 
 function mix(from, to, weight) {

@@ -5,12 +5,14 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
+import { pathToFileURL } from "node:url";
 import {
-  corpusDir, examplesDir, firstDifference, fixtureDir, hasCorpus, loadModule, ownFixtureDir,
+  corpusDir, examplesDir, firstDifference, fixtureDir, hasCorpus, loadModule, npmDir, ownFixtureDir,
   runNative,
 } from "./support.mjs";
 
 const createCandorix = await loadModule();
+const { full } = await import(pathToFileURL(path.join(npmDir, "node.js")).href);
 const candorix = await createCandorix();
 
 // The module and the command line agree on `bytes` named `name`.
@@ -105,10 +107,19 @@ describe("the result", () => {
       record.lightOutputRatio, record.intensityFactor, record.tilt], [15, 5, 100, 62.5, 1, 0]);
     assert.deepEqual([record.luminaireLength, record.luminaireWidth, record.luminaireHeight,
       record.areaLength, record.areaWidth], [1200, 150, 80, 1180, 130]);
-    // The colour fields are numbers: "4000K" and "1B" read as 4000 and 1.
+    // The colour fields are numbers, "4000K" and "1B" read as 4000 and 1, beside their lines' texts.
     assert.deepEqual(record.lampSets.map((l) => [l.count, l.type, l.totalFlux, l.colourAppearance,
-      l.colourRendering, l.wattage]), [[2, "T5 HE 28W/840", 5200, 4000, 1, 62],
-      [1, "T5 HE 35W/840", 6650, 4000, 1, 78], [2, "T5 HO 54W/830", 8900, 3000, 1, 118]]);
+      l.colourAppearanceText, l.colourRendering, l.colourRenderingText, l.wattage]),
+    [[2, "T5 HE 28W/840", 5200, 4000, "4000K", 1, "1B", 62],
+      [1, "T5 HE 35W/840", 6650, 4000, "4000K", 1, "1B", 78], [2, "T5 HO 54W/830", 8900, 3000, "3000K", 1, "1B", 118]]);
+    // Symmetry 4: the rows run C0 to C90; full() gives all 24 planes, C180 as C0 and C105 as C75.
+    assert.deepEqual([...record.planeAngles], [0, 15, 30, 45, 60, 75, 90]);
+    const circle = full(record);
+    assert.deepEqual([...circle.cAngles], [...record.cAngles]);
+    const planeOf = (values, c) => [...values.subarray(c * 19, (c + 1) * 19)];
+    assert.equal(circle.intensities.length, 24 * 19);
+    assert.deepEqual(planeOf(circle.intensities, 12), planeOf(record.intensities, 0));
+    assert.deepEqual(planeOf(circle.intensities, 7), planeOf(record.intensities, 5));
     assert.ok(record.directRatios instanceof Float32Array);
     assert.deepEqual([...record.directRatios.slice(0, 2)], [Math.fround(0.45), Math.fround(0.52)]);
     assert.deepEqual([...record.cAngles], Array.from({ length: 24 }, (_, i) => i * 15));

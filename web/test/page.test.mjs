@@ -238,9 +238,8 @@ describe(`the page in ${browserName}`, () => {
     assert.deepEqual(items[0].facts, [record.luminaireName, "4: to the C0-C180 and C90-C270 planes", "1",
       `${Number(max.value.toFixed(1))} cd/klm at C${max.c}, gamma ${max.gamma}°`]);
     const one = (v) => String(Number(v.toFixed(1)));
-    const lamp = record.lampSets[0];
-    assert.deepEqual(items[0].lamps, [["1", "2", "T5 HE 28W/840", "5200", one(lamp.colourAppearance),
-      one(lamp.colourRendering), "62"]]);
+    // The colour lines as the file has them, not "CRI 1" for "1B".
+    assert.deepEqual(items[0].lamps, [["1", "2", "T5 HE 28W/840", "5200", "4000K", "1B", "62"]]);
     assert.match(items[0].data, /Light output ratio \(LOR\)\d+(\.\d)? %/);
     assert.equal(items[1].lamps.length, 3);
     assert.match(items[2].reason, /^line \d+: .+/);

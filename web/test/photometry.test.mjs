@@ -7,12 +7,13 @@ import {
   candelaTable, defaultPairs, float32Text, maximum, planeIntensities, planePairs, spread, tableText, warnings,
 } from "../page/photometry.js";
 
-// A record whose stored row for plane C is [C, C + 1000].
-function planes(symmetry, cAngles, stored) {
+// A record whose stored row for plane C is [C, C + 1000], with the core's
+// stored row for each of its C-planes (`rows`, by default each plane its own).
+function planes(symmetry, cAngles, stored, rows = cAngles.map((_, i) => i)) {
   return {
     symmetry, cAngles: new Float32Array(cAngles), cPlaneCount: cAngles.length, storedPlaneCount: stored.length,
-    gammaCount: 2, gammaAngles: new Float32Array([0, 90]),
-    intensities: new Float32Array(stored.flatMap((c) => [c, c + 1000])),
+    gammaCount: 2, gammaAngles: new Float32Array([0, 90]), planeAngles: new Float32Array(stored),
+    planeRows: new Int32Array(rows), intensities: new Float32Array(stored.flatMap((c) => [c, c + 1000])),
   };
 }
 
@@ -22,17 +23,17 @@ const four = [0, 90, 180, 270];
 describe("a C-plane's intensities", () => {
   const cases = [
     // record, plane asked for, expected row
-    [planes(1, quarter, [0]), 270, [0, 1000]],
-    [planes(4, quarter, [0, 45, 90]), 180, [0, 1000]],
-    [planes(4, quarter, [0, 45, 90]), 270, [90, 1090]],
-    [planes(4, quarter, [0, 45, 90]), 315, [45, 1045]],
-    [planes(4, quarter, [0, 45, 90]), 22.5, [22.5, 1022.5]],
-    [planes(2, four, [0, 90, 180]), 270, [90, 1090]],
-    [planes(2, four, [0, 90, 180]), 180, [180, 1180]],
-    // Symmetric to C90-C270: C90 to C270 stored, C0 is C180 and C45 is C135.
-    [planes(3, four, [90, 180, 270]), 0, [180, 1180]],
-    [planes(3, four, [90, 180, 270]), 45, [135, 1135]],
-    [planes(3, four, [90, 180, 270]), 315, [225, 1225]],
+    [planes(1, quarter, [0], [0, 0, 0, 0, 0, 0, 0, 0]), 270, [0, 1000]],
+    [planes(4, quarter, [0, 45, 90], [0, 1, 2, 1, 0, 1, 2, 1]), 180, [0, 1000]],
+    [planes(4, quarter, [0, 45, 90], [0, 1, 2, 1, 0, 1, 2, 1]), 270, [90, 1090]],
+    [planes(4, quarter, [0, 45, 90], [0, 1, 2, 1, 0, 1, 2, 1]), 315, [45, 1045]],
+    [planes(4, quarter, [0, 45, 90], [0, 1, 2, 1, 0, 1, 2, 1]), 22.5, [22.5, 1022.5]],
+    [planes(2, four, [0, 90, 180], [0, 1, 2, 1]), 270, [90, 1090]],
+    [planes(2, four, [0, 90, 180], [0, 1, 2, 1]), 180, [180, 1180]],
+    // Symmetric to C90-C270: rows C270, C0, C90; C180 is C0.
+    [planes(3, four, [270, 0, 90], [1, 2, 1, 0]), 180, [0, 1000]],
+    [planes(3, four, [270, 0, 90], [1, 2, 1, 0]), 45, [45, 1045]],
+    [planes(3, four, [270, 0, 90], [1, 2, 1, 0]), 270, [270, 1270]],
     [planes(0, four, four), 45, [45, 1045]],
     [planes(0, four, four), 315, [135, 1135]],         // between C270 and C0 a full turn on
     [planes(0, [0, 120, 240], [0, 120, 240]), 300, [120, 1120]],
@@ -65,7 +66,7 @@ function luminaire(planes, top = 180) {
   const cs = [0, 90, 180, 270];
   return {
     symmetry: 0, cAngles: new Float32Array(cs), cPlaneCount: 4, storedPlaneCount: 4, gammaCount: gammas.length,
-    gammaAngles: new Float32Array(gammas),
+    gammaAngles: new Float32Array(gammas), planeAngles: new Float32Array(cs), planeRows: new Int32Array([0, 1, 2, 3]),
     intensities: new Float32Array(cs.flatMap((c) => gammas.map((g) => (planes[c] ?? planes.all ?? (() => 0))(g)))),
   };
 }
@@ -106,7 +107,7 @@ describe("beam and field angles, on the lobe around the pair's maximum", () => {
     const gammas = Array.from({ length: 181 }, (_, g) => g);
     const cosine = {
       symmetry: 1, cAngles: new Float32Array([0]), cPlaneCount: 1, storedPlaneCount: 1, gammaCount: 181,
-      gammaAngles: new Float32Array(gammas),
+      planeAngles: new Float32Array([0]), planeRows: new Int32Array([0]), gammaAngles: new Float32Array(gammas),
       intensities: new Float32Array(gammas.map((g) => (g <= 90 ? 100 * Math.cos((g * Math.PI) / 180) : 0))),
     };
     assert.ok(Math.abs(spread(cosine, c0, 0.5) - 120) < 0.05);

@@ -157,8 +157,12 @@ class LampSet:
     lamp_type: str
     lamp_type_bytes: bytes
     total_flux: float  #: lumen
-    colour_appearance: float
-    colour_rendering: float
+    colour_appearance: float  #: the number its line begins with (4000 for "4000K", 0 for "nw")
+    colour_appearance_text: str  #: the line as the file has it, such as "nw/4000K"
+    colour_appearance_text_bytes: bytes
+    colour_rendering: float  #: the number its line begins with (1 for "1B/85")
+    colour_rendering_text: str  #: the line as the file has it, such as "1B/85"
+    colour_rendering_text_bytes: bytes
     wattage: float  #: including ballast
 
 
@@ -198,6 +202,8 @@ _FIELD_DOCS = {
     "gamma_angles": "the next Ng lines, degrees: the gamma angles",
     "intensities": "the remaining lines, cd/klm: shape (stored_plane_count, gamma_count); "
                    "candela: Luminaire.candela()",
+    "plane_angles": "from the symmetry, degrees: the C-angle of each row of intensities "
+                    "(C270 through C0 to C90 for symmetry 3); the full circle: Luminaire.full()",
 }
 
 
@@ -262,11 +268,22 @@ class Luminaire:
     c_angles: npt.NDArray[np.float32]  #: Mc values, degrees
     gamma_angles: npt.NDArray[np.float32]  #: Ng values, degrees
     intensities: npt.NDArray[np.float32]  #: (stored_plane_count, gamma_count), cd/klm
+    #: the C-angle of each row of ``intensities``, degrees: C0 on, but C270
+    #: through C0 to C90 for symmetry 3
+    plane_angles: npt.NDArray[np.float32]
     _record: _native.Record = dataclasses.field(repr=False)
 
     def __reduce__(self) -> Tuple[Any, Tuple[_native.Record]]:
         # The record pickles; the fields and the views are made anew from it.
         return _luminaire, (self._record,)
+
+    def full(self) -> Tuple[npt.NDArray[np.float32], npt.NDArray[np.float32]]:
+        """The intensities over the full circle: ``(c_angles, intensities)``,
+        the file's C-angles (0 <= C < 360) and one row of ``gamma_count``
+        values for each, in cd/klm, every plane filled in by the symmetry as
+        the LM-63 output describes it. New arrays, which the caller may
+        change."""
+        return self._record.full()
 
     def __eq__(self, other: object) -> bool:
         # The record's state: texts as bytes, arrays as their floats' bytes.
@@ -316,7 +333,9 @@ _LAMP_SET_DOCS = {
     "total_flux": "the third line, lumen: the total luminous flux of the lamps",
     "colour_appearance": "the fourth line: the colour appearance (a colour temperature in K, "
                          "as the number that begins the line)",
+    "colour_appearance_text": "the fourth line as the file has it, such as \"nw/4000K\"",
     "colour_rendering": "the fifth line: the colour rendering group or index, as the number that begins the line",
+    "colour_rendering_text": "the fifth line as the file has it, such as \"1B/85\"",
     "wattage": "the sixth line, W: the wattage including the ballast",
 }
 LampSet.__doc__ = (LampSet.__doc__ or "") + "\n\n    Fields:\n\n" + _fields_help(
@@ -384,7 +403,7 @@ def _luminaire(record: _native.Record) -> Luminaire:
     fields = _native.fields(record)
     fields["lamp_sets"] = [LampSet(*s) for s in fields["lamp_sets"]]
     fields["_record"] = record
-    # What the frozen dataclass's __init__ would do with its 39 fields, at a
+    # What the frozen dataclass's __init__ would do with its 40 fields, at a
     # tenth of the cost (it sets them one by one through object.__setattr__).
     luminaire = Luminaire.__new__(Luminaire)
     luminaire.__dict__.update(fields)
