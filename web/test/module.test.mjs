@@ -171,12 +171,13 @@ describe("the result", () => {
 
   test("the record's arrays are views over one buffer of their own", () => {
     const { record } = candorix.convert(example, "linea1200.ldt");
-    const arrays = [record.directRatios, record.cAngles, record.gammaAngles, record.intensities];
+    const arrays = [record.directRatios, record.cAngles, record.gammaAngles, record.intensities,
+      record.planeAngles, record.planeRows];
     assert.deepEqual(arrays.map((a) => a.length), [10, record.cPlaneCount, record.gammaCount,
-      record.storedPlaneCount * record.gammaCount]);
+      record.storedPlaneCount * record.gammaCount, record.storedPlaneCount, record.cPlaneCount]);
     assert.ok(arrays.every((a) => a.buffer === record.intensities.buffer));
     assert.equal(record.intensities.buffer.byteLength, 4 * arrays.reduce((sum, a) => sum + a.length, 0));
-    // Handed over at once, the buffer takes the four arrays with it.
+    // Handed over at once, the buffer takes every array with it.
     const { cAngles, intensities } = structuredClone(record, { transfer: [record.intensities.buffer] });
     assert.deepEqual([cAngles.length, intensities.slice(0, 3)], [24, new Float32Array([305, 303.6, 299.4])]);
     assert.equal(record.intensities.length, 0);
