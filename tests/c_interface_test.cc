@@ -398,6 +398,11 @@ static_assert(CANDORIX_ERROR_CR_ONLY_LINE_ENDS == static_cast<int>(ReadError::kC
 static_assert(CANDORIX_ERROR_XML_FILE == static_cast<int>(ReadError::kXmlFile));
 static_assert(CANDORIX_ERROR_GLDF_FILE == static_cast<int>(ReadError::kGldfFile));
 static_assert(CANDORIX_ERROR_ZIP_ARCHIVE == static_cast<int>(ReadError::kZipArchive));
+static_assert(CANDORIX_ERROR_NOT_A_NUMBER == static_cast<int>(ReadError::kNotANumber));
+static_assert(CANDORIX_ERROR_NOT_FINITE == static_cast<int>(ReadError::kNotFinite));
+static_assert(CANDORIX_ERROR_INCONSISTENT == static_cast<int>(ReadError::kInconsistent));
+static_assert(CANDORIX_ERROR_NO_EULUMDAT_FORM == static_cast<int>(ReadError::kNoEulumdatForm));
+static_assert(CANDORIX_ERROR_TILT_FILE == static_cast<int>(ReadError::kTiltFile));
 
 struct ErrorCase {
   const char* name;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "candorix/export.h"
+#include "candorix/lm63.h"
 #include "candorix/output_options.h"
 #include "candorix/read_result.h"
 #include "candorix/version.h"
@@ -175,6 +176,61 @@ class CANDORIX_API LuminaireData {
    *   file. Not in the WebAssembly build, which has no file system.
    */
   ReadResult ReadEulumdat(const std::string& path) noexcept;
+
+  /**
+   * @brief Fills the record from the bytes of a whole LM-63 file of any
+   * edition (1986, 1991, 1995, 2002, 2019), as the EULUMDAT form of the
+   * same photometry (docs/lm63-input.md says how each value maps).
+   *
+   * Numbers may be separated by blanks, commas and line ends in any layout.
+   * Refused, with the line and a reason: a file that ends early, a value
+   * that is no number or beyond the float range, counts and angles that
+   * contradict each other or the format, photometric types A and B and tilt
+   * data in another file. Reading stops after the last candela value.
+   * @param bytes The file's bytes; the record keeps no reference to them.
+   * @param details Receives what the record has no place for; reset first.
+   * @return As ParseEulumdat().
+   */
+  ReadResult ParseLm63(std::string_view bytes, Lm63Details& details) noexcept;
+  /** @brief ParseLm63() without the details. */
+  ReadResult ParseLm63(std::string_view bytes) noexcept;
+
+  /**
+   * @brief ParseLm63() on bytes read as they are needed from `source`.
+   *
+   * Memory follows the values read, and counts that ask for more values
+   * than a source of known size holds are refused before anything is
+   * reserved. For the same bytes the result, every field and the details
+   * equal ParseLm63()'s.
+   * @param source Where the bytes come from; a null ByteSource::read reads
+   *   an empty file.
+   * @param details Receives what the record has no place for; reset first.
+   * @return As ParseLm63(); a read error is ReadError::kSystem.
+   */
+  ReadResult ReadLm63(const ByteSource& source, Lm63Details& details) noexcept;
+  /** @brief ReadLm63() without the details. */
+  ReadResult ReadLm63(const ByteSource& source) noexcept;
+
+  /**
+   * @brief Appends to `out` the record as an EULUMDAT file: one value per
+   * line, CR LF line ends, every real as the shortest text that the
+   * EULUMDAT reader reads back to the same float, so that ParseEulumdat()
+   * of the text gives this record again.
+   * @param out Where the file's bytes are appended.
+   * @return False, leaving `out` as it was, for a record whose arrays don't
+   *   match its counts, that holds a NaN, a text that is no single line of
+   *   at most 79 characters (or a lamp type beginning with a blank), or when
+   *   memory runs out.
+   */
+  bool FormatEulumdat(std::string& out) const noexcept;
+  /**
+   * @brief FormatEulumdat() handing the text to `sink` in pieces of at most
+   * 64 KiB as it is made.
+   * @return False for the records the other form refuses (before any byte
+   *   reaches the sink), when the sink refuses a piece, or when memory runs
+   *   out.
+   */
+  bool FormatEulumdat(const ByteSink& sink) const noexcept;
 
   /**
    * @brief Appends to `out` the LM-63-1995 file of one lamp set.

@@ -1,6 +1,6 @@
 /**
  * @file
- * @brief The outcome of reading an EULUMDAT file: success, or why and where not.
+ * @brief The outcome of reading an EULUMDAT or LM-63 file: success, or why and where not.
  */
 #pragma once
 
@@ -37,6 +37,11 @@ enum class ReadError : std::int32_t {
   kXmlFile = 14,             ///< An XML file, not EULUMDAT.
   kGldfFile = 15,            ///< A GLDF file (a zip archive), not EULUMDAT.
   kZipArchive = 16,          ///< Another zip archive.
+  kNotANumber = 17,          ///< An LM-63 value that is no number.
+  kNotFinite = 18,           ///< An LM-63 value beyond the range of a float.
+  kInconsistent = 19,        ///< An LM-63 value the format or the file's other values rule out.
+  kNoEulumdatForm = 20,      ///< LM-63 photometry EULUMDAT cannot hold (type A or B, tilt factors).
+  kTiltFile = 21,            ///< LM-63 tilt data in another file (`TILT=<file>`).
 };
 
 /** @brief Whether a read succeeded, and if not, why and where. */

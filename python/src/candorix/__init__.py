@@ -74,6 +74,11 @@ class ErrorCode(enum.IntEnum):
     XML_FILE = 14  #: an XML file
     GLDF_FILE = 15  #: a GLDF file (a zip archive)
     ZIP_ARCHIVE = 16  #: another zip archive
+    NOT_A_NUMBER = 17  #: an LM-63 value that is no number
+    NOT_FINITE = 18  #: an LM-63 value beyond the range of a float
+    INCONSISTENT = 19  #: an LM-63 value the format or the file's other values rule out
+    NO_EULUMDAT_FORM = 20  #: LM-63 photometry EULUMDAT cannot hold (type A or B, tilt factors)
+    TILT_FILE = 21  #: LM-63 tilt data in another file (TILT=<file>)
 
 
 _CODES = list(ErrorCode)

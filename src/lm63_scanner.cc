@@ -1,0 +1,96 @@
+#include "lm63_scanner.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "find_byte.h"
+
+namespace candorix {
+namespace {
+
+constexpr char kTextEnd = 0x1A;
+
+bool IsSeparator(int c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '\f' || c == '\v';
+}
+
+}  // namespace
+
+Lm63Scanner::Lm63Scanner(std::string_view input) : pos_(input.data()), size_(input.size()) {
+  const char* const found = FindByte(input.data(), input.data() + input.size(), kTextEnd);
+  end_ = found == nullptr ? input.data() + input.size() : found;
+}
+
+Lm63Scanner::Lm63Scanner(const ByteSource& source, char* window, std::size_t windowSize)
+    : pos_(window),
+      end_(window),
+      atEnd_(false),
+      source_(source),
+      window_(window),
+      windowSize_(windowSize),
+      size_(source.size) {}
+
+std::uint64_t Lm63Scanner::Remaining() const {
+  if (size_ == ByteSource::kUnknownSize) return ByteSource::kUnknownSize;
+  return size_ > consumed_ ? size_ - consumed_ : 0;
+}
+
+bool Lm63Scanner::Line(std::string& text) {
+  text.clear();
+  int c = Get();
+  if (c < 0) return false;
+  bool nul = false;
+  while (c >= 0 && c != '\n') {
+    if (c == '\0') nul = true;
+    if (!nul) text += static_cast<char>(c);
+    c = Get();
+  }
+  if (c == '\n') {
+    // A CR right before the LF belongs to the line end; a NUL cut it off.
+    if (!nul && !text.empty() && text.back() == '\r') text.pop_back();
+  }
+  return true;
+}
+
+bool Lm63Scanner::Word(std::string& word, std::int64_t& line) {
+  word.clear();
+  int c = Peek();
+  while (c >= 0 && IsSeparator(c)) {
+    Get();
+    c = Peek();
+  }
+  if (c < 0) return false;
+  Get();
+  line = line_;
+  while (c >= 0 && !IsSeparator(c)) {
+    if (word.size() <= kMaxTokenText) word += static_cast<char>(c);
+    c = Peek();
+    if (c >= 0 && !IsSeparator(c)) Get();
+  }
+  return true;
+}
+
+bool Lm63Scanner::Refill() {
+  while (!atEnd_) {
+    const std::int64_t got = source_.read(source_.context, window_, windowSize_);
+    if (got <= 0) {
+      atEnd_ = true;
+      if (got < 0) {
+        readError_ = got < -std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                            : static_cast<int>(-got);
+      }
+      break;
+    }
+    const auto size = static_cast<std::size_t>(
+        std::min(static_cast<std::uint64_t>(got), std::uint64_t{windowSize_}));
+    pos_ = window_;
+    const char* const found = FindByte(window_, window_ + size, kTextEnd);
+    end_ = found == nullptr ? window_ + size : found;
+    if (found != nullptr) atEnd_ = true;
+    if (pos_ != end_) return true;
+  }
+  pos_ = end_ = window_;
+  return false;
+}
+
+}  // namespace candorix

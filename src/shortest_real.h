@@ -1,0 +1,17 @@
+// The shortest decimal text of a float that the EULUMDAT reader reads back
+// as the same float.
+#pragma once
+
+#include <string>
+
+namespace candorix {
+
+// Appends the text with the fewest significant digits that ParseReal reads
+// as `value`, bit for bit (the closest such text when there are several),
+// in plain decimals from 0.000001 to below 1e21 (0.001, 1000, 0.0000015),
+// else with an exponent (1e-7, 3.4028235e38). A negative value and negative zero get a minus sign.
+// An infinity is written as 1e39 or -1e39, which reads back as it; NaN,
+// which no text reads as, as nan.
+void AppendShortestFloat(std::string& out, float value);
+
+}  // namespace candorix

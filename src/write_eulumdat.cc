@@ -1,0 +1,161 @@
+// LuminaireData::FormatEulumdat: the record as an EULUMDAT file, one value
+// per line in the format's order, that the EULUMDAT reader reads back as
+// the same record.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "candorix/luminaire_data.h"
+#include "number_format.h"
+#include "record_rules.h"
+#include "shortest_real.h"
+#include "text_output.h"
+
+namespace candorix {
+namespace {
+
+constexpr std::size_t kSinkPiece = std::size_t{64} << 10;
+constexpr std::size_t kFieldLength = 79;  // the longest text the reader gives a field
+
+// Whether the reader gives `text` back from a line of its own: one line
+// (no LF; no NUL or 0x1A, which end a line's text or the file), at most
+// kFieldLength characters.
+bool WritableText(std::string_view text) {
+  return text.size() <= kFieldLength && text.find_first_of(std::string_view("\n\0\x1a", 3)) ==
+                                            std::string_view::npos;
+}
+
+bool Writable(const LuminaireData& r) {
+  if (!ConsistentRecord(r)) return false;
+  for (const std::string* text : {&r.companyId, &r.reportNumber, &r.luminaireName,
+                                  &r.luminaireNumber, &r.fileName, &r.dateUser}) {
+    if (!WritableText(*text)) return false;
+  }
+  for (const LampSet& lamps : r.lampSets) {
+    // The reader takes a lamp type after its blanks.
+    if (!WritableText(lamps.lampType) || lamps.lampType.starts_with(' ') ||
+        lamps.lampType.starts_with('\t')) {
+      return false;
+    }
+    if (std::isnan(lamps.colourAppearance) || std::isnan(lamps.colourRendering)) return false;
+  }
+  for (const float value : {r.cPlaneStep, r.gammaStep, r.downwardFluxFraction,
+                            r.lightOutputRatio, r.tilt}) {
+    if (std::isnan(value)) return false;
+  }
+  return std::none_of(r.directRatios.begin(), r.directRatios.end(),
+                      [](float value) { return std::isnan(value); });
+}
+
+class Lines {
+ public:
+  explicit Lines(TextOutput& file) : file_(file) {}
+  void Text(std::string_view text) { file_.WriteLine(text); }
+  void Integer(std::int64_t value) {
+    line_.clear();
+    AppendInteger(line_, value);
+    file_.WriteLine(line_);
+  }
+  void Real(float value) {
+    line_.clear();
+    AppendShortestFloat(line_, value);
+    file_.WriteLine(line_);
+  }
+  void Reals(const float* values, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) Real(values[i]);
+  }
+
+ private:
+  TextOutput& file_;
+  std::string line_;
+};
+
+void Format(const LuminaireData& r, TextOutput& file) {
+  Lines out(file);
+  out.Text(r.companyId);               // line 1
+  out.Integer(r.typeIndicator);        // line 2
+  out.Integer(r.symmetry);             // line 3
+  out.Integer(r.cPlaneCount);          // line 4: Mc
+  out.Real(r.cPlaneStep);              // line 5
+  out.Integer(r.gammaCount);           // line 6: Ng
+  out.Real(r.gammaStep);               // line 7
+  out.Text(r.reportNumber);            // lines 8 to 12
+  out.Text(r.luminaireName);
+  out.Text(r.luminaireNumber);
+  out.Text(r.fileName);
+  out.Text(r.dateUser);
+  out.Integer(r.luminaireLength);      // lines 13 to 15
+  out.Integer(r.luminaireWidth);
+  out.Integer(r.luminaireHeight);
+  out.Integer(r.areaLength);           // lines 16 to 21
+  out.Integer(r.areaWidth);
+  out.Integer(r.areaHeightC0);
+  out.Integer(r.areaHeightC90);
+  out.Integer(r.areaHeightC180);
+  out.Integer(r.areaHeightC270);
+  out.Real(r.downwardFluxFraction);    // lines 22 to 25
+  out.Real(r.lightOutputRatio);
+  out.Real(r.intensityFactor);
+  out.Real(r.tilt);
+  out.Integer(r.lampSetCount);         // line 26: n
+  for (const LampSet& lamps : r.lampSets) {
+    out.Integer(lamps.lampCount);
+    out.Text(lamps.lampType);
+    out.Real(lamps.totalFlux);
+    out.Real(lamps.colourAppearance);
+    out.Real(lamps.colourRendering);
+    out.Real(lamps.wattage);
+  }
+  out.Reals(r.directRatios.data(), r.directRatios.size());
+  out.Reals(r.cAngles.data(), r.cAngles.size());
+  out.Reals(r.gammaAngles.data(), r.gammaAngles.size());
+  out.Reals(r.intensities.data(), r.intensities.size());
+}
+
+// About the size of the file, so that the text rarely needs to move.
+std::size_t EstimatedSize(const LuminaireData& r) {
+  constexpr std::size_t kHeader = 1024;
+  constexpr std::size_t kPerValue = 8;
+  return kHeader + kPerValue * (r.cAngles.size() + r.gammaAngles.size() + r.intensities.size());
+}
+
+}  // namespace
+
+bool LuminaireData::FormatEulumdat(std::string& out) const noexcept {
+  if (!Writable(*this)) return false;
+  const std::size_t start = out.size();
+  try {
+    if (out.capacity() - start < EstimatedSize(*this)) out.reserve(start + EstimatedSize(*this));
+    TextOutput file(out);
+    Format(*this, file);
+    file.Finish();
+    return true;
+  } catch (const std::bad_alloc&) {
+    out.resize(start);  // never grows, so never throws
+    return false;
+  } catch (const std::length_error&) {
+    out.resize(start);
+    return false;
+  }
+}
+
+bool LuminaireData::FormatEulumdat(const ByteSink& sink) const noexcept {
+  if (sink.write == nullptr || !Writable(*this)) return false;
+  try {
+    TextOutput file(sink, std::min(EstimatedSize(*this), kSinkPiece));
+    Format(*this, file);
+    file.Finish();
+    return !file.failed();
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
+}  // namespace candorix
