@@ -1,0 +1,78 @@
+// Any bytes as an LM-63 file: the read never crashes; a read that succeeds
+// leaves a record the EULUMDAT reader's rules allow, whose angles ascend as
+// the LM-63 file's must, that holds no more values than the input has
+// bytes, and that goes through EULUMDAT and back unchanged; a stream reads
+// as the same bytes in memory do.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "candorix/luminaire_data.h"
+#include "fuzz_support.h"
+
+namespace candorix::fuzz {
+namespace {
+
+void CheckRecord(const LuminaireData& r, std::string_view input) {
+  Check(r.symmetry >= 0 && r.symmetry <= 4, "symmetry 0 to 4");
+  Check(r.lampSetCount == 1 && r.lampSets.size() == 1, "one lamp set");
+  Check(r.cAngles.size() == static_cast<std::size_t>(r.cPlaneCount), "Mc C-angles");
+  Check(r.gammaAngles.size() == static_cast<std::size_t>(r.gammaCount) && r.gammaCount > 0,
+        "Ng gamma angles");
+  Check(r.intensities.size() ==
+            static_cast<std::size_t>(r.storedPlaneCount) * static_cast<std::size_t>(r.gammaCount),
+        "Ng intensities per stored plane");
+  // Every value of the file takes at least one byte; the C-planes are at
+  // most the full circle of its horizontal angles.
+  Check(r.gammaAngles.size() + r.intensities.size() / 2 <= input.size(),
+        "no more values than the input has bytes");
+  for (std::size_t i = 0; i < r.gammaAngles.size(); ++i) {
+    Check(r.gammaAngles[i] >= 0.0f && r.gammaAngles[i] <= 180.0f, "gamma angles within 0 to 180");
+    Check(i == 0 || r.gammaAngles[i] > r.gammaAngles[i - 1], "gamma angles ascend");
+  }
+  Check(!r.cAngles.empty() && r.cAngles.front() == 0.0f, "the C-planes begin at 0");
+  for (std::size_t i = 1; i < r.cAngles.size(); ++i) {
+    Check(r.cAngles[i] > r.cAngles[i - 1] && r.cAngles[i] < 360.0f, "C-angles ascend below 360");
+  }
+  for (const float value : r.intensities) Check(std::isfinite(value), "finite intensities");
+  Check(std::isfinite(r.lampSets[0].totalFlux) && r.lampSets[0].totalFlux > 0.0f,
+        "a positive flux");
+}
+
+}  // namespace
+}  // namespace candorix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace candorix::fuzz;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  candorix::LuminaireData record;
+  candorix::Lm63Details details;
+  const candorix::ReadResult result = record.ParseLm63(input, details);
+  if (result) {
+    CheckRecord(record, input);
+    (void)candorix::CheckEulumdatForm(details);
+    // Through EULUMDAT and back to the same record, and on to LM-63.
+    std::string ldt;
+    Check(record.FormatEulumdat(ldt), "the record has an EULUMDAT form");
+    candorix::LuminaireData again;
+    Check(static_cast<bool>(again.ParseEulumdat(ldt)), "the EULUMDAT form reads");
+    Check(SameRecord(again, record), "the EULUMDAT form reads as the same record");
+    std::string ies;
+    Check(record.FormatIes(ies, "fuzz.ies", 0), "the record has an LM-63 form");
+  } else {
+    Check(!result.reason.empty(), "a refusal says why");
+    Check(result.line >= 1, "a refusal of bytes names a line");
+  }
+  Pieces pieces{input, std::size_t{1} + (size > 0 ? std::size_t{data[0]} % 97 : 0)};
+  candorix::LuminaireData streamed;
+  candorix::Lm63Details streamedDetails;
+  const candorix::ReadResult again =
+      streamed.ReadLm63(candorix::ByteSource{Pieces::Read, &pieces, size}, streamedDetails);
+  Check(again.error == result.error && again.line == result.line && again.reason == result.reason,
+        "a stream reads as the same bytes in memory do");
+  Check(!result || SameRecord(streamed, record), "a stream fills the same record");
+  Check(!result || streamedDetails.notes == details.notes, "a stream gives the same notes");
+  return 0;
+}
