@@ -12,6 +12,7 @@ target_sources(candorix_core PUBLIC FILE_SET HEADERS
     ${PROJECT_SOURCE_DIR}/include/candorix/candorix.h
     ${PROJECT_SOURCE_DIR}/include/candorix/export.h
     ${PROJECT_SOURCE_DIR}/include/candorix/luminaire_data.h
+    ${PROJECT_SOURCE_DIR}/include/candorix/lm63.h
     ${PROJECT_SOURCE_DIR}/include/candorix/output_options.h
     ${PROJECT_SOURCE_DIR}/include/candorix/output_path.h
     ${PROJECT_SOURCE_DIR}/include/candorix/read_result.h

@@ -41,6 +41,21 @@ void CheckRecord(const LuminaireData& r, std::string_view input) {
         "a positive flux");
 }
 
+// Whether a text of the record could make its EULUMDAT file look like
+// another kind to the EULUMDAT reader (LM-63, XML, zip, CR line ends).
+bool LooksLikeAnotherKind(const LuminaireData& r) {
+  for (const std::string* text :
+       {&r.companyId, &r.reportNumber, &r.luminaireName, &r.luminaireNumber, &r.fileName,
+        &r.dateUser, &r.lampSets[0].lampType}) {
+    if (text->find("TILT=") != std::string::npos || text->find('\r') != std::string::npos ||
+        text->find('<') != std::string::npos) {
+      return true;
+    }
+  }
+  const std::string_view first = r.companyId;
+  return first.starts_with("IES") || first.starts_with("PK") || first.starts_with("\xEF\xBB\xBF");
+}
+
 }  // namespace
 }  // namespace candorix::fuzz
 
@@ -55,10 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)candorix::CheckEulumdatForm(details);
     // Through EULUMDAT and back to the same record, and on to LM-63.
     std::string ldt;
-    Check(record.FormatEulumdat(ldt), "the record has an EULUMDAT form");
-    candorix::LuminaireData again;
-    Check(static_cast<bool>(again.ParseEulumdat(ldt)), "the EULUMDAT form reads");
-    Check(SameRecord(again, record), "the EULUMDAT form reads as the same record");
+    if (record.FormatEulumdat(ldt)) {
+      candorix::LuminaireData again;
+      Check(static_cast<bool>(again.ParseEulumdat(ldt)), "the EULUMDAT form reads");
+      Check(SameRecord(again, record), "the EULUMDAT form reads as the same record");
+    } else {
+      Check(LooksLikeAnotherKind(record), "only texts the reader would mistake keep EULUMDAT out");
+    }
     std::string ies;
     Check(record.FormatIes(ies, "fuzz.ies", 0), "the record has an LM-63 form");
   } else {

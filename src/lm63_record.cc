@@ -102,8 +102,8 @@ double ZonalFlux(const Lm63Photometry& p, double scale, double& downward) {
     const double low = i == 0 ? v[0] : (static_cast<double>(v[i - 1]) + v[i]) / 2.0;
     const double high = i + 1 == columns ? v[i] : (static_cast<double>(v[i]) + v[i + 1]) / 2.0;
     zone[i] = std::cos(low * kDegree) - std::cos(high * kDegree);
-    zoneDown[i] = low < 90.0 ? std::cos(low * kDegree) - std::cos(std::min(high, 90.0) * kDegree)
-                             : 0.0;
+    zoneDown[i] =
+        low < 90.0 ? std::cos(low * kDegree) - std::cos(std::min(high, 90.0) * kDegree) : 0.0;
   }
   const std::size_t rows = h.size();
   const double range = static_cast<double>(h.back()) - h.front();
@@ -128,8 +128,8 @@ double ZonalFlux(const Lm63Photometry& p, double scale, double& downward) {
 
 // Millimetres of a length given in the file's units.
 bool Millimetres(float value, std::int32_t units, std::int32_t& mm) {
-  const double scaled = std::round(std::fabs(static_cast<double>(value)) *
-                                   (units == 1 ? 304.8 : 1000.0));
+  const double scaled =
+      std::round(std::fabs(static_cast<double>(value)) * (units == 1 ? 304.8 : 1000.0));
   if (!(scaled <= 2147483647.0)) return false;
   mm = static_cast<std::int32_t>(scaled);
   return true;
@@ -163,7 +163,8 @@ ReadResult FillRecord(const Lm63Photometry& p, Lm63Details& details, LuminaireDa
       for (std::size_t j = rows - 1; j-- > 0;) planes.push_back({180.0f - h[j], j});
     }
     const std::size_t half = planes.size();
-    for (std::size_t k = half - 1; k-- > 1;) planes.push_back({360.0f - planes[k].angle, planes[k].row});
+    for (std::size_t k = half - 1; k-- > 1;)
+      planes.push_back({360.0f - planes[k].angle, planes[k].row});
     for (std::size_t j = 0; j < rows; ++j) stored.push_back(j);
   } else if (first == 90.0f && last == 270.0f) {
     // Mirrored in the 90-270 plane: angle a takes the row of 180 - a.
@@ -201,10 +202,9 @@ ReadResult FillRecord(const Lm63Photometry& p, Lm63Details& details, LuminaireDa
       largest = std::max(largest, std::fabs(p.candela[closing + i] - p.candela[i]));
     }
     if (largest != 0.0) {
-      details.notes.push_back(
-          "the candela values at 360 degrees differ from those at 0 by up to " +
-          Shortest(static_cast<float>(largest * p.multiplier * p.factor)) +
-          " cd; EULUMDAT holds that plane once, with the values at 0");
+      details.notes.push_back("the candela values at 360 degrees differ from those at 0 by up to " +
+                              Shortest(static_cast<float>(largest * p.multiplier * p.factor)) +
+                              " cd; EULUMDAT holds that plane once, with the values at 0");
     }
     r.symmetry = 0;
     for (std::size_t j = 0; j + 1 < rows; ++j) {
@@ -298,8 +298,9 @@ ReadResult FillRecord(const Lm63Photometry& p, Lm63Details& details, LuminaireDa
   r.areaWidth = circle ? 0 : length;
   r.areaHeightC0 = r.areaHeightC90 = r.areaHeightC180 = r.areaHeightC270 = height;
   if (circle && !(details.length == details.width || details.length == 0.0f)) {
-    details.notes.push_back("the luminous opening's negative width is taken as a circle of that "
-                            "diameter, and its length is not kept");
+    details.notes.push_back(
+        "the luminous opening's negative width is taken as a circle of that "
+        "diameter, and its length is not kept");
   } else if (!circle && (details.length < 0.0f || details.height < 0.0f)) {
     details.notes.push_back("the luminous opening's shape, which its signs give, is not kept");
   }

@@ -12,12 +12,12 @@ namespace candorix {
 // counts whole and in range, angles ascending within 0 to 180 (vertical)
 // and 0 to 360 (horizontal).
 struct Lm63Photometry {
-  double multiplier = 1.0;     // the candela multiplier
-  double factor = 1.0;         // ballast factor times any other factor the edition applies
-  bool absolute = false;       // lumens per lamp -1
-  std::int64_t tiltLine = 0;   // for reasons
-  std::int64_t headerLine = 0; // the line of the number of lamps
-  std::int64_t anglesLine = 0; // the line of the first horizontal angle
+  double multiplier = 1.0;      // the candela multiplier
+  double factor = 1.0;          // ballast factor times any other factor the edition applies
+  bool absolute = false;        // lumens per lamp -1
+  std::int64_t tiltLine = 0;    // for reasons
+  std::int64_t headerLine = 0;  // the line of the number of lamps
+  std::int64_t anglesLine = 0;  // the line of the first horizontal angle
   std::vector<float> vertical;
   std::vector<float> horizontal;
   // horizontal.size() rows of vertical.size() values, as written.

@@ -72,8 +72,8 @@ class Lm63Scanner {
   std::size_t windowSize_ = 0;
   std::uint64_t size_ = 0;
   std::uint64_t consumed_ = 0;
-  std::int64_t line_ = 0;        // lines begun so far
-  bool lastWasLineEnd_ = true;   // nothing of line line_ + 1 read yet
+  std::int64_t line_ = 0;       // lines begun so far
+  bool lastWasLineEnd_ = true;  // nothing of line line_ + 1 read yet
   int readError_ = 0;
 };
 

@@ -144,12 +144,12 @@ class NumberReader {
     std::int64_t line = 0;
     if (!scanner_.Word(word_, line)) {
       if (scanner_.ReadError() != 0) {
-        failure_ = Failure(ReadError::kSystem, scanner_.EndLine(),
-                           SystemErrorText(scanner_.ReadError()));
+        failure_ =
+            Failure(ReadError::kSystem, scanner_.EndLine(), SystemErrorText(scanner_.ReadError()));
         failure_.systemError = scanner_.ReadError();
       } else {
-        failure_ = Failure(ReadError::kEndsBefore, scanner_.EndLine(),
-                           "the file ends before " + name);
+        failure_ =
+            Failure(ReadError::kEndsBefore, scanner_.EndLine(), "the file ends before " + name);
       }
       return false;
     }
@@ -165,11 +165,10 @@ class NumberReader {
       case Number::kNotANumber:
         break;
     }
-    failure_ = NonFiniteWord(word_)
-                   ? Failure(ReadError::kNotFinite, line,
-                             name + " is not finite: \"" + Shown(word_) + "\"")
-                   : Failure(ReadError::kNotANumber, line,
-                             name + " is no number: \"" + Shown(word_) + "\"");
+    failure_ = NonFiniteWord(word_) ? Failure(ReadError::kNotFinite, line,
+                                              name + " is not finite: \"" + Shown(word_) + "\"")
+                                    : Failure(ReadError::kNotANumber, line,
+                                              name + " is no number: \"" + Shown(word_) + "\"");
     return false;
   }
   // The next value as a float, the double rounded to the nearest float.
@@ -280,7 +279,8 @@ ReadResult ReadFile(Lm63Scanner& scanner, LuminaireData& record, Lm63Details& de
   // The first line names the edition; a 1986 file has none, and its first
   // line is label text.
   if (!scanner.Line(text)) {
-    return Failure(ReadError::kEndsBefore, scanner.EndLine(), "the file ends before the TILT= line");
+    return Failure(ReadError::kEndsBefore, scanner.EndLine(),
+                   "the file ends before the TILT= line");
   }
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // a byte-order mark
   details.edition = EditionOf(text);
@@ -299,8 +299,8 @@ ReadResult ReadFile(Lm63Scanner& scanner, LuminaireData& record, Lm63Details& de
     label = true;
     if (!scanner.Line(text)) {
       if (scanner.ReadError() != 0) {
-        ReadResult result = Failure(ReadError::kSystem, scanner.EndLine(),
-                                    SystemErrorText(scanner.ReadError()));
+        ReadResult result =
+            Failure(ReadError::kSystem, scanner.EndLine(), SystemErrorText(scanner.ReadError()));
         result.systemError = scanner.ReadError();
         return result;
       }
@@ -352,9 +352,8 @@ ReadResult ReadFile(Lm63Scanner& scanner, LuminaireData& record, Lm63Details& de
   details.lampCount = static_cast<std::int32_t>(lamps);
   if (!in.Float(details.lumensPerLamp, "the lumens per lamp")) return in.failure();
   if (details.lumensPerLamp != -1.0f && !(details.lumensPerLamp > 0.0f)) {
-    in.Refuse(ReadError::kInconsistent,
-              "the lumens per lamp " + Shown(in.word()) +
-                  " are neither positive nor -1 (absolute photometry)");
+    in.Refuse(ReadError::kInconsistent, "the lumens per lamp " + Shown(in.word()) +
+                                            " are neither positive nor -1 (absolute photometry)");
     return in.failure();
   }
   double multiplier = 0.0;
@@ -369,9 +368,9 @@ ReadResult ReadFile(Lm63Scanner& scanner, LuminaireData& record, Lm63Details& de
   std::int64_t type = 0;
   if (!in.Count(type, "the photometric type", kAnyWhole)) return in.failure();
   if (type == 2 || type == 3) {
-    in.Refuse(ReadError::kNoEulumdatForm,
-              std::string("photometric type ") + (type == 2 ? "2 (type B)" : "3 (type A)") +
-                  " has no EULUMDAT form: EULUMDAT holds type C only");
+    in.Refuse(ReadError::kNoEulumdatForm, std::string("photometric type ") +
+                                              (type == 2 ? "2 (type B)" : "3 (type A)") +
+                                              " has no EULUMDAT form: EULUMDAT holds type C only");
     return in.failure();
   }
   if (type != 1) {

@@ -72,7 +72,8 @@ void AppendShortestFloat(std::string& out, float value) {
   char text[kMaxScientific17Length];
   const char* const end = WriteScientific17(text, static_cast<double>(magnitude));
   std::uint64_t digits = static_cast<std::uint64_t>(text[0] - '0');
-  for (int i = 2; i < 2 + kMaxDigits - 1; ++i) digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  for (int i = 2; i < 2 + kMaxDigits - 1; ++i)
+    digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
   const char* e = text + 2 + kMaxDigits - 1;  // at the 'e'
   int exponent = 0;
   for (const char* p = e + 2; p != end; ++p) exponent = exponent * 10 + (*p - '0');

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "candorix/luminaire_data.h"
+#include "input_kind.h"
 #include "number_format.h"
 #include "record_rules.h"
 #include "shortest_real.h"
@@ -26,8 +27,32 @@ constexpr std::size_t kFieldLength = 79;  // the longest text the reader gives a
 // (no LF; no NUL or 0x1A, which end a line's text or the file), at most
 // kFieldLength characters.
 bool WritableText(std::string_view text) {
-  return text.size() <= kFieldLength && text.find_first_of(std::string_view("\n\0\x1a", 3)) ==
-                                            std::string_view::npos;
+  return text.size() <= kFieldLength &&
+         text.find_first_of(std::string_view("\n\0\x1a", 3)) == std::string_view::npos;
+}
+
+// Appends the text fields' lines as the file has them, and the lines
+// between them, until `out` holds `size` bytes or every text.
+void AppendHead(const LuminaireData& r, std::string& out, std::size_t size) {
+  const auto line = [&out](std::string_view text) {
+    out += text;
+    out += "\r\n";
+  };
+  // Lines 1 to 26 and the lamp sets, the numbers as any: a number line is
+  // never what makes a file look like another kind.
+  line(r.companyId);
+  for (int i = 0; i < 6; ++i) line("0");
+  for (const std::string* text :
+       {&r.reportNumber, &r.luminaireName, &r.luminaireNumber, &r.fileName, &r.dateUser}) {
+    line(*text);
+  }
+  for (int i = 0; i < 14; ++i) line("0");
+  for (const LampSet& lamps : r.lampSets) {
+    if (out.size() >= size) break;
+    line("0");
+    line(lamps.lampType);
+    for (int i = 0; i < 4; ++i) line("0");
+  }
 }
 
 bool Writable(const LuminaireData& r) {
@@ -44,12 +69,20 @@ bool Writable(const LuminaireData& r) {
     }
     if (std::isnan(lamps.colourAppearance) || std::isnan(lamps.colourRendering)) return false;
   }
-  for (const float value : {r.cPlaneStep, r.gammaStep, r.downwardFluxFraction,
-                            r.lightOutputRatio, r.tilt}) {
+  for (const float value :
+       {r.cPlaneStep, r.gammaStep, r.downwardFluxFraction, r.lightOutputRatio, r.tilt}) {
     if (std::isnan(value)) return false;
   }
-  return std::none_of(r.directRatios.begin(), r.directRatios.end(),
-                      [](float value) { return std::isnan(value); });
+  if (std::any_of(r.directRatios.begin(), r.directRatios.end(),
+                  [](float value) { return std::isnan(value); })) {
+    return false;
+  }
+  // The EULUMDAT reader refuses a file whose first bytes look like another
+  // kind (a company called "IESNA...", a text "TILT=..."): such a record
+  // has no EULUMDAT form it would read back from.
+  std::string head;
+  AppendHead(r, head, kInputHeadSize);
+  return DetectInputKind(std::string_view(head).substr(0, kInputHeadSize)) == InputKind::kEulumdat;
 }
 
 class Lines {
@@ -77,32 +110,32 @@ class Lines {
 
 void Format(const LuminaireData& r, TextOutput& file) {
   Lines out(file);
-  out.Text(r.companyId);               // line 1
-  out.Integer(r.typeIndicator);        // line 2
-  out.Integer(r.symmetry);             // line 3
-  out.Integer(r.cPlaneCount);          // line 4: Mc
-  out.Real(r.cPlaneStep);              // line 5
-  out.Integer(r.gammaCount);           // line 6: Ng
-  out.Real(r.gammaStep);               // line 7
-  out.Text(r.reportNumber);            // lines 8 to 12
+  out.Text(r.companyId);         // line 1
+  out.Integer(r.typeIndicator);  // line 2
+  out.Integer(r.symmetry);       // line 3
+  out.Integer(r.cPlaneCount);    // line 4: Mc
+  out.Real(r.cPlaneStep);        // line 5
+  out.Integer(r.gammaCount);     // line 6: Ng
+  out.Real(r.gammaStep);         // line 7
+  out.Text(r.reportNumber);      // lines 8 to 12
   out.Text(r.luminaireName);
   out.Text(r.luminaireNumber);
   out.Text(r.fileName);
   out.Text(r.dateUser);
-  out.Integer(r.luminaireLength);      // lines 13 to 15
+  out.Integer(r.luminaireLength);  // lines 13 to 15
   out.Integer(r.luminaireWidth);
   out.Integer(r.luminaireHeight);
-  out.Integer(r.areaLength);           // lines 16 to 21
+  out.Integer(r.areaLength);  // lines 16 to 21
   out.Integer(r.areaWidth);
   out.Integer(r.areaHeightC0);
   out.Integer(r.areaHeightC90);
   out.Integer(r.areaHeightC180);
   out.Integer(r.areaHeightC270);
-  out.Real(r.downwardFluxFraction);    // lines 22 to 25
+  out.Real(r.downwardFluxFraction);  // lines 22 to 25
   out.Real(r.lightOutputRatio);
   out.Real(r.intensityFactor);
   out.Real(r.tilt);
-  out.Integer(r.lampSetCount);         // line 26: n
+  out.Integer(r.lampSetCount);  // line 26: n
   for (const LampSet& lamps : r.lampSets) {
     out.Integer(lamps.lampCount);
     out.Text(lamps.lampType);

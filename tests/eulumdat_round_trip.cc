@@ -25,7 +25,8 @@ std::string Compare(const std::filesystem::path& input) {
     return "read back differently: " + difference + "\n";
   }
   std::string rewritten;
-  if (!again.FormatEulumdat(rewritten) || rewritten != written) return "written differently again\n";
+  if (!again.FormatEulumdat(rewritten) || rewritten != written)
+    return "written differently again\n";
   return "";
 }
 

@@ -52,8 +52,8 @@ TEST(ExhaustiveShortestFloat, EveryFloat) {
           ++wrong;
         }
         const auto end = std::to_chars(shortest, shortest + sizeof shortest, value).ptr;
-        if (SignificantDigits(text) >
-            SignificantDigits(std::string_view(shortest, static_cast<std::size_t>(end - shortest)))) {
+        if (SignificantDigits(text) > SignificantDigits(std::string_view(
+                                          shortest, static_cast<std::size_t>(end - shortest)))) {
           ++longer;
         }
       }

@@ -45,8 +45,8 @@ namespace {
 // candela and cd/klm are the same numbers.
 struct Ies {
   std::string first = "IESNA:LM-63-2002";
-  std::vector<std::string> labels = {"[TEST] T-1",     "[TESTLAB] Lab",      "[ISSUEDATE] 2024-01-02",
-                                     "[MANUFAC] Maker", "[LUMCAT] CAT-1",     "[LUMINAIRE] Downlight",
+  std::vector<std::string> labels = {"[TEST] T-1",      "[TESTLAB] Lab",  "[ISSUEDATE] 2024-01-02",
+                                     "[MANUFAC] Maker", "[LUMCAT] CAT-1", "[LUMINAIRE] Downlight",
                                      "[LAMP] LED 10W"};
   std::string tilt = "TILT=NONE";
   std::string lineA = "1 1000 1 3 1 1 2 0.1 0.2 0";
@@ -165,7 +165,11 @@ TEST(ReadLm63, Editions) {
   const std::vector<Case> cases = {
       {"", {"Free text of a 1986 file", "[MANUFAC] M86"}, 1986, "M86", "", 200},
       {"IESNA91", {"[TEST] 1", "[MANUFAC] M91", "[DATE] 1991"}, 1991, "M91", "1991", 200},
-      {"IESNA:LM-63-1995", {"[TEST] 1", "[MANUFAC] M95", "[DATE] 1995-05"}, 1995, "M95", "1995-05",
+      {"IESNA:LM-63-1995",
+       {"[TEST] 1", "[MANUFAC] M95", "[DATE] 1995-05"},
+       1995,
+       "M95",
+       "1995-05",
        100},
       {"IESNA:LM-63-2002",
        {"[TEST] 1", "[TESTLAB] L", "[ISSUEDATE] 2002-02", "[DATE] old", "[MANUFAC] M02"},
@@ -313,8 +317,8 @@ TEST(ReadLm63, AClosingPlaneThatDiffersIsNoted) {
 TEST(ReadLm63, MultiplierAndBallastFactorApplyOnce) {
   Ies ies;
   ies.lineA = "2 250 4 3 1 1 2 0 0 0";  // 500 lm of lamps, multiplier 4
-  ies.lineB = "0.5 1 12.5";               // ballast factor 0.5
-  ies.candela = {"100 50 0"};             // 200, 100 and 0 cd
+  ies.lineB = "0.5 1 12.5";             // ballast factor 0.5
+  ies.candela = {"100 50 0"};           // 200, 100 and 0 cd
   LuminaireData r;
   Lm63Details d;
   ASSERT_TRUE(Parse(ies.Text(), r, d));
@@ -373,9 +377,9 @@ TEST(ReadLm63, LuminousOpening) {
     std::size_t notes;
   };
   const std::vector<Case> cases = {
-      {"2 0.6 0.15 0.05", 600, 150, 50, 0},    {"1 1 0.5 0", 305, 152, 0, 0},
-      {"2 -0.56 -0.56 0", 560, 0, 0, 0},       {"2 -0.3 0 0.1", 300, 0, 100, 0},
-      {"2 -0.3 0.2 0", 300, 0, 0, 1},          {"2 0.3 -0.2 0", 300, 200, 0, 1},
+      {"2 0.6 0.15 0.05", 600, 150, 50, 0}, {"1 1 0.5 0", 305, 152, 0, 0},
+      {"2 -0.56 -0.56 0", 560, 0, 0, 0},    {"2 -0.3 0 0.1", 300, 0, 100, 0},
+      {"2 -0.3 0.2 0", 300, 0, 0, 1},       {"2 0.3 -0.2 0", 300, 200, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.opening);
@@ -396,8 +400,8 @@ TEST(ReadLm63, LuminousOpening) {
 TEST(ReadLm63, KeywordsFillTheTextsCutWithANote) {
   Ies ies;
   const std::string name(100, 'n');
-  ies.labels = {"[MANUFAC]\tMaker", "[MORE] and Sons", "[LUMINAIRE] " + name, "[_USER] own",
-                "[DATE] only a date", "[LAMP]   \t LED"};
+  ies.labels = {"[MANUFAC]\tMaker", "[MORE] and Sons",    "[LUMINAIRE] " + name,
+                "[_USER] own",      "[DATE] only a date", "[LAMP]   \t LED"};
   LuminaireData r;
   Lm63Details d;
   ASSERT_TRUE(Parse(ies.Text(), r, d));
@@ -484,8 +488,8 @@ TEST(ReadLm63, Refusals) {
       {"type A", with([](Ies& i) { i.lineA = "1 1000 1 3 1 3 2 0 0 0"; }),
        ReadError::kNoEulumdatForm, 10,
        "photometric type 3 (type A) has no EULUMDAT form: EULUMDAT holds type C only"},
-      {"type 0", with([](Ies& i) { i.lineA = "1 1000 1 3 1 0 2 0 0 0"; }),
-       ReadError::kInconsistent, 10, "the photometric type 0 is not 1, 2 or 3"},
+      {"type 0", with([](Ies& i) { i.lineA = "1 1000 1 3 1 0 2 0 0 0"; }), ReadError::kInconsistent,
+       10, "the photometric type 0 is not 1, 2 or 3"},
       {"units 3", with([](Ies& i) { i.lineA = "1 1000 1 3 1 1 3 0 0 0"; }),
        ReadError::kInconsistent, 10, "the units type 3 is not 1 (feet) or 2 (metres)"},
       {"tilt file", with([](Ies& i) { i.tilt = "TILT=lamp.tlt "; }), ReadError::kTiltFile, 9,
@@ -511,15 +515,13 @@ TEST(ReadLm63, Refusals) {
        "the number of vertical angles 2000000000 asks for more values than the file has"},
       {"too many values", with([](Ies& i) { i.lineA = "1 1000 1 3 10 1 2 0 0 0"; }),
        ReadError::kTooManyValues, 10, "30 candela values ask for more values than the file has"},
-      {"no lumens", with([](Ies& i) { i.lineA = "1 0 1 3 1 1 2 0 0 0"; }),
-       ReadError::kInconsistent, 10,
-       "the lumens per lamp 0 are neither positive nor -1 (absolute photometry)"},
-      {"vertical order", with([](Ies& i) { i.vertical = "0 50 45"; }), ReadError::kInconsistent,
-       12, "vertical angle 3, 45, is not above vertical angle 2, 50"},
-      {"vertical range", with([](Ies& i) { i.vertical = "0 45 180.5"; }),
-       ReadError::kInconsistent, 12, "vertical angle 3, 180.5, is outside 0 to 180"},
-      {"horizontal range",
-       with([](Ies& i) {
+      {"no lumens", with([](Ies& i) { i.lineA = "1 0 1 3 1 1 2 0 0 0"; }), ReadError::kInconsistent,
+       10, "the lumens per lamp 0 are neither positive nor -1 (absolute photometry)"},
+      {"vertical order", with([](Ies& i) { i.vertical = "0 50 45"; }), ReadError::kInconsistent, 12,
+       "vertical angle 3, 45, is not above vertical angle 2, 50"},
+      {"vertical range", with([](Ies& i) { i.vertical = "0 45 180.5"; }), ReadError::kInconsistent,
+       12, "vertical angle 3, 180.5, is outside 0 to 180"},
+      {"horizontal range", with([](Ies& i) {
          i.lineA = "1 1000 1 3 2 1 2 0 0 0";
          i.horizontal = "0 270";
          i.candela = {"1 1 1", "1 1 1"};
@@ -531,8 +533,7 @@ TEST(ReadLm63, Refusals) {
        13,
        "the horizontal angles from 90 to 90 are none of 0, 0 to 90, 0 to 180, 90 to 270 and 0 to "
        "360"},
-      {"90 to 270 without 180",
-       with([](Ies& i) {
+      {"90 to 270 without 180", with([](Ies& i) {
          i.lineA = "1 1000 1 3 2 1 2 0 0 0";
          i.horizontal = "90 270";
          i.candela = {"1 1 1", "1 1 1"};
@@ -540,8 +541,7 @@ TEST(ReadLm63, Refusals) {
        ReadError::kInconsistent, 13,
        "the horizontal angles from 90 to 270 have no 180, so the EULUMDAT form would have no C0 "
        "plane"},
-      {"absolute without light",
-       with([](Ies& i) {
+      {"absolute without light", with([](Ies& i) {
          i.lineA = "1 -1 1 3 1 1 2 0 0 0";
          i.candela = {"0 0 0"};
        }),
@@ -549,7 +549,8 @@ TEST(ReadLm63, Refusals) {
        "absolute photometry whose candela values give a flux of 0 lm, which cd/klm cannot be "
        "relative to"},
       {"opening too large", with([](Ies& i) { i.lineA = "1 1000 1 3 1 1 2 1e7 0 0"; }),
-       ReadError::kInconsistent, 10, "the luminous opening is beyond the millimetres EULUMDAT holds"},
+       ReadError::kInconsistent, 10,
+       "the luminous opening is beyond the millimetres EULUMDAT holds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -600,7 +601,9 @@ TEST(ReadLm63, DetectInputFormat) {
       {"IESNA91\n", InputFormat::kLm63},
       {"A 1986 file\r\nmore text\r\nTILT=NONE\r\n1 1000", InputFormat::kLm63},
       {"TILT=NONE\n", InputFormat::kLm63},
-      {"Company\r\n1\r\n2\r\nTILT=NONE\r\n", InputFormat::kEulumdat},
+      {"Company\r\n1\r\n2\r\nTILT=NONE\r\n", InputFormat::kLm63},
+      {"Company\r\n1\r\n2\r\nA TILT=NONE\r\n", InputFormat::kEulumdat},
+      {"PK\x03\x04 TILT=NONE", InputFormat::kEulumdat},
       {"Company\n 3 \n", InputFormat::kEulumdat},
       {"", InputFormat::kEulumdat},
       {"just text", InputFormat::kEulumdat},

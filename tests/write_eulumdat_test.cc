@@ -36,8 +36,8 @@ TEST(FormatEulumdat, WritesEveryValueOnItsLine) {
   std::vector<std::string> lines = LdtLines(LdtFixture{});
   ASSERT_EQ(lines[29], "3000K");
   lines[29] = "3000";
-  lines[22] = "82.5";           // line 23
-  lines[26 + 6 + 9] = "0.1";    // the tenth direct ratio
+  lines[22] = "82.5";         // line 23
+  lines[26 + 6 + 9] = "0.1";  // the tenth direct ratio
   EXPECT_EQ(out, "kept " + JoinLines(lines, "\r\n"));
 }
 
@@ -87,6 +87,9 @@ TEST(FormatEulumdat, RefusesWhatWouldNotReadBack) {
       {"a lamp type after blanks", [](LuminaireData& r) { r.lampSets[0].lampType = " LED"; }},
       {"counts that don't match", [](LuminaireData& r) { r.gammaCount = 4; }},
       {"symmetry 5", [](LuminaireData& r) { r.symmetry = 5; }},
+      // The reader would take these for an LM-63 file.
+      {"a company IESNA", [](LuminaireData& r) { r.companyId = "IESNA lights"; }},
+      {"a TILT= line", [](LuminaireData& r) { r.dateUser = "TILT=NONE"; }},
   };
   for (const auto& [name, change] : cases) {
     SCOPED_TRACE(name);

@@ -209,11 +209,11 @@ typedef enum candorix_error_code {
   CANDORIX_ERROR_XML_FILE = 14,          /**< An XML file, not EULUMDAT. */
   CANDORIX_ERROR_GLDF_FILE = 15,         /**< A GLDF file (a zip archive), not EULUMDAT. */
   CANDORIX_ERROR_ZIP_ARCHIVE = 16,       /**< Another zip archive. */
-  CANDORIX_ERROR_NOT_A_NUMBER = 17,     /**< An LM-63 value that is no number. */
-  CANDORIX_ERROR_NOT_FINITE = 18,       /**< An LM-63 value beyond the range of a float. */
-  CANDORIX_ERROR_INCONSISTENT = 19,     /**< An LM-63 value the format or the file rules out. */
-  CANDORIX_ERROR_NO_EULUMDAT_FORM = 20, /**< LM-63 photometry EULUMDAT cannot hold. */
-  CANDORIX_ERROR_TILT_FILE = 21         /**< LM-63 tilt data in another file. */
+  CANDORIX_ERROR_NOT_A_NUMBER = 17,      /**< An LM-63 value that is no number. */
+  CANDORIX_ERROR_NOT_FINITE = 18,        /**< An LM-63 value beyond the range of a float. */
+  CANDORIX_ERROR_INCONSISTENT = 19,      /**< An LM-63 value the format or the file rules out. */
+  CANDORIX_ERROR_NO_EULUMDAT_FORM = 20,  /**< LM-63 photometry EULUMDAT cannot hold. */
+  CANDORIX_ERROR_TILT_FILE = 21          /**< LM-63 tilt data in another file. */
 } candorix_error_code;
 
 /**

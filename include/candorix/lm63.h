@@ -41,17 +41,17 @@ struct Lm63Details {
   std::vector<Lm63Keyword> keywords;  ///< The label lines in file order.
   std::int64_t tiltLine = 0;          ///< The physical line of `TILT=`.
   bool tiltIncluded = false;          ///< `TILT=INCLUDE` (else `TILT=NONE`).
-  std::int32_t tiltGeometry = 0;      ///< With `TILT=INCLUDE`: the lamp-to-luminaire geometry, 1 to 3.
-  std::vector<float> tiltAngles;      ///< With `TILT=INCLUDE`: the tilt angles, degrees.
-  std::vector<float> tiltFactors;     ///< With `TILT=INCLUDE`: one factor per tilt angle.
-  std::int32_t lampCount = 0;         ///< The number of lamps as written.
-  float lumensPerLamp = 0.0f;         ///< As written; -1 for absolute photometry.
-  float multiplier = 0.0f;            ///< The candela multiplier as written.
-  std::int32_t unitsType = 0;         ///< 1 feet, 2 metres.
-  float width = 0.0f;                 ///< The luminous opening's width as written.
-  float length = 0.0f;                ///< The luminous opening's length as written.
-  float height = 0.0f;                ///< The luminous opening's height as written.
-  float ballastFactor = 0.0f;         ///< The ballast factor as written.
+  std::int32_t tiltGeometry = 0;   ///< With `TILT=INCLUDE`: the lamp-to-luminaire geometry, 1 to 3.
+  std::vector<float> tiltAngles;   ///< With `TILT=INCLUDE`: the tilt angles, degrees.
+  std::vector<float> tiltFactors;  ///< With `TILT=INCLUDE`: one factor per tilt angle.
+  std::int32_t lampCount = 0;      ///< The number of lamps as written.
+  float lumensPerLamp = 0.0f;      ///< As written; -1 for absolute photometry.
+  float multiplier = 0.0f;         ///< The candela multiplier as written.
+  std::int32_t unitsType = 0;      ///< 1 feet, 2 metres.
+  float width = 0.0f;              ///< The luminous opening's width as written.
+  float length = 0.0f;             ///< The luminous opening's length as written.
+  float height = 0.0f;             ///< The luminous opening's height as written.
+  float ballastFactor = 0.0f;      ///< The ballast factor as written.
   /**
    * @brief The second number of the ballast line: the ballast-lamp
    * photometric factor (1986, 1991), "future use" (1995, 2002) or the file
@@ -75,12 +75,12 @@ enum class InputFormat : std::int32_t {
 /**
  * @brief Which format a file is in, by its content, not its name.
  *
- * LM-63 when the first line begins with "IESNA" or "IES:LM-63", or when a
- * line beginning with "TILT=" comes before any line that holds nothing but
- * a number (an EULUMDAT file's second line is its type indicator; a 1986
- * LM-63 file has free label text before `TILT=`). Everything else is taken
- * as EULUMDAT, whose reader then says what is wrong with it.
- * @param head The file's first bytes (64 KiB are plenty) or all of it.
+ * LM-63 when its first 4096 bytes (after a UTF-8 byte-order mark) begin
+ * with "IESNA" or "IES:", or hold a line that begins with "TILT=", as
+ * every LM-63 file has before its numbers: the rule by which the EULUMDAT
+ * reader refuses an LM-63 file (ReadError::kLm63File). Everything else is
+ * taken as EULUMDAT, whose reader then says what else it may be.
+ * @param head The file's first bytes (4096 are enough) or all of it.
  */
 CANDORIX_API InputFormat DetectInputFormat(std::string_view head) noexcept;
 
