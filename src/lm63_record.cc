@@ -180,8 +180,8 @@ ReadResult FillRecord(const Lm63Photometry& p, Lm63Details& details, LuminaireDa
       if (h[j] == 180.0f) planes.push_back({0.0f, j});
       if (h[j] > 180.0f && h[j] < 270.0f) planes.push_back({540.0f - h[j], j});
     }
-    std::stable_sort(planes.begin(), planes.end(),
-                     [](const Plane& a, const Plane& b) { return a.angle < b.angle; });
+    std::sort(planes.begin(), planes.end(),  // the angles are distinct
+              [](const Plane& a, const Plane& b) { return a.angle < b.angle; });
     // EULUMDAT's symmetry 3 stores the rows from C270 through C0 to C90,
     // its C90 and C270 planes a quarter of the circle from C0: the LM-63
     // rows backwards when 180 is the middle one. Otherwise the full circle.

@@ -37,9 +37,10 @@ void AppendDecimal(std::string& out, std::uint64_t m, int exponent) {
     out += digits;
     out.append(static_cast<std::size_t>(exponent), '0');
   } else if (leading >= 0) {
-    out.append(digits, 0, static_cast<std::size_t>(leading + 1));
+    const auto whole = static_cast<std::size_t>(leading) + 1;  // digits before the point
+    out.append(digits, 0, whole);
     out += '.';
-    out.append(digits, static_cast<std::size_t>(leading + 1));
+    out.append(digits, whole);
   } else {
     out += "0.";
     out.append(static_cast<std::size_t>(-leading - 1), '0');
