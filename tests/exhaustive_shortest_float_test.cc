@@ -1,8 +1,12 @@
 // Every finite float through the EULUMDAT writer's numbers: the text
-// AppendShortestFloat gives reads back, through the EULUMDAT reader's own
-// ParseReal, as the same float, and has no more significant digits than
-// the shortest text std::to_chars finds for a direct conversion. Takes
-// about ten minutes on 15 threads: registered only with CANDORIX_EXHAUSTIVE.
+// AppendShortestFloat gives reads back as the same float through the
+// EULUMDAT reader's own ParseReal (to the nearest double, then to the
+// nearest float) and through a direct conversion to float, and it has no
+// more significant digits than the shortest text std::to_chars finds,
+// unless that one reads back through ParseReal as another float (the
+// double rounding does so for 0x1.5c87fap-84, whose 7.038531e-26 reads as
+// 0x1.5c87fcp-84). Takes about twenty minutes on 8 threads: registered only
+// with CANDORIX_EXHAUSTIVE.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,12 +52,18 @@ TEST(ExhaustiveShortestFloat, EveryFloat) {
         if (!std::isfinite(value)) continue;
         text.clear();
         AppendShortestFloat(text, value);
-        if (std::bit_cast<std::uint32_t>(ParseReal(text)) != static_cast<std::uint32_t>(bits)) {
+        float direct = 0.0f;
+        std::from_chars(text.data(), text.data() + text.size(), direct);
+        if (std::bit_cast<std::uint32_t>(ParseReal(text)) != static_cast<std::uint32_t>(bits) ||
+            std::bit_cast<std::uint32_t>(direct) != static_cast<std::uint32_t>(bits)) {
           ++wrong;
         }
+        // Where the direct conversion's shortest text has fewer digits, the
+        // reader's rounding through a double takes it for another float.
         const auto end = std::to_chars(shortest, shortest + sizeof shortest, value).ptr;
-        if (SignificantDigits(text) > SignificantDigits(std::string_view(
-                                          shortest, static_cast<std::size_t>(end - shortest)))) {
+        const std::string_view other(shortest, static_cast<std::size_t>(end - shortest));
+        if (SignificantDigits(text) > SignificantDigits(other) &&
+            std::bit_cast<std::uint32_t>(ParseReal(other)) == static_cast<std::uint32_t>(bits)) {
           ++longer;
         }
       }

@@ -64,6 +64,8 @@ TEST(FormatEulumdat, NumbersAreTheShortestTextThatReadsBack) {
       {std::numeric_limits<float>::denorm_min(), "1e-45"},
       {std::numeric_limits<float>::min(), "1.1754944e-38"},
       {16777217.0f, "16777216"},
+      // 7.038531e-26, a digit shorter, reads through a double as the next float.
+      {0x1.5c87fap-84f, "7.0385307e-26"},
       {std::numeric_limits<float>::infinity(), "1e39"},
       {-std::numeric_limits<float>::infinity(), "-1e39"},
   };
