@@ -1,5 +1,9 @@
 // The shortest decimal text of a float that the EULUMDAT reader reads back
-// as the same float.
+// as the same float. Not WriteShortest's digits: the reader rounds a text
+// to the nearest double and that to the nearest float, which takes a few of
+// the shortest texts of a direct conversion for the next float, and it
+// keeps negative zero and reads an overflow as an infinity, which the
+// EULUMDAT file must give back.
 #pragma once
 
 #include <string>
