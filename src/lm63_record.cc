@@ -280,9 +280,9 @@ ReadResult FillRecord(const Lm63Photometry& p, Lm63Details& details, LuminaireDa
   r.lampSets.push_back(std::move(lamps));
   r.intensityFactor = 1.0f;
 
-  // The luminous opening: LM-63's width is the EULUMDAT length (line 16)
-  // and its length the width (line 17), as the LM-63 writer has them; a
-  // negative width is a circle of that diameter, which EULUMDAT writes as
+  // The luminous opening: LM-63's length is the EULUMDAT length (line 16),
+  // its width the width (line 17), as the 2002 and 2019 writers have them;
+  // a negative width is a circle of that diameter, which EULUMDAT writes as
   // a width of 0.
   std::int32_t width = 0;
   std::int32_t length = 0;
@@ -294,8 +294,8 @@ ReadResult FillRecord(const Lm63Photometry& p, Lm63Details& details, LuminaireDa
                    "the luminous opening is beyond the millimetres EULUMDAT holds");
   }
   const bool circle = details.width < 0.0f;
-  r.areaLength = width;
-  r.areaWidth = circle ? 0 : length;
+  r.areaLength = circle ? width : length;
+  r.areaWidth = circle ? 0 : width;
   r.areaHeightC0 = r.areaHeightC90 = r.areaHeightC180 = r.areaHeightC270 = height;
   if (circle && !(details.length == details.width || details.length == 0.0f)) {
     details.notes.push_back(

@@ -133,9 +133,9 @@ TEST(ReadLm63, TheDefaultFileGivesTheRecord) {
   EXPECT_EQ(r.lampSets[0].totalFlux, 1000.0f);
   EXPECT_EQ(r.lampSets[0].wattage, 10.0f);
   EXPECT_EQ(r.intensityFactor, 1.0f);
-  // LM-63's width is line 16, its length line 17, as the LM-63 writer has them.
-  EXPECT_EQ(r.areaLength, 100);
-  EXPECT_EQ(r.areaWidth, 200);
+  // LM-63's length is line 16, its width line 17.
+  EXPECT_EQ(r.areaLength, 200);
+  EXPECT_EQ(r.areaWidth, 100);
   EXPECT_EQ(r.areaHeightC0, 0);
   EXPECT_EQ(r.luminaireLength, 0);
   EXPECT_EQ(r.tilt, 0.0f);
@@ -377,9 +377,9 @@ TEST(ReadLm63, LuminousOpening) {
     std::size_t notes;
   };
   const std::vector<Case> cases = {
-      {"2 0.6 0.15 0.05", 600, 150, 50, 0}, {"1 1 0.5 0", 305, 152, 0, 0},
+      {"2 0.15 0.6 0.05", 600, 150, 50, 0}, {"1 0.5 1 0", 305, 152, 0, 0},
       {"2 -0.56 -0.56 0", 560, 0, 0, 0},    {"2 -0.3 0 0.1", 300, 0, 100, 0},
-      {"2 -0.3 0.2 0", 300, 0, 0, 1},       {"2 0.3 -0.2 0", 300, 200, 0, 1},
+      {"2 -0.3 0.2 0", 300, 0, 0, 1},       {"2 0.2 -0.3 0", 300, 200, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.opening);
