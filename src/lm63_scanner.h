@@ -11,8 +11,11 @@
 
 namespace candorix {
 
-// The longest number text kept; a longer word is no number the reader takes.
-inline constexpr std::size_t kMaxTokenText = 64;
+// The longest number text kept: room for any double in plain decimals (309
+// integer digits, or 323 zeros after the point before 17 digits), which a
+// writer may give a value beyond the float range. A longer word is no
+// number the reader takes.
+inline constexpr std::size_t kMaxTokenText = 400;
 
 // Hands out physical lines, then words: a line ends at LF, where a CR right
 // before the LF belongs to the line end, and its text is what precedes its

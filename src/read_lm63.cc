@@ -37,11 +37,12 @@ ReadResult Failure(ReadError error, std::int64_t line, std::string reason) {
   return result;
 }
 
-// A value's text for a reason, control bytes escaped.
+// A value's text for a reason, control bytes escaped, cut after 64 bytes.
 std::string Shown(std::string_view word) {
+  constexpr std::size_t kShown = 64;
   std::string storage;
-  std::string text(EscapeControls(word.substr(0, kMaxTokenText), storage));
-  if (word.size() > kMaxTokenText) text += "...";
+  std::string text(EscapeControls(word.substr(0, kShown), storage));
+  if (word.size() > kShown) text += "...";
   return text;
 }
 
@@ -139,8 +140,10 @@ class NumberReader {
  public:
   explicit NumberReader(Lm63Scanner& scanner) : scanner_(scanner) {}
 
-  // The next value as a double; `name` says what it is, for a refusal.
-  bool Double(double& value, const std::string& name) {
+  // The next value as a double within the float range; `name` says what
+  // it is, for a refusal. `wide` takes any finite double: for a factor
+  // that is applied, never held.
+  bool Double(double& value, const std::string& name, bool wide = false) {
     std::int64_t line = 0;
     if (!scanner_.Word(word_, line)) {
       if (scanner_.ReadError() != 0) {
@@ -156,7 +159,7 @@ class NumberReader {
     line_ = line;
     switch (ParseNumber(word_, value)) {
       case Number::kOk:
-        if (std::isfinite(static_cast<float>(value))) return true;
+        if (std::isfinite(wide ? value : static_cast<float>(value))) return true;
         [[fallthrough]];
       case Number::kNotFinite:
         failure_ = Failure(ReadError::kNotFinite, line,
@@ -182,8 +185,11 @@ class NumberReader {
   bool Count(std::int64_t& value, const std::string& name, std::int64_t least) {
     double number = 0.0;
     if (!Double(number, name)) return false;
-    if (number != std::floor(number) || std::fabs(number) > 2147483647.0) {
+    if (number != std::floor(number)) {
       return Refuse(ReadError::kInconsistent, name + " " + Shown(word_) + " is not a whole number");
+    }
+    if (std::fabs(number) > 2147483647.0) {
+      return Refuse(ReadError::kInconsistent, name + " " + Shown(word_) + " is beyond 2147483647");
     }
     value = static_cast<std::int64_t>(number);
     if (value < least) {
@@ -357,7 +363,7 @@ ReadResult ReadFile(Lm63Scanner& scanner, LuminaireData& record, Lm63Details& de
     return in.failure();
   }
   double multiplier = 0.0;
-  if (!in.Double(multiplier, "the candela multiplier")) return in.failure();
+  if (!in.Double(multiplier, "the candela multiplier", true)) return in.failure();
   details.multiplier = static_cast<float>(multiplier);
   std::int64_t verticalCount = 0;
   std::int64_t horizontalCount = 0;
