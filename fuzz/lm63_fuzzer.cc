@@ -42,7 +42,8 @@ void CheckRecord(const LuminaireData& r, std::string_view input) {
 }
 
 // Whether a text of the record could make its EULUMDAT file look like
-// another kind to the EULUMDAT reader (LM-63, XML, zip, CR line ends).
+// another kind to the EULUMDAT reader (LM-63, XML, zip, UTF-16, CR line
+// ends), or begin with a byte-order mark, which it takes for no text.
 bool LooksLikeAnotherKind(const LuminaireData& r) {
   for (const std::string* text :
        {&r.companyId, &r.reportNumber, &r.luminaireName, &r.luminaireNumber, &r.fileName,
@@ -53,7 +54,8 @@ bool LooksLikeAnotherKind(const LuminaireData& r) {
     }
   }
   const std::string_view first = r.companyId;
-  return first.starts_with("IES") || first.starts_with("PK") || first.starts_with("\xEF\xBB\xBF");
+  return first.starts_with("IES") || first.starts_with("PK") || first.starts_with("\xEF\xBB\xBF") ||
+         first.starts_with("\xFF\xFE") || first.starts_with("\xFE\xFF");
 }
 
 }  // namespace

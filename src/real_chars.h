@@ -20,6 +20,11 @@ namespace candorix {
 // token with a non-zero digit would round to zero.
 bool ParseDouble(std::string_view token, double& value);
 
+// Sets `value` to the float nearest to `token` (a decimal as ParseDouble
+// takes it), rounded once, and returns true; false for a value beyond the
+// float range.
+bool ParseFloat(std::string_view token, float& value);
+
 // The longest text WriteScientific17 writes: d.dddddddddddddddde-308.
 inline constexpr std::size_t kMaxScientific17Length = 23;
 

@@ -110,6 +110,11 @@ bool ParseDouble(std::string_view token, double& value) {
   return true;
 }
 
+bool ParseFloat(std::string_view token, float& value) {
+  const auto result = fast_float::from_chars(token.data(), token.data() + token.size(), value);
+  return result.ec != std::errc::result_out_of_range && !std::isinf(value);
+}
+
 char* WriteScientific17(char* out, double value) {
 #ifdef __SIZEOF_INT128__
   std::uint64_t digits = 0;

@@ -12,6 +12,12 @@ bool ParseDouble(std::string_view token, double& value) {
   return result.ec != std::errc::result_out_of_range;
 }
 
+bool ParseFloat(std::string_view token, float& value) {
+  const auto result =
+      std::from_chars(token.data(), token.data() + token.size(), value, std::chars_format::general);
+  return result.ec != std::errc::result_out_of_range;
+}
+
 char* WriteScientific17(char* out, double value) {
   return std::to_chars(out, out + kMaxScientific17Length, value, std::chars_format::scientific, 16)
       .ptr;

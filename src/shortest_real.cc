@@ -48,8 +48,14 @@ void AppendDecimal(std::string& out, std::uint64_t m, int exponent) {
   }
 }
 
+// Whether the EULUMDAT reader, which rounds to a double and that to a
+// float, and a reader that rounds once to a float both read `text` as the
+// positive `value`.
 bool ReadsAs(std::string_view text, float value) {
-  return std::bit_cast<std::uint32_t>(ParseReal(text)) == std::bit_cast<std::uint32_t>(value);
+  float direct = 0.0f;
+  return std::bit_cast<std::uint32_t>(ParseReal(text)) == std::bit_cast<std::uint32_t>(value) &&
+         ParseFloat(text, direct) &&
+         std::bit_cast<std::uint32_t>(direct) == std::bit_cast<std::uint32_t>(value);
 }
 
 }  // namespace

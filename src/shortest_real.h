@@ -11,7 +11,8 @@
 namespace candorix {
 
 // Appends the text with the fewest significant digits that ParseReal reads
-// as `value`, bit for bit (the closest such text when there are several),
+// as `value`, bit for bit, and so does a reader that rounds once to a float
+// (the closest such text when there are several),
 // in plain decimals from 0.000001 to below 1e21 (0.001, 1000, 0.0000015),
 // else with an exponent (1e-7, 3.4028235e38). A negative value and negative zero get a minus sign.
 // An infinity is written as 1e39 or -1e39, which reads back as it; NaN,

@@ -56,7 +56,8 @@ void AppendHead(const LuminaireData& r, std::string& out, std::size_t size) {
 }
 
 bool Writable(const LuminaireData& r) {
-  if (!ConsistentRecord(r)) return false;
+  // The reader takes a byte-order mark at the start of the file for none.
+  if (!ConsistentRecord(r) || r.companyId.starts_with("\xEF\xBB\xBF")) return false;
   for (const std::string* text : {&r.companyId, &r.reportNumber, &r.luminaireName,
                                   &r.luminaireNumber, &r.fileName, &r.dateUser}) {
     if (!WritableText(*text)) return false;

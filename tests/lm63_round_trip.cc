@@ -9,8 +9,8 @@
 // LM-63 file (.ies) in the DIRs after --ies that reads and has an EULUMDAT
 // form: LM-63 -> EULUMDAT -> LM-63 keeps every angle and every candela
 // value within a float's precision (but for a 360-degree plane that
-// differed from the 0-degree one, which the reader notes). Candela values are compared as a small parser of this file
-// reads them from the two LM-63 texts, not as the reader does.
+// differed from the 0-degree one, which the reader notes). Candela values are compared as a small
+// parser of this file reads them from the two LM-63 texts, not as the reader does.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -128,8 +128,7 @@ std::string WithoutLampSetLine(std::string text) {
 }
 
 // LM-63 -> EULUMDAT, the EULUMDAT text read back as the same record.
-std::string ThroughEulumdat(const std::string& ies, LuminaireData& record,
-                            Lm63Details& details) {
+std::string ThroughEulumdat(const std::string& ies, LuminaireData& record, Lm63Details& details) {
   if (const ReadResult read = record.ParseLm63(ies, details); !read) {
     return "the LM-63 text does not read: " + std::to_string(read.line) + ": " + read.reason;
   }
@@ -240,10 +239,10 @@ int main(int argc, char** argv) {
     }
   }
   if (!iesFiles.empty()) {
-    std::cout << "LM-63: " << passed << " passed (" << refused << " refused), "
-              << failed << " failed\n";
+    std::cout << "LM-63: " << passed << " passed (" << refused << " refused), " << failed
+              << " failed\n";
   }
-  const int status = CompareEveryInput(static_cast<int>(ldtArguments.size()), ldtArguments.data(),
-                                       FromEulumdat);
+  const int status =
+      CompareEveryInput(static_cast<int>(ldtArguments.size()), ldtArguments.data(), FromEulumdat);
   return failed == 0 ? status : 1;
 }

@@ -92,6 +92,7 @@ TEST(FormatEulumdat, RefusesWhatWouldNotReadBack) {
       // The reader would take these for an LM-63 file.
       {"a company IESNA", [](LuminaireData& r) { r.companyId = "IESNA lights"; }},
       {"a TILT= line", [](LuminaireData& r) { r.dateUser = "TILT=NONE"; }},
+      {"a byte-order mark", [](LuminaireData& r) { r.companyId = "\xEF\xBB\xBFMaker"; }},
   };
   for (const auto& [name, change] : cases) {
     SCOPED_TRACE(name);
