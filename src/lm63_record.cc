@@ -81,6 +81,27 @@ float Step(const std::vector<float>& angles) {
   return step;
 }
 
+// The cosine of an angle from 0 to 180 degrees, from its Taylor series in
+// plain double arithmetic: the same bits on every system, where the C
+// library's cos may differ in the last place from one to the next.
+double CosDegrees(double degrees) {
+  constexpr double kRadian = std::numbers::pi / 180.0;
+  if (degrees > 90.0) return -CosDegrees(180.0 - degrees);
+  // cos x for x = 45 degrees or less, else sin of the rest of 90; both
+  // series have shrunk below 1e-17 after the terms here.
+  const bool sine = degrees > 45.0;
+  const double x = (sine ? 90.0 - degrees : degrees) * kRadian;
+  double sum = 0.0;
+  // The terms from the smallest up, x^(2n) / (2n)! or x^(2n+1) / (2n+1)!.
+  for (int n = 10; n >= 0; --n) {
+    const double k = sine ? 2.0 * n + 1.0 : 2.0 * n;
+    double term = 1.0;
+    for (int i = 1; i <= static_cast<int>(k); ++i) term = term * x / i;
+    sum += n % 2 == 0 ? term : -term;
+  }
+  return sum;
+}
+
 // A C-plane of the EULUMDAT form: its angle and the LM-63 row it takes.
 struct Plane {
   float angle = 0.0f;
@@ -101,9 +122,8 @@ double ZonalFlux(const Lm63Photometry& p, double scale, double& downward) {
   for (std::size_t i = 0; i < columns; ++i) {
     const double low = i == 0 ? v[0] : (static_cast<double>(v[i - 1]) + v[i]) / 2.0;
     const double high = i + 1 == columns ? v[i] : (static_cast<double>(v[i]) + v[i + 1]) / 2.0;
-    zone[i] = std::cos(low * kDegree) - std::cos(high * kDegree);
-    zoneDown[i] =
-        low < 90.0 ? std::cos(low * kDegree) - std::cos(std::min(high, 90.0) * kDegree) : 0.0;
+    zone[i] = CosDegrees(low) - CosDegrees(high);
+    zoneDown[i] = low < 90.0 ? CosDegrees(low) - CosDegrees(std::min(high, 90.0)) : 0.0;
   }
   const std::size_t rows = h.size();
   const double range = static_cast<double>(h.back()) - h.front();

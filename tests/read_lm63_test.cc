@@ -3,39 +3,16 @@
 // its line and reason.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "candorix/luminaire_data.h"
+#include "failing_allocator.h"
 #include "record_difference.h"
-
-// Every allocation of this program goes through here; while a read is
-// metered the bytes it allocates are summed, so that a read reserving what
-// its input could never fill shows.
-namespace {
-std::atomic<bool> metering{false};
-std::atomic<std::size_t> metered{0};
-
-void* Allocate(std::size_t size) {
-  if (metering) metered += size;
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace candorix::test {
 namespace {
@@ -581,13 +558,14 @@ TEST(ReadLm63, MemoryFollowsTheValuesRead) {
   } source{text};
   LuminaireData r;
   Lm63Details d;
-  metered = 0;
-  metering = true;
-  const ReadResult result = r.ReadLm63(ByteSource{Whole::Read, &source}, d);
-  metering = false;
+  ReadResult result;
+  {
+    const AllocationBudget budget(std::size_t{1} << 20);
+    result = r.ReadLm63(ByteSource{Whole::Read, &source}, d);
+    EXPECT_FALSE(budget.Exceeded());
+  }
   EXPECT_EQ(result.error, ReadError::kEndsBefore);
   EXPECT_EQ(result.reason, "the file ends before vertical angle 8");
-  EXPECT_LT(metered.load(), std::size_t{1} << 20);
 }
 
 TEST(ReadLm63, DetectInputFormat) {
