@@ -2,6 +2,7 @@
 // per line in the format's order, that the EULUMDAT reader reads back as
 // the same record.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "candorix/luminaire_data.h"
 #include "input_kind.h"
+#include "number_conversion.h"
 #include "number_format.h"
 #include "record_rules.h"
 #include "shortest_real.h"
@@ -51,7 +53,10 @@ void AppendHead(const LuminaireData& r, std::string& out, std::size_t size) {
     if (out.size() >= size) break;
     line("0");
     line(lamps.lampType);
-    for (int i = 0; i < 4; ++i) line("0");
+    line("0");
+    line(lamps.colourAppearanceText);
+    line(lamps.colourRenderingText);
+    line("0");
   }
 }
 
@@ -100,6 +105,16 @@ class Lines {
     AppendShortestFloat(line_, value);
     file_.WriteLine(line_);
   }
+  // The line as the file had it ("3000K"), where it is one and reads as
+  // the number; else the number.
+  void RealAsText(float value, const std::string& text) {
+    if (WritableText(text) &&
+        std::bit_cast<std::uint32_t>(ParseReal(text)) == std::bit_cast<std::uint32_t>(value)) {
+      file_.WriteLine(text);
+    } else {
+      Real(value);
+    }
+  }
   void Reals(const float* values, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) Real(values[i]);
   }
@@ -141,8 +156,8 @@ void Format(const LuminaireData& r, TextOutput& file) {
     out.Integer(lamps.lampCount);
     out.Text(lamps.lampType);
     out.Real(lamps.totalFlux);
-    out.Real(lamps.colourAppearance);
-    out.Real(lamps.colourRendering);
+    out.RealAsText(lamps.colourAppearance, lamps.colourAppearanceText);
+    out.RealAsText(lamps.colourRendering, lamps.colourRenderingText);
     out.Real(lamps.wattage);
   }
   out.Reals(r.directRatios.data(), r.directRatios.size());

@@ -90,6 +90,8 @@ std::string RecordDifference(const LuminaireData& a, const LuminaireData& b) {
     d.Same(set + "totalFlux", x.totalFlux, y.totalFlux);
     d.Same(set + "colourAppearance", x.colourAppearance, y.colourAppearance);
     d.Same(set + "colourRendering", x.colourRendering, y.colourRendering);
+    d.Same(set + "colourAppearanceText", x.colourAppearanceText, y.colourAppearanceText);
+    d.Same(set + "colourRenderingText", x.colourRenderingText, y.colourRenderingText);
     d.Same(set + "wattage", x.wattage, y.wattage);
   }
   d.SameFloats("directRatios", a.directRatios, b.directRatios);

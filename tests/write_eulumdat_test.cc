@@ -30,12 +30,11 @@ TEST(FormatEulumdat, WritesEveryValueOnItsLine) {
   r.directRatios[9] = 0.1f;
   std::string out = "kept ";
   ASSERT_TRUE(r.FormatEulumdat(out));
-  // The fixture's own lines, each already the shortest text of its value,
-  // but for the colour appearance, whose unit the reader dropped, and the
-  // two values changed above.
+  // The fixture's own lines, each already the shortest text of its value
+  // (the colour lines as the file has them, "3000K"), but for the two
+  // values changed above.
   std::vector<std::string> lines = LdtLines(LdtFixture{});
   ASSERT_EQ(lines[29], "3000K");
-  lines[29] = "3000";
   lines[22] = "82.5";         // line 23
   lines[26 + 6 + 9] = "0.1";  // the tenth direct ratio
   EXPECT_EQ(out, "kept " + JoinLines(lines, "\r\n"));
@@ -101,6 +100,17 @@ TEST(FormatEulumdat, RefusesWhatWouldNotReadBack) {
     std::string out = "kept";
     EXPECT_FALSE(r.FormatEulumdat(out));
     EXPECT_EQ(out, "kept");
+  }
+  // A colour number its text does not give is written as the number.
+  {
+    LuminaireData r = Worked();
+    r.lampSets[0].colourRendering = 90.0f;
+    std::string out;
+    ASSERT_TRUE(r.FormatEulumdat(out));
+    LuminaireData back;
+    ASSERT_TRUE(back.ParseEulumdat(out));
+    EXPECT_EQ(back.lampSets[0].colourRendering, 90.0f);
+    EXPECT_EQ(back.lampSets[0].colourRenderingText, "90");
   }
   // 79 characters, a CR inside and an infinity do read back.
   LuminaireData r = Worked();
