@@ -11,6 +11,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #if __has_include(<sys/random.h>)
@@ -332,6 +333,42 @@ void Place(Placing& placing) {
       ::renameat(placing.directory, placing.temporary, placing.directory, placing.name) == 0;
   placing.renameError = renamed ? 0 : errno;
   if (!renamed) (void)::unlinkat(placing.directory, placing.temporary, 0);
+}
+
+// Takes the steps of Place, in the program (once PrepareProcess has set it
+// up), in a process of its own that shares this one's memory (vfork) while
+// this one waits for it: a SIGKILL, which no program can hold off, then
+// ends the program but not the helper, which completes both steps, so that
+// the temporary name never stays behind. Only the system calls of the two
+// steps run there. The library alone takes them here, in its caller's
+// process: a process per replaced file would cost a program converting
+// thousands of them in process (Python's convert_files) a wait for a core
+// each time.
+void PlaceInHelper(Placing& placing) {
+#ifdef __linux__
+  const pid_t helper = gHandlersInstalled ? ::vfork() : -1;
+  if (helper == 0) {
+    Place(placing);
+    // Where the memory was not shared after all (valgrind runs vfork as
+    // fork), the status says what happened.
+    ::_exit(placing.linkError == 0 ? (placing.renameError == 0 ? 0 : 2)
+                                   : (placing.linkError == EEXIST ? 3 : 1));
+  }
+  if (helper > 0) {
+    int status = -1;
+    pid_t waited = -1;
+    do {
+      waited = ::waitpid(helper, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (placing.linkError == -1 && waited == helper && WIFEXITED(status)) {
+      const int code = WEXITSTATUS(status);
+      placing.linkError = code == 3 ? EEXIST : code == 1 ? EIO : 0;
+      placing.renameError = code == 2 ? EIO : 0;
+    }
+    if (placing.linkError != -1) return;
+  }
+#endif
+  Place(placing);
 }
 
 // Links the complete unnamed file `fd` as `name` in `directory`, which no
@@ -915,10 +952,9 @@ int PutInPlace(std::intptr_t directory, const std::string& name, bool replacing,
   bool copy = false;
   if (error == 0) {
     // The unnamed file gets its temporary name and is renamed over the
-    // target in one stretch, with the interrupting signals held and
-    // everything the two calls need made before: a SIGKILL, which nothing
-    // holds off, can leave the temporary name only while the link is made
-    // and until the rename begins.
+    // target by a helper, with the interrupting signals held and everything
+    // the steps need made before, so that nothing, not even a SIGKILL of
+    // this process, ends the replacement between the two.
     const SignalsBlocked blocked;
     if (temporary.empty()) {
       const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
@@ -926,7 +962,7 @@ int PutInPlace(std::intptr_t directory, const std::string& name, bool replacing,
       for (int attempt = 0; error == EEXIST && attempt <= 100; ++attempt) {
         const std::string candidate = TemporaryName(name);
         Placing placing{fd, at, candidate.c_str(), name.c_str(), viaProc.c_str()};
-        Place(placing);
+        PlaceInHelper(placing);
         error = placing.linkError == 0 ? placing.renameError : placing.linkError;
         copy = placing.linkError != 0 && placing.linkError != EEXIST;
       }
