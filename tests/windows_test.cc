@@ -3,6 +3,8 @@
 // characters, names that ignore case, hard links, read-only files, files held
 // open, device names and memory limits.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -405,6 +407,49 @@ namespace {
 // no chance to clean up) while a large output is being written: the earlier
 // file is whole and the temporary file is gone, since it stays marked for
 // deletion until it is complete.
+// The threads of process `pid`, opened to be stopped and started again.
+std::vector<HANDLE> ThreadsOf(DWORD pid) {
+  std::vector<HANDLE> threads;
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return threads;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Thread32First(snapshot, &entry); more;
+       more = ::Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != pid) continue;
+    const HANDLE thread =
+        ::OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID);
+    if (thread != nullptr) threads.push_back(thread);
+  }
+  ::CloseHandle(snapshot);
+  return threads;
+}
+
+// Stops every thread and waits until each has stopped: SuspendThread only
+// asks for it (under Wine the thread runs on until it takes the request),
+// GetThreadContext returns once it has. Returns whether all have.
+bool Stop(const std::vector<HANDLE>& threads) {
+  bool stopped = !threads.empty();
+  for (const HANDLE thread : threads) {
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
+    stopped = ::SuspendThread(thread) != static_cast<DWORD>(-1) &&
+              ::GetThreadContext(thread, &context) && stopped;
+  }
+  return stopped;
+}
+
+void Start(const std::vector<HANDLE>& threads) {
+  for (const HANDLE thread : threads) (void)::ResumeThread(thread);
+}
+
+// A process ended while it writes the new file: the file goes with it (it
+// is marked for deletion while it is written) and the old one stays. Ending
+// a process (TerminateProcess) only starts that; under Wine the process can
+// run on for a while, past the write, into the instant between clearing the
+// mark and the move (which leaves the file) or past the move. So it is
+// stopped, seen stopped with part of the file written (an empty file may
+// not be marked yet), and only then ended.
 TEST(Windows, EndedWhileWritingLeavesTheOldFile) {
   LdtFixture fixture;
   fixture.symmetry = 0;
@@ -415,29 +460,46 @@ TEST(Windows, EndedWhileWritingLeavesTheOldFile) {
   for (int g = 0; g < 5000; ++g) fixture.gammaAngles.push_back(std::to_string(g * 180 / 5000));
   std::string input = JoinLines(LdtLines(fixture));
   for (int i = 0; i < 1000 * 5000; ++i) input += "1\n";  // an output of about 20 MB
+  LuminaireData record;
+  ASSERT_TRUE(record.ParseEulumdat(input));
+  std::string output;
+  ASSERT_TRUE(record.FormatIes(output, "big.ldt", 0));
+  const auto complete = static_cast<std::int64_t>(output.size());
+  output = {};
   TempDir dir;
   WriteFile(dir / "big.ldt", input);
   bool caught = false;
   for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
     WriteFile(dir / "big.ies", "an older conversion");
     CandorixProcess process({"big.ldt"}, dir.path(), {});
+    const auto pid = static_cast<DWORD>(process.pid());
+    // The process (one thread) runs a few milliseconds at a time and is
+    // looked at while it is stopped, so that a slow look (one Wine server
+    // for every test running) can't let it run to the end unseen.
+    std::vector<HANDLE> threads;
+    while (threads.empty() && process.Running()) threads = ThreadsOf(pid);
     while (!caught && process.Running()) {
-      if (SizeOfFileBeingWritten(process.pid(), dir.path(), {"big.ldt", "big.ies"}) > 0) {
-        const HANDLE child =
-            ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(process.pid()));
+      ::Sleep(2);
+      const bool stopped = Stop(threads);
+      const std::int64_t size =
+          SizeOfFileBeingWritten(process.pid(), dir.path(), {"big.ldt", "big.ies"});
+      if (stopped && size > 0 && size < complete) {
+        const HANDLE child = ::OpenProcess(PROCESS_TERMINATE, FALSE, pid);
         caught = child != nullptr && ::TerminateProcess(child, 99);
         if (child != nullptr) ::CloseHandle(child);
       }
+      Start(threads);
     }
+    for (const HANDLE thread : threads) ::CloseHandle(thread);
     const LimitedRunResult run = process.Wait();
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"big.ies", "big.ldt"}));
     if (caught) {
       EXPECT_EQ(run.run.status, 99);
-      EXPECT_EQ(ReadFile(dir / "big.ies"), "an older conversion");
+      EXPECT_TRUE(ReadFile(dir / "big.ies") == "an older conversion");
     }
   }
   EXPECT_TRUE(caught) << "the output was never seen being written";
-  EXPECT_EQ(ReadFile(dir / "big.ldt"), input);
+  EXPECT_TRUE(ReadFile(dir / "big.ldt") == input);
 }
 
 // Standard output redirected into the output name ("candorix lamp.ldt >
