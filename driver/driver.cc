@@ -109,13 +109,16 @@ int WriteAnswer(const char* text) {
 
 int PrintHelp() {
   return WriteAnswer(
-      "Usage: candorix [--] FILE...\n"
+      "Usage: candorix [--lm63=EDITION] [--] FILE...\n"
       "       candorix -? | --help | --version\n"
       "\n"
-      "Converts each EULUMDAT file (.ldt) into IESNA LM-63-1995 files next to it,\n"
+      "Converts each EULUMDAT file (.ldt) into IESNA LM-63 files next to it,\n"
       "one per lamp set: FILE.ies for one, FILE.i00, FILE.i01, ... for several.\n"
       "The files are converted in order; a file that fails does not stop the rest.\n"
       "\n"
+      "  --lm63=EDITION  the edition of the outputs: 1995 (the default), 2002 or\n"
+      "             2019; also --lm63 EDITION. With 2002 and 2019 several lamp sets\n"
+      "             give FILE_00.ies, FILE_01.ies, ...\n"
       "  -?         the short usage text, on standard error\n"
       "  --help     this help\n"
       "  --version  the version and the licence\n"
@@ -138,6 +141,54 @@ int PrintVersion() {
                      "\n"
                      "Copyright (c) 2026 The Candorix developers. MIT License: free to use,"
                      " change and pass on, with no warranty.\n");
+}
+
+constexpr std::string_view kEditionOption = "--lm63";
+
+// How many arguments from `a` on (before `end`) are an --lm63 option: 0 for
+// none, 1 for --lm63=EDITION, 2 for --lm63 EDITION (1 when nothing follows).
+int EditionOptionLength(const char* const* a, const char* const* end) {
+  const std::string_view argument = *a;
+  if (argument == kEditionOption) return a + 1 == end ? 1 : 2;
+  return argument.starts_with(kEditionOption) && argument[kEditionOption.size()] == '=' ? 1 : 0;
+}
+
+// The value of the --lm63 option at `a`, `length` arguments long; null
+// when none follows.
+const char* EditionValue(const char* const* a, int length) {
+  if (length == 2) return a[1];
+  if (std::string_view(*a) == kEditionOption) return nullptr;
+  return *a + kEditionOption.size() + 1;
+}
+
+// Sets `edition` to the one `value` names: 1995, 2002 or 2019.
+bool EditionOf(const char* value, Lm63Edition& edition) {
+  if (value == nullptr) return false;
+  for (const Lm63Edition e : {Lm63Edition::k1995, Lm63Edition::k2002, Lm63Edition::k2019}) {
+    char year[8];
+    const auto end = std::to_chars(year, year + sizeof year, static_cast<int>(e)).ptr;
+    if (std::string_view(year, static_cast<std::size_t>(end - year)) == value) {
+      edition = e;
+      return true;
+    }
+  }
+  return false;
+}
+
+// An --lm63 option that names no edition: said on standard error, status 1,
+// and nothing converted.
+int RefuseEdition(const char* value) {
+  std::string storage;
+  std::string_view shown;
+  try {
+    if (value != nullptr) shown = EscapeControls(value, storage);
+  } catch (const std::bad_alloc&) {
+    shown = {};
+  }
+  Say(platform::WriteStandardError,
+      {"candorix: --lm63 takes 1995, 2002 or 2019", value != nullptr ? ", not \"" : "", shown,
+       value != nullptr ? "\"" : "", "\n"});
+  return 1;
 }
 
 }  // namespace
@@ -173,9 +224,11 @@ void PrintUsage(std::FILE* stream) {
 
 int RunCandorix(int argc, const char* const* argv) {
   // The first request among the options answers the command line; "--"
-  // makes every argument after it a file name.
+  // makes every argument after it a file name. The edition, wherever it is
+  // given before "--", is every output's; the last one given counts.
   const char* const* files = argv + 1;
   const char* const* end = argv + (argc > 0 ? argc : 1);
+  OutputOptions options;
   int fileCount = 0;
   bool optionsEnded = false;
   for (const char* const* a = files; a != end; ++a) {
@@ -190,6 +243,12 @@ int RunCandorix(int argc, const char* const* argv) {
       }
       if (std::strcmp(*a, "--help") == 0) return PrintHelp();
       if (std::strcmp(*a, "--version") == 0) return PrintVersion();
+      if (const int length = EditionOptionLength(a, end); length != 0) {
+        const char* const value = EditionValue(a, length);
+        if (!EditionOf(value, options.lm63)) return RefuseEdition(value);
+        a += length - 1;
+        continue;
+      }
     }
     ++fileCount;
   }
@@ -199,13 +258,18 @@ int RunCandorix(int argc, const char* const* argv) {
   }
   // Each file as a run of its own would convert it; a failure does not stop
   // the files after it, and the status says whether any failed.
-  const OutputOptions options;
   int status = 0;
   optionsEnded = false;
   for (const char* const* a = files; a != end; ++a) {
     if (!optionsEnded && std::strcmp(*a, "--") == 0) {
       optionsEnded = true;
       continue;
+    }
+    if (!optionsEnded) {
+      if (const int length = EditionOptionLength(a, end); length != 0) {
+        a += length - 1;
+        continue;
+      }
     }
     if (Convert(*a, options) != 0) status = 1;
   }

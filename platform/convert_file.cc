@@ -130,7 +130,7 @@ bool ConvertFile(const std::string& path, const OutputOptions& options, Outcome&
   for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
     try {
       outcome.path.clear();
-      AppendOutputPath(outcome.path, parts, i, record.lampSetCount);
+      AppendOutputPath(outcome.path, parts, i, record.lampSetCount, options.lm63);
     } catch (const std::bad_alloc&) {
       return OutOfMemory(outcome, Stage::kOutput);
     }

@@ -15,6 +15,7 @@
 #include "candorix/output_options.h"
 #include "candorix/output_path.h"
 #include "candorix/version.h"
+#include "lm63_editions.h"
 #include "text_utf8.h"
 
 namespace {
@@ -84,7 +85,8 @@ void Convert(candorix_conversion& conversion, std::string_view input, std::strin
   const auto count = static_cast<std::size_t>(record.lampSetCount);
   conversion.paths.reserve(count);
   for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
-    conversion.paths.push_back(candorix::OutputPath(source, i, record.lampSetCount));
+    conversion.paths.push_back(
+        candorix::OutputPath(source, i, record.lampSetCount, conversion.options));
   }
   conversion.texts.reserve(kTextFields + kLampTexts * record.lampSets.size());
   for (const std::string* field : {&record.companyId, &record.reportNumber, &record.luminaireName,
@@ -108,11 +110,23 @@ void Convert(candorix_conversion& conversion, std::string_view input, std::strin
 
 // The C options as the writer takes them. A field is read where the
 // caller's size covers it (offsetof plus its size at most options->size)
-// and it is not zero; every other one keeps its default. The structure has
-// no choice yet beside its size.
-candorix::OutputOptions OptionsOf(const candorix_output_options* options) {
-  static_cast<void>(options);
-  return {};
+// and it is not zero; every other one keeps its default. False for a
+// choice there is not.
+bool OptionsOf(const candorix_output_options* options, candorix::OutputOptions& out) {
+  out = {};
+  if (options == nullptr) return true;
+  const auto covers = [options](std::size_t offset, std::size_t size) {
+    return offset + size <= options->size;
+  };
+  if (covers(offsetof(candorix_output_options, lm63), sizeof options->lm63) && options->lm63 != 0) {
+    out.lm63 = static_cast<candorix::Lm63Edition>(options->lm63);
+  }
+  if (covers(offsetof(candorix_output_options, file_generation_type),
+             sizeof options->file_generation_type) &&
+      options->file_generation_type != 0.0) {
+    out.fileGenerationType = options->file_generation_type;
+  }
+  return candorix::ValidOptions(out);
 }
 
 bool Ok(const candorix_conversion* conversion) { return conversion != nullptr && conversion->Ok(); }
@@ -177,9 +191,11 @@ candorix_conversion* candorix_convert(const void* bytes, size_t size, const char
 candorix_conversion* candorix_convert_with_options(
     const void* bytes, size_t size, const char* source_path, size_t source_path_size,
     const candorix_output_options* options) noexcept {
+  candorix::OutputOptions chosen;
+  if (!OptionsOf(options, chosen)) return nullptr;
   auto* conversion = new (std::nothrow) candorix_conversion;
   if (conversion == nullptr) return nullptr;
-  conversion->options = OptionsOf(options);
+  conversion->options = chosen;
   try {
     Convert(*conversion, View(bytes, size), View(source_path, source_path_size));
   } catch (const std::bad_alloc&) {

@@ -491,6 +491,60 @@ TEST(CInterface, OutputOptionsOfEveryShapeGiveTheDefaultOutputs) {
   }
 }
 
+// lm63 and file_generation_type choose the edition and the 2019 type: the
+// outputs are FormatIes's with those options, named as OutputPath names
+// them; a choice there is not gives no conversion.
+TEST(CInterface, OutputOptionsChooseTheEdition) {
+  LdtFixture fixture;
+  fixture.lampSets.assign(2, {"-1", "LED", "1000", "3000", "80", "10"});
+  const std::string input = Valid(fixture);
+  candorix::LuminaireData record;
+  ASSERT_TRUE(record.ParseEulumdat(input));
+  const struct {
+    std::int32_t lm63;
+    double type;
+  } cases[] = {{2019, 0.0}, {2019, 1.1}, {2002, 0.0}, {1995, 0.0}};
+  for (const auto& c : cases) {
+    candorix_output_options options = CANDORIX_OUTPUT_OPTIONS_INIT;
+    options.lm63 = c.lm63;
+    options.file_generation_type = c.type;
+    const Handle h(
+        candorix_convert_with_options(input.data(), input.size(), "lamp.ldt", 8, &options),
+        &candorix_free);
+    ASSERT_EQ(candorix_output_count(h.get()), 2u) << c.lm63;
+    candorix::OutputOptions expectedOptions;
+    expectedOptions.lm63 = static_cast<candorix::Lm63Edition>(c.lm63);
+    if (c.type != 0.0) expectedOptions.fileGenerationType = c.type;
+    for (std::size_t i = 0; i < 2; ++i) {
+      const auto index = static_cast<std::int32_t>(i);
+      EXPECT_EQ(candorix_output_path(h.get(), i, nullptr),
+                candorix::OutputPath("lamp.ldt", index, 2, expectedOptions));
+      std::string expected;
+      ASSERT_TRUE(record.FormatIes(expected, "lamp.ldt", index, expectedOptions));
+      size_t size = 0;
+      const unsigned char* bytes = candorix_output_bytes(h.get(), i, &size);
+      ASSERT_NE(bytes, nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), expected) << c.lm63;
+    }
+  }
+  // A size that stops before a field leaves it at its default.
+  candorix_output_options older = CANDORIX_OUTPUT_OPTIONS_INIT;
+  older.size = offsetof(candorix_output_options, lm63);
+  older.lm63 = 2019;
+  const Handle h(candorix_convert_with_options(input.data(), input.size(), "lamp.ldt", 8, &older),
+                 &candorix_free);
+  EXPECT_STREQ(candorix_output_path(h.get(), 0, nullptr), "lamp.i00");
+  for (const auto& bad :
+       {std::pair<std::int32_t, double>{2000, 0.0}, {-1, 0.0}, {2019, 1.2}, {1995, 2.0}}) {
+    candorix_output_options options = CANDORIX_OUTPUT_OPTIONS_INIT;
+    options.lm63 = bad.first;
+    options.file_generation_type = bad.second;
+    EXPECT_EQ(candorix_convert_with_options(input.data(), input.size(), "lamp.ldt", 8, &options),
+              nullptr)
+        << bad.first << " " << bad.second;
+  }
+}
+
 struct Utf8Case {
   const char* name;
   std::string bytes;

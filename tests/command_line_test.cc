@@ -1,9 +1,13 @@
 // The command line of the real candorix binary: exact output and status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "candorix/luminaire_data.h"
+#include "candorix/output_path.h"
 #include "candorix/version.h"
 #include "test_support.h"
 
@@ -33,13 +37,16 @@ constexpr char kUsage[] =
     "Example:   \"CANDORIX abc123.ldt\" produces the LM-63 file \"abc123.ies\".\n";
 
 constexpr char kHelp[] =
-    "Usage: candorix [--] FILE...\n"
+    "Usage: candorix [--lm63=EDITION] [--] FILE...\n"
     "       candorix -? | --help | --version\n"
     "\n"
-    "Converts each EULUMDAT file (.ldt) into IESNA LM-63-1995 files next to it,\n"
+    "Converts each EULUMDAT file (.ldt) into IESNA LM-63 files next to it,\n"
     "one per lamp set: FILE.ies for one, FILE.i00, FILE.i01, ... for several.\n"
     "The files are converted in order; a file that fails does not stop the rest.\n"
     "\n"
+    "  --lm63=EDITION  the edition of the outputs: 1995 (the default), 2002 or\n"
+    "             2019; also --lm63 EDITION. With 2002 and 2019 several lamp sets\n"
+    "             give FILE_00.ies, FILE_01.ies, ...\n"
     "  -?         the short usage text, on standard error\n"
     "  --help     this help\n"
     "  --version  the version and the licence\n"
@@ -184,6 +191,73 @@ TEST(CommandLine, UsageAndReadFailures) {
         << where;
     EXPECT_TRUE(std::filesystem::is_empty(dir / "folder")) << where;
   }
+}
+
+// --lm63 chooses every output's edition, wherever it stands before "--",
+// in either form; the last one counts. Its outputs are FormatIes's, named
+// _00.ies, _01.ies for several lamp sets in 2002 and 2019. A value that
+// names no edition converts nothing: status 1 and why on standard error.
+TEST(CommandLine, Lm63Edition) {
+  LdtFixture two;
+  two.lampSets.assign(2, {"1", "LED", "1000", "3000K", "80", "10"});
+  const std::string one = JoinLines(LdtLines(LdtFixture{}));
+  const std::string several = JoinLines(LdtLines(two));
+  struct Case {
+    std::vector<std::string> args;
+    int edition;  // 0: refused
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--lm63=2019", "a.ldt"}, 2019, "IESNA file a.ies written\n", ""},
+      {{"a.ldt", "--lm63", "2002"}, 2002, "IESNA file a.ies written\n", ""},
+      {{"--lm63=1995", "a.ldt"}, 1995, "IESNA file a.ies written\n", ""},
+      {{"--lm63=2002", "--lm63", "2019", "b.ldt"},
+       2019,
+       "IESNA file b_00.ies written\nIESNA file b_01.ies written\n",
+       ""},
+      {{"--lm63=1995", "b.ldt"}, 1995, "IESNA file b.i00 written\nIESNA file b.i01 written\n", ""},
+      {{"--lm63=2000", "a.ldt"},
+       0,
+       "",
+       "candorix: --lm63 takes 1995, 2002 or 2019, not \"2000\"\n"},
+      {{"--lm63=", "a.ldt"}, 0, "", "candorix: --lm63 takes 1995, 2002 or 2019, not \"\"\n"},
+      {{"--lm63", "--", "a.ldt"}, 0, "", "candorix: --lm63 takes 1995, 2002 or 2019, not \"--\"\n"},
+      {{"a.ldt", "--lm63"}, 0, "", "candorix: --lm63 takes 1995, 2002 or 2019\n"},
+      {{"--lm63=2019", "--help"}, 0, kHelp, ""},
+  };
+  for (const Case& c : cases) {
+    std::string where = "arguments:";
+    for (const std::string& arg : c.args) where += " [" + arg + "]";
+    TempDir dir;
+    WriteFile(dir / "a.ldt", one);
+    WriteFile(dir / "b.ldt", several);
+    const RunResult run = RunCandorixBinary(c.args, dir.path());
+    EXPECT_EQ(run.out, c.out) << where;
+    EXPECT_EQ(run.err, c.err) << where;
+    EXPECT_EQ(run.status, c.edition == 0 && c.out.empty() ? 1 : 0) << where;
+    if (c.edition == 0) {
+      EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.ldt", "b.ldt"})) << where;
+      continue;
+    }
+    OutputOptions options;
+    options.lm63 = static_cast<Lm63Edition>(c.edition);
+    const bool isA = std::find(c.args.begin(), c.args.end(), "a.ldt") != c.args.end();
+    LuminaireData record;
+    ASSERT_TRUE(record.ParseEulumdat(isA ? one : several));
+    for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
+      const std::string name = OutputPath(isA ? "a.ldt" : "b.ldt", i, record.lampSetCount, options);
+      std::string expected;
+      ASSERT_TRUE(record.FormatIes(expected, isA ? "a.ldt" : "b.ldt", i, options));
+      EXPECT_EQ(ReadFile(dir / name), expected) << where << ": " << name;
+    }
+  }
+  // After "--" it is a file name.
+  TempDir dir;
+  WriteFile(dir / "--lm63=2019", one);
+  const RunResult run = RunCandorixBinary({"--", "--lm63=2019"}, dir.path());
+  EXPECT_EQ(run.out, "IESNA file --lm63=2019.ies written\n");
+  EXPECT_TRUE(ReadFile(dir / "--lm63=2019.ies").starts_with("IESNA:LM-63-1995\r\n"));
 }
 
 // Only the exact "-?" asks for the usage text; anything like it is a file name.

@@ -70,11 +70,23 @@ CANDORIX_API candorix_conversion* candorix_convert(const void* bytes, size_t siz
  */
 typedef struct candorix_output_options {
   size_t size; /**< sizeof(candorix_output_options) where the caller was built. */
+  /**
+   * The edition of the LM-63 outputs, its year: 1995 (the default), 2002
+   * or 2019. With 2002 and 2019 several lamp sets are named lamp_00.ies,
+   * lamp_01.ies, ... (candorix_output_path()).
+   */
+  int32_t lm63;
+  /**
+   * The file generation type an LM-63-2019 output states, written with five
+   * decimals: 1.00001 (undefined, the default), 1.00010, 1.00000, 1.10000,
+   * plus 0.00100 and 0.01000 (see candorix::OutputOptions).
+   */
+  double file_generation_type;
 } candorix_output_options;
 
 /** @brief An initialiser for a #candorix_output_options with every default. */
 #define CANDORIX_OUTPUT_OPTIONS_INIT \
-  { sizeof(candorix_output_options) }
+  { sizeof(candorix_output_options), 0, 0.0 }
 
 /**
  * @brief candorix_convert() with the outputs' options.
@@ -86,7 +98,9 @@ typedef struct candorix_output_options {
  * @param options The outputs' options, or null for every default (which is
  *   candorix_convert()). Read before this returns: it may be freed then.
  * @return As candorix_convert(); every output of the conversion follows
- *   @p options.
+ *   @p options. Null also when @p options holds a choice there is not: an
+ *   lm63 other than 0, 1995, 2002 and 2019, or a file generation type
+ *   whose five decimals are not each 0 or 1 after "1.".
  */
 CANDORIX_API candorix_conversion* candorix_convert_with_options(
     const void* bytes, size_t size, const char* source_path, size_t source_path_size,

@@ -233,7 +233,7 @@ py::tuple FullCircle(const LuminaireData& r) {
   return py::make_tuple(angles, values);
 }
 
-// The LM-63-1995 file of one lamp set, quoting `source`; None when the
+// The LM-63 file of one lamp set, quoting `source`; None when the
 // index is outside the record.
 py::object FormatIes(const LuminaireData& record, std::int32_t index, const py::handle& source,
                      const OutputOptions& options) {
@@ -272,7 +272,7 @@ void ConvertBytes(std::string_view bytes, const std::string& path, const OutputO
       out.outputs.resize(static_cast<std::size_t>(record.lampSetCount));
       for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
         auto& [name, text] = out.outputs[static_cast<std::size_t>(i)];
-        name = candorix::OutputPath(path, i, record.lampSetCount);
+        name = candorix::OutputPath(path, i, record.lampSetCount, options);
         if (!record.FormatIes(text, path, i, options)) throw std::bad_alloc();
       }
     }
@@ -408,11 +408,12 @@ py::list ParseMany(const py::sequence& datas) {
 // names], (stage, code, line, reason, name, errno)): the stage "read" or
 // "write", the read's code for the input, the system's error number where
 // the system refused.
-py::tuple FileOutcome(const std::string& path, const candorix::platform::Outcome& outcome) {
+py::tuple FileOutcome(const std::string& path, const candorix::platform::Outcome& outcome,
+                      const OutputOptions& options) {
   using candorix::platform::Stage;
   py::list names(static_cast<std::size_t>(outcome.written));
   for (std::int32_t i = 0; i < outcome.written; ++i) {
-    names[static_cast<std::size_t>(i)] = FsName(candorix::OutputPath(path, i, outcome.outputCount));
+    names[static_cast<std::size_t>(i)] = FsName(candorix::OutputPath(path, i, outcome.outputCount, options));
   }
   if (outcome) return py::make_tuple(names, py::none());
   const std::string_view reason = outcome.Reason();
@@ -437,7 +438,7 @@ py::list ConvertFiles(const py::iterable& pathObjects, const OutputOptions& opti
     }
   }
   py::list results(outcomes.size());
-  for (std::size_t i = 0; i < outcomes.size(); ++i) results[i] = FileOutcome(paths[i], outcomes[i]);
+  for (std::size_t i = 0; i < outcomes.size(); ++i) results[i] = FileOutcome(paths[i], outcomes[i], options);
   return results;
 }
 
@@ -587,7 +588,13 @@ LuminaireData RecordFromState(const py::tuple& state) {
 PYBIND11_MODULE(_native, m) {
   m.doc() = "The Candorix core for the candorix package (use the package, not this module).";
   // The outputs' options, made by the package and passed down to the writer.
-  py::class_<OutputOptions>(m, "OutputOptions").def(py::init<>());
+  // The package checks the values before they get here.
+  py::class_<OutputOptions>(m, "OutputOptions")
+      .def(py::init<>())
+      .def_property(
+          "lm63", [](const OutputOptions& o) { return static_cast<int>(o.lm63); },
+          [](OutputOptions& o, int year) { o.lm63 = static_cast<candorix::Lm63Edition>(year); })
+      .def_readwrite("file_generation_type", &OutputOptions::fileGenerationType);
   py::class_<LuminaireData>(m, "Record")
       .def("format_ies", &FormatIes, py::arg("index"), py::arg("source_path"), py::arg("options"))
       .def("full", &FullCircle)

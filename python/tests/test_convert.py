@@ -137,3 +137,48 @@ def test_convert_many_is_convert_on_each():
 def test_many_refuses_the_wrong_arguments(call, error, words):
     with pytest.raises(error, match=words):
         call()
+
+
+@pytest.mark.parametrize("lm63", [1995, 2002, 2019])
+def test_lm63_editions_like_program(program, tmp_path, monkeypatch, lm63):
+    """convert, to_ies, convert_file and python -m candorix with lm63= give
+    the program's --lm63 outputs and names."""
+    data = ldt(lamp_sets=2)
+    folder = tmp_path / "program"
+    folder.mkdir()
+    (folder / "lamp.ldt").write_bytes(data)
+    status, out, _ = run_program(program, [f"--lm63={lm63}", "lamp.ldt"], folder)
+    assert status == 0
+    outputs = {p.name: p.read_bytes() for p in folder.iterdir() if p.name != "lamp.ldt"}
+    names = ["lamp.i00", "lamp.i01"] if lm63 == 1995 else ["lamp_00.ies", "lamp_01.ies"]
+    assert sorted(outputs) == names
+    first = b"IESNA:LM-63-1995" if lm63 == 1995 else b"IESNA:LM-63-2002" if lm63 == 2002 else b"IES:LM-63-2019"
+    assert all(text.startswith(first + b"\r\n") for text in outputs.values())
+    conversion = candorix.convert(data, "lamp.ldt", lm63=lm63)
+    assert dict(conversion.outputs) == outputs
+    assert candorix.convert_many([data], "lamp.ldt", lm63=lm63) == [conversion]
+    luminaire = candorix.read(data)
+    assert [luminaire.to_ies(i, "lamp.ldt", lm63=lm63) for i in range(2)] == [outputs[n] for n in names]
+    # The file functions quote the path as given: run beside the file.
+    function = tmp_path / "function"
+    function.mkdir()
+    (function / "lamp.ldt").write_bytes(data)
+    monkeypatch.chdir(function)
+    written = candorix.convert_file("lamp.ldt", lm63=lm63)
+    assert [p.name for p in written] == names
+    assert [p.read_bytes() for p in written] == [outputs[n] for n in names]
+    assert [p.name for p in candorix.convert_files(["lamp.ldt"], lm63=lm63)[0]] == names
+
+
+@pytest.mark.parametrize("lm63", [2000, 0, "2019", 2019.0, True, None])
+def test_lm63_other_values_refused(tmp_path, lm63):
+    data = ldt()
+    (tmp_path / "lamp.ldt").write_bytes(data)
+    for call in (lambda: candorix.convert(data, "lamp.ldt", lm63=lm63),
+                 lambda: candorix.convert_many([data], "lamp.ldt", lm63=lm63),
+                 lambda: candorix.read(data).to_ies(0, lm63=lm63),
+                 lambda: candorix.convert_file(tmp_path / "lamp.ldt", lm63=lm63),
+                 lambda: candorix.convert_files([tmp_path / "lamp.ldt"], lm63=lm63)):
+        with pytest.raises(ValueError):
+            call()
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["lamp.ldt"]

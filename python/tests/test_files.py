@@ -145,8 +145,8 @@ def test_usage_like_program(program, tmp_path, case):
 
 
 def test_several_files_like_program(program, tmp_path):
-    """python -m candorix with several files, one failing, and "--"."""
-    arguments = ["one.ldt", "short.ldt", "--", "-?", "three.ldt"]
+    """python -m candorix with several files, one failing, --lm63 and "--"."""
+    arguments = ["one.ldt", "--lm63", "2019", "short.ldt", "--", "-?", "three.ldt"]
     folders = [tmp_path / side for side in ("program", "module")]
     for folder in folders:
         folder.mkdir()
@@ -155,7 +155,7 @@ def test_several_files_like_program(program, tmp_path):
         (folder / "three.ldt").write_bytes(ldt(lamp_sets=3))
     expected = run_program(program, arguments, folders[0])
     assert expected[0] == 1 and expected[1].count(b" written\n") == 4
-    assert b"Could not read file -?\n" in expected[1]
+    assert b"Could not read file -?\n" in expected[1] and b"three_02.ies written\n" in expected[1]
     assert run_module(arguments, folders[1]) == expected
     assert snapshot(folders[0]) == snapshot(folders[1])
 

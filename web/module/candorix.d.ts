@@ -117,6 +117,12 @@ export type CandorixOutputsResult = CandorixConvertedOutputs | CandorixRefused;
 export interface CandorixConvertOptions {
   /** false leaves the record out of the result, for callers that want only the outputs (faster). Default true. */
   record?: boolean;
+  /**
+   * The edition of the LM-63 outputs, as the command line's --lm63: 1995
+   * (the default), 2002 or 2019. With 2002 and 2019 several lamp sets are
+   * named lamp_00.ies, lamp_01.ies, ... Another value throws a RangeError.
+   */
+  lm63?: 1995 | 2002 | 2019;
 }
 
 /** convert()'s result for its options: without the record when `record` is false. */
@@ -131,7 +137,7 @@ export interface Candorix {
   /**
    * Converts the bytes of an EULUMDAT file. `path` (default "lamp.ldt")
    * names the input: each output quotes it and is named after it. Never
-   * throws for any bytes.
+   * throws for any bytes (a RangeError for an lm63 that names no edition).
    */
   convert<Options extends CandorixConvertOptions = {}>(bytes: CandorixBytes, path?: string,
     options?: Options): CandorixResultFor<Options>;

@@ -1,6 +1,6 @@
-// Candorix in JavaScript: EULUMDAT bytes in, one LM-63-1995 file per lamp set
-// out, converted by the command line's own core compiled to WebAssembly, with
-// the record that was read. Shared by the browser and the node entries, which
+// Candorix in JavaScript: EULUMDAT bytes in, one LM-63 file per lamp set out
+// (LM-63-1995, or 2002 or 2019 with { lm63 }), converted by the command line's
+// own core compiled to WebAssembly, with the record that was read. Shared by the browser and the node entries, which
 // differ only in how they find candorix_wasm.wasm.
 import createCandorixWasm from "./candorix_wasm.js";
 
@@ -13,6 +13,10 @@ const kMaxInput = 2 ** 31;
 const kNoMemory = "not enough memory for the conversion";
 const kOutOfMemory = 10;  // candorix_error's number for it
 const kDefaultPath = "lamp.ldt";
+const kEditions = [1995, 2002, 2019];
+// candorix_output_options in the module's memory (wasm32): its size, then
+// lm63 (an int32) at 4 and file_generation_type (a double) at 8.
+const kOptionsBytes = 16;
 
 function refusal(reason, line = 0, error = kOutOfMemory) {
   return { ok: false, reason, line, error, outputs: [] };
@@ -221,18 +225,27 @@ function converter(wasm) {
     convert(input, path = kDefaultPath, options = {}) {
       const bytes = asBytes(input);
       const name = String(path);
-      // The path is encoded straight into the module's memory: at most three
+      const lm63 = options?.lm63 ?? 1995;
+      if (!kEditions.includes(lm63)) {
+        throw new RangeError(`candorix.convert: lm63 is 1995, 2002 or 2019, not ${String(lm63)}`);
+      }
+      // The options, the bytes and the path go into one block of the
+      // module's memory, the path encoded straight into it: at most three
       // bytes for each UTF-16 unit.
-      const total = bytes.length + 3 * name.length;
+      const total = kOptionsBytes + bytes.length + 3 * name.length;
       if (total >= kMaxInput) return refusal(kNoMemory);
-      const buffer = wasm._malloc(Math.max(total, 1));
+      const buffer = wasm._malloc(total);
       if (buffer === 0) return refusal(kNoMemory);
       let conversion;
       try {
-        wasm.HEAPU8.set(bytes, buffer);
-        const pathStart = buffer + bytes.length;
+        wasm.HEAPU32[buffer >>> 2] = kOptionsBytes;
+        wasm.HEAP32[(buffer + 4) >>> 2] = lm63;
+        wasm.HEAPF64[(buffer + 8) >>> 3] = 0;
+        const bytesStart = buffer + kOptionsBytes;
+        wasm.HEAPU8.set(bytes, bytesStart);
+        const pathStart = bytesStart + bytes.length;
         const { written } = encoder.encodeInto(name, wasm.HEAPU8.subarray(pathStart, buffer + total));
-        conversion = wasm._candorix_convert(buffer, bytes.length, pathStart, written);
+        conversion = wasm._candorix_convert_with_options(bytesStart, bytes.length, pathStart, written, buffer);
       } finally {
         wasm._free(buffer);
       }

@@ -34,8 +34,26 @@ const summary = $("summary");
 const summaryBody = summary.querySelector("tbody");
 const refusedOnly = $("refused-only");
 const skippedList = $("skipped");
+const editionSelect = $("lm63");
 
-const outputs = [];  // { path, blob, url } of every output shown
+// The LM-63 edition of the outputs: chosen on the page, remembered for the
+// next visit where the browser keeps storage for the page.
+const kEditionKey = "candorix.lm63";
+try {
+  const remembered = localStorage.getItem(kEditionKey);
+  if ([...editionSelect.options].some((o) => o.value === remembered)) editionSelect.value = remembered;
+} catch {
+  // no storage for a page opened this way: the default stays
+}
+editionSelect.addEventListener("change", () => {
+  try {
+    localStorage.setItem(kEditionKey, editionSelect.value);
+  } catch {
+    // not remembered, still used
+  }
+});
+
+const outputs = [];  // { path, blob, url, lm63 } of every output shown
 let fileCount = 0;
 let refusedCount = 0;
 let queue = Promise.resolve();
@@ -299,6 +317,7 @@ function resultItem(item, index) {
     ["Symmetry", `${record.symmetry}: ${symmetryNames[record.symmetry] ?? "unknown"}`],
     ["Lamp sets", String(record.lampSetCount)],
     ["Imax", max ? `${number(max.value)} cd/klm at C${float32Text(max.c)}, gamma ${float32Text(max.gamma)}°` : "none"],
+    ["Outputs", `LM-63-${item.lm63}`],
   ], "facts read"));
   if (result.outputs.length === 0) {
     details.append(node("p", { class: "note" }, "The file has no lamp set: there is nothing to write."));
@@ -306,7 +325,7 @@ function resultItem(item, index) {
     details.append(table("data outputs", ["Output", "Size", "Lamps", "Lamp type"],
       result.outputs.map((output, i) => {
         const url = URL.createObjectURL(output.blob);
-        outputs.push({ path: output.path, blob: output.blob, url });
+        outputs.push({ path: output.path, blob: output.blob, url, lm63: item.lm63 });
         const lamp = record.lampSets[i] ?? { count: 0, type: "" };
         return [node("a", { href: url, download: baseName(output.path) }, baseName(output.path)),
           byteCount(output.size), lampCount(lamp), lamp.type];
@@ -421,6 +440,8 @@ function tally() {
 // Converts the files one after another, showing each as soon as it is done.
 // `started` is when the user gave them (for the first render's timing).
 function convertAll(collection, started, batch) {
+  // The edition chosen when the files were given is every output's.
+  const lm63 = Number(editionSelect.value);
   queue = queue.then(async () => {
     if (batch !== generation) return;
     showSkipped(collection.skipped);
@@ -438,7 +459,7 @@ function convertAll(collection, started, batch) {
       let items;
       converting = true;
       try {
-        items = await convertInWorker(entry);
+        items = await convertInWorker({ ...entry, lm63 });
       } catch (error) {
         items = [{ path: entry.path, result: { ok: false, reason: `the conversion failed (${error.message})`,
           line: 0, outputs: [] } }];
@@ -496,7 +517,11 @@ zipButton.addEventListener("click", async () => {
   const files = {};
   const names = zipEntryNames(outputs.map((output) => output.path));
   for (const [i, { blob }] of outputs.entries()) files[names[i]] = new Uint8Array(await blob.arrayBuffer());
-  download(new Blob([zipSync(files, { level: 6 })], { type: "application/zip" }), "candorix-ies.zip");
+  // Named after the edition when every output is of one later edition.
+  const editions = new Set(outputs.map((output) => output.lm63));
+  const [only] = editions;
+  const name = editions.size === 1 && only !== 1995 ? `candorix-ies-lm63-${only}.zip` : "candorix-ies.zip";
+  download(new Blob([zipSync(files, { level: 6 })], { type: "application/zip" }), name);
 });
 
 clearButton.addEventListener("click", () => {

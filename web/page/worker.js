@@ -11,9 +11,10 @@ import { maximum, warnings } from "./photometry.js";
 const converter = createCandorix({ wasm: wasmBytes });
 const isLdt = (name) => /\.ldt$/i.test(name);
 
-// One conversion as the page wants it, with the buffers to hand over.
-function converted(candorix, bytes, path, transfer) {
-  const result = candorix.convert(bytes, path);
+// One conversion as the page wants it, in the LM-63 edition `lm63`, with the
+// buffers to hand over.
+function converted(candorix, bytes, path, transfer, lm63) {
+  const result = candorix.convert(bytes, path, { lm63 });
   if (!result.ok) return { path, result };
   // Each output as a Blob made here: the page links to it without copying its bytes.
   const outputs = result.outputs.map(({ path: name, bytes: data }) =>
@@ -21,13 +22,14 @@ function converted(candorix, bytes, path, transfer) {
   const { record } = result;
   // The record's arrays are views over one buffer: it is handed over once.
   transfer.push(record.intensities.buffer);
-  return { path, result: { ...result, outputs }, maximum: maximum(record), warnings: warnings(record, bytes) };
+  return { path, result: { ...result, outputs }, lm63, maximum: maximum(record),
+    warnings: warnings(record, bytes) };
 }
 
 // A refusal the converter did not give: the file or the archive could not be read.
 const unread = (path, reason) => ({ path, result: { ok: false, reason, line: 0, outputs: [] }, unread: true });
 
-async function job({ file, path, gldf }, transfer) {
+async function job({ file, path, gldf, lm63 = 1995 }, transfer) {
   let bytes;
   try {
     bytes = new Uint8Array(await file.arrayBuffer());
@@ -35,7 +37,7 @@ async function job({ file, path, gldf }, transfer) {
     return [unread(path, `the browser could not read the file (${error.name}: ${error.message})`)];
   }
   const candorix = await converter;
-  if (!gldf) return [converted(candorix, bytes, path, transfer)];
+  if (!gldf) return [converted(candorix, bytes, path, transfer, lm63)];
   let members;
   try {
     members = unzipSync(bytes, { filter: (member) => isLdt(member.name) });
@@ -47,7 +49,7 @@ async function job({ file, path, gldf }, transfer) {
   const names = Object.keys(members).sort();
   if (names.length === 0) return [unread(path, "the GLDF archive holds no EULUMDAT (.ldt) file")];
   return names.map((name) => {
-    const item = converted(candorix, members[name], `${path}/${decoded.get(name) ?? name}`, transfer);
+    const item = converted(candorix, members[name], `${path}/${decoded.get(name) ?? name}`, transfer, lm63);
     delete members[name];
     return { ...item, archive: path };
   });

@@ -15,10 +15,11 @@ const createCandorix = await loadModule();
 const { full } = await import(pathToFileURL(path.join(npmDir, "node.js")).href);
 const candorix = await createCandorix();
 
-// The module and the command line agree on `bytes` named `name`.
-function assertSameAsNative(bytes, name) {
-  const native = runNative(bytes, name);
-  const result = candorix.convert(bytes, name);
+// The module and the command line agree on `bytes` named `name`, with the
+// edition `lm63` (the default when undefined) given to both.
+function assertSameAsNative(bytes, name, lm63) {
+  const native = runNative(bytes, name, lm63 === undefined ? [] : [`--lm63=${lm63}`]);
+  const result = lm63 === undefined ? candorix.convert(bytes, name) : candorix.convert(bytes, name, { lm63 });
   if (native.status !== 0) {
     assert.deepEqual(native.messages, [`Could not read file ${name}`], name);
     assert.equal(result.ok, false, `${name}: refused by the command line, converted by the module`);
@@ -72,6 +73,30 @@ describe("outputs equal the command line's", () => {
     }
     console.log(`corpus: ${converted} converted, ${refused} refused by both`);
     assert.ok(converted > 0);
+  });
+
+  test("every edition: { lm63 } gives the command line's --lm63 outputs and names", () => {
+    const three = file(ownFixtureDir, "three_lamp_sets.ldt");
+    for (const lm63 of [1995, 2002, 2019]) {
+      for (const [dir, name] of [[fixtureDir, "typical.ldt"], [examplesDir, "linea1200.ldt"],
+        [ownFixtureDir, "three_lamp_sets.ldt"]]) {
+        assertSameAsNative(file(dir, name), name, lm63);
+      }
+      if (hasCorpus) {
+        for (const name of readdirSync(corpusDir).sort()) assertSameAsNative(file(corpusDir, name), name, lm63);
+      }
+    }
+    assert.deepEqual(candorix.convert(three, "lamp.ldt", { lm63: 2019 }).outputs.map((o) => o.path),
+      ["lamp_00.ies", "lamp_01.ies", "lamp_02.ies"]);
+    const defaults = candorix.convert(three, "lamp.ldt").outputs;
+    assert.deepEqual(candorix.convert(three, "lamp.ldt", { lm63: 1995 }).outputs, defaults);
+    for (const lm63 of [2000, "2019", 0, null]) {
+      if (lm63 === null) {
+        assert.deepEqual(candorix.convert(three, "lamp.ldt", { lm63 }).outputs, defaults);
+        continue;
+      }
+      assert.throws(() => candorix.convert(three, "lamp.ldt", { lm63 }), RangeError, String(lm63));
+    }
   });
 
   test("paths: quoted and named as the command line does, passed as UTF-8", () => {

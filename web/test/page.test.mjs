@@ -236,7 +236,7 @@ describe(`the page in ${browserName}`, () => {
     const { record } = candorix.convert(example, "linea1200.ldt");
     const max = maximum(record);
     assert.deepEqual(items[0].facts, [record.luminaireName, "4: to the C0-C180 and C90-C270 planes", "1",
-      `${Number(max.value.toFixed(1))} cd/klm at C${max.c}, gamma ${max.gamma}°`]);
+      `${Number(max.value.toFixed(1))} cd/klm at C${max.c}, gamma ${max.gamma}°`, "LM-63-1995"]);
     const one = (v) => String(Number(v.toFixed(1)));
     // The colour lines as the file has them, not "CRI 1" for "1B".
     assert.deepEqual(items[0].lamps, [["1", "2", "T5 HE 28W/840", "5200", "4000K", "1B", "62"]]);
@@ -393,7 +393,7 @@ describe(`the page in ${browserName}`, () => {
     await clear();
     await pick(inputs.slice(0, 3).map((i) => i.file), 3);
     const outputs = expectedOutputs(inputs.slice(0, 3));
-    const wanted = ["#files", "#folder", "#zip", "#clear", "#file-0-pair0", "#file-0-pair1",
+    const wanted = ["#files", "#folder", "#lm63", "#zip", "#clear", "#file-0-pair0", "#file-0-pair1",
       ...outputs.map((o) => o.path)];
     // From the first control on (where the page puts the focus after Clear),
     // until every one wanted is reached (and before the focus leaves the page).
@@ -603,6 +603,34 @@ describe(`the page in ${browserName}`, () => {
   });
 
   // Last: in Firefox it starts a browser of its own.
+  test("the LM-63 edition: chosen, remembered, in the outputs, their names and the zip", async () => {
+    await clear();
+    assert.equal(await page.$eval("#lm63", (s) => s.value), "1995");
+    await page.select("#lm63", "2019");
+    await page.goto(pathToFileURL(pagePath).href);  // the page again, from its file
+    await page.waitForSelector("body[data-ready=true]", { timeout: 30_000 });
+    await watchDownloads();
+    assert.equal(await page.$eval("#lm63", (s) => s.value), "2019");
+    const chosen = [inputs[0], inputs[1]];
+    await pick(chosen.map((i) => i.file), chosen.length);
+    const expected = chosen.flatMap((i) => runNative(i.bytes, i.name, ["--lm63=2019"]).outputs);
+    assert.deepEqual(expected.map((o) => o.path),
+      ["linea1200.ies", "three_lamp_sets_00.ies", "three_lamp_sets_01.ies", "three_lamp_sets_02.ies"]);
+    const links = await page.$$eval(".outputs a[download]", (as) => as.map((a) => a.download));
+    assert.deepEqual(links, expected.map((o) => o.path));
+    for (const [i, name] of links.entries()) {
+      await page.evaluate((n) => [...document.querySelectorAll(".outputs a[download]")]
+        .find((a) => a.download === n).click(), name);
+      assert.equal(firstDifference(await downloaded(name), expected[i].bytes), null, name);
+    }
+    assert.deepEqual(await texts("#results > details:first-of-type .facts.read dd:last-of-type"), ["LM-63-2019"]);
+    await page.click("#zip");
+    const entries = unzipSync(await downloaded("candorix-ies-lm63-2019.zip"));
+    assert.deepEqual(Object.keys(entries).sort(), expected.map((o) => o.path).sort());
+    await clear();
+    await page.select("#lm63", "1995");
+  });
+
   test("follows a dark colour scheme", async () => {
     if (chromium) {
       await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);

@@ -31,15 +31,15 @@ export function temporaryDirectory(prefix) {
 }
 
 // The command line on `bytes` stored as `name` (relative, may hold
-// directories) in a fresh directory: its status, its message lines and the
+// directories) in a fresh directory, with `args` (options) before the name: its status, its message lines and the
 // files it says it wrote, in order.
-export function runNative(bytes, name) {
+export function runNative(bytes, name, args = []) {
   const work = temporaryDirectory("candorix-native-");
   try {
     const input = path.join(work, name);
     mkdirSync(path.dirname(input), { recursive: true });
     writeFileSync(input, bytes);
-    const run = spawnSync(nativeProgram, [name], { cwd: work, timeout: 60_000, maxBuffer: 1 << 24 });
+    const run = spawnSync(nativeProgram, [...args, name], { cwd: work, timeout: 60_000, maxBuffer: 1 << 24 });
     if (run.error) throw run.error;
     const messages = run.stdout.toString("utf8").split("\n").filter((line) => line !== "");
     const outputs = messages.flatMap((line) => {

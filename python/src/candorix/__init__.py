@@ -1,10 +1,12 @@
-"""Exact conversion of EULUMDAT (.ldt) photometry into IESNA LM-63-1995 (.ies)
-files, and the photometry itself as NumPy arrays.
+"""Exact conversion of EULUMDAT (.ldt) photometry into IESNA LM-63 (.ies)
+files (LM-63-1995, or 2002 or 2019 with ``lm63=``), and the photometry
+itself as NumPy arrays.
 
     import candorix
     conversion = candorix.convert(data, "lamp.ldt")   # in memory, never raises
     luminaire = candorix.read(data)                   # every field of the file
     written = candorix.convert_file("lamp.ldt")       # as `candorix lamp.ldt`
+    written = candorix.convert_file("lamp.ldt", lm63=2019)  # `--lm63=2019`
 
 Work worth it runs with the GIL released: a large input, the lists of
 :func:`convert_many` and :func:`read_many`, and the file work, so threads
@@ -83,9 +85,23 @@ class ErrorCode(enum.IntEnum):
 
 _CODES = list(ErrorCode)
 
-# The outputs' options as the writer takes them: every output as earlier
-# releases wrote it.
-_OPTIONS = _native.OutputOptions()
+# The outputs' options as the writer takes them, one per LM-63 edition:
+# 1995 gives every output as earlier releases wrote it.
+def _edition_options(year: int) -> _native.OutputOptions:
+    options = _native.OutputOptions()
+    options.lm63 = year
+    return options
+
+
+_OPTIONS = {year: _edition_options(year) for year in (1995, 2002, 2019)}
+
+
+def _options(lm63: int) -> _native.OutputOptions:
+    """The options of the edition ``lm63``; ValueError for another value."""
+    options = _OPTIONS.get(lm63) if isinstance(lm63, int) and not isinstance(lm63, bool) else None
+    if options is None:
+        raise ValueError(f"lm63 is 1995, 2002 or 2019, not {lm63!r}")
+    return options
 
 
 class ReadError(ValueError):
@@ -311,13 +327,14 @@ class Luminaire:
             raise IndexError(f"lamp set {number} is not 0 to {count - 1}")
         return number
 
-    def to_ies(self, index: int = 0, source_path: StrPath = "lamp.ldt") -> bytes:
-        """The LM-63-1995 file of lamp set ``index``, quoting ``source_path``:
-        byte for byte what the program writes for it. A large record is
-        formatted with the GIL released. Raises TypeError for an index that
-        is no integer and IndexError for one outside the lamp sets
-        ("lamp set 3 is not 0 to 1")."""
-        out = self._record.format_ies(self._lamp_set(index), source_path, _OPTIONS)
+    def to_ies(self, index: int = 0, source_path: StrPath = "lamp.ldt", lm63: int = 1995) -> bytes:
+        """The LM-63 file of lamp set ``index``, quoting ``source_path``, in
+        the edition ``lm63`` (1995, 2002 or 2019): byte for byte what the
+        program writes for it. A large record is formatted with the GIL
+        released. Raises TypeError for an index that is no integer,
+        IndexError for one outside the lamp sets ("lamp set 3 is not 0 to
+        1") and ValueError for another edition."""
+        out = self._record.format_ies(self._lamp_set(index), source_path, _options(lm63))
         if out is None:
             raise MemoryError("out of memory")
         return out
@@ -350,14 +367,15 @@ Luminaire.__doc__ = (Luminaire.__doc__ or "") + "\n    Fields:\n\n" + _fields_he
     _FIELD_DOCS, [f.name for f in dataclasses.fields(Luminaire)])
 
 
-def convert(data: Buffer, path: StrPath = "lamp.ldt") -> Conversion:
+def convert(data: Buffer, path: StrPath = "lamp.ldt", lm63: int = 1995) -> Conversion:
     """Converts the EULUMDAT bytes ``data`` in memory as the program converts
-    a file named ``path``: one LM-63-1995 output per lamp set, named as the
-    program names it and quoting ``path``. Never raises for bad bytes: a
-    refusal is ``ok=False`` with the program's reason and line. A large
+    a file named ``path``: one LM-63 output per lamp set in the edition
+    ``lm63`` (1995, 2002 or 2019, as ``--lm63``; ValueError for another),
+    named as the program names it and quoting ``path``. Never raises for bad
+    bytes: a refusal is ``ok=False`` with the program's reason and line. A large
     input is read and formatted with the GIL released; for many small ones,
     :func:`convert_many` releases it once for them all."""
-    return _conversion(*_native.convert(data, path, _OPTIONS))
+    return _conversion(*_native.convert(data, path, _options(lm63)))
 
 
 def _conversion(code: int, line: int, reason: str, outputs: List[Tuple[str, bytes]]) -> Conversion:
@@ -369,17 +387,20 @@ def _conversion(code: int, line: int, reason: str, outputs: List[Tuple[str, byte
     return conversion
 
 
-def convert_many(datas: Sequence[Buffer], path: Union[StrPath, Sequence[StrPath]] = "lamp.ldt") -> List[Conversion]:
+def convert_many(datas: Sequence[Buffer], path: Union[StrPath, Sequence[StrPath]] = "lamp.ldt",
+                 lm63: int = 1995) -> List[Conversion]:
     """:func:`convert` on each buffer of ``datas``, with the GIL released once
     for them all: threads that each take a share of many small files convert
     in parallel. ``path`` is one path for every buffer, or a sequence of one
-    path per buffer. Every output of the list is held in memory until the
-    call returns, so a list of many large files is better given in shares."""
+    path per buffer; ``lm63`` as for :func:`convert`. Every output of the
+    list is held in memory until the call returns, so a list of many large
+    files is better given in shares."""
+    options = _options(lm63)
     if isinstance(datas, (bytes, bytearray, memoryview)):
         raise TypeError("convert_many takes a sequence of buffers, not one buffer: "
                         "convert(data) or convert_many([data])")
     paths = [path] if isinstance(path, (str, bytes, os.PathLike)) else list(path)
-    return [_conversion(*result) for result in _native.convert_many(list(datas), paths, _OPTIONS)]
+    return [_conversion(*result) for result in _native.convert_many(list(datas), paths, options)]
 
 
 def read_many(datas: Sequence[Buffer]) -> List[Union[Luminaire, ReadError]]:
@@ -415,21 +436,24 @@ def _luminaire(record: _native.Record) -> Luminaire:
     return luminaire
 
 
-def convert_file(path: StrPath) -> List[Path]:
-    """Converts the EULUMDAT file at ``path`` as ``candorix path`` does and
+def convert_file(path: StrPath, lm63: int = 1995) -> List[Path]:
+    """Converts the EULUMDAT file at ``path`` as ``candorix --lm63=LM63
+    path`` does (the edition 1995, 2002 or 2019; ValueError for another) and
     returns the outputs written beside it, in lamp-set order. The same file
     layer as the program: the input opened without blocking (a FIFO or a
     device is refused), each output replacing its name whole or not at all,
     never over the input. Raises :class:`InputError` or :class:`OutputError`
     (both OSError, FileNotFoundError and the like too where the system gave
     the reason) with the program's reason. Runs with the GIL released."""
-    result = _outcome(*_native.convert_files([path], _OPTIONS)[0])
+    result = _outcome(*_native.convert_files([path], _options(lm63))[0])
     if isinstance(result, ConvertFileError):
         raise result
     return result
 
 
-def convert_files(paths: Iterable[StrPath]) -> List[Union[List[Path], ConvertFileError]]:
+def convert_files(
+    paths: Iterable[StrPath], lm63: int = 1995
+) -> List[Union[List[Path], ConvertFileError]]:
     """:func:`convert_file` on each of ``paths`` in turn, for a folder: one
     entry per path, the outputs written or the error that stopped that file
     (returned, not raised). The GIL is released once for all the files, so
@@ -439,7 +463,8 @@ def convert_files(paths: Iterable[StrPath]) -> List[Union[List[Path], ConvertFil
     if isinstance(paths, (str, bytes, bytearray, os.PathLike)):
         raise TypeError(f"convert_files takes an iterable of paths, not one path "
                         f"({type(paths).__name__}): convert_file(path) or convert_files([path])")
-    return [_outcome(written, failure) for written, failure in _native.convert_files(paths, _OPTIONS)]
+    options = _options(lm63)
+    return [_outcome(written, failure) for written, failure in _native.convert_files(paths, options)]
 
 
 def _outcome(written: List[str], failure: Optional[Tuple[str, int, int, str, str, int]]) -> Union[List[Path], ConvertFileError]:

@@ -8,6 +8,8 @@ _Buffer = Union[bytes, bytearray, memoryview]
 _Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 class OutputOptions:
+    lm63: int
+    file_generation_type: float
     def __init__(self) -> None: ...
 
 class Record:
