@@ -413,7 +413,8 @@ py::tuple FileOutcome(const std::string& path, const candorix::platform::Outcome
   using candorix::platform::Stage;
   py::list names(static_cast<std::size_t>(outcome.written));
   for (std::int32_t i = 0; i < outcome.written; ++i) {
-    names[static_cast<std::size_t>(i)] = FsName(candorix::OutputPath(path, i, outcome.outputCount, options));
+    names[static_cast<std::size_t>(i)] =
+        FsName(candorix::OutputPath(path, i, outcome.outputCount, options));
   }
   if (outcome) return py::make_tuple(names, py::none());
   const std::string_view reason = outcome.Reason();
@@ -438,7 +439,8 @@ py::list ConvertFiles(const py::iterable& pathObjects, const OutputOptions& opti
     }
   }
   py::list results(outcomes.size());
-  for (std::size_t i = 0; i < outcomes.size(); ++i) results[i] = FileOutcome(paths[i], outcomes[i], options);
+  for (std::size_t i = 0; i < outcomes.size(); ++i)
+    results[i] = FileOutcome(paths[i], outcomes[i], options);
   return results;
 }
 
