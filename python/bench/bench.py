@@ -107,7 +107,7 @@ def bench_threads(typical, rounds):
         # conversions of convert_many without them, a share per thread, the
         # GIL released.
         ("convert_many's work without the Python objects", lambda pool, threads: list(pool.map(
-            lambda part: _native.time_convert(typical, len(part), candorix._OPTIONS),
+            lambda part: _native.time_convert(typical, len(part), candorix._options(1995)),
             [datas[i::threads] for i in range(threads)]))),
     ]
     # The cyclic collector off: the objects of one run must not be collected
