@@ -50,6 +50,7 @@ int __real_close(int fd);
 int __real_renameat(int from, const char* old, int to, const char* name);
 int __real_linkat(int from, const char* old, int to, const char* name, int flags);
 int __real_openat(int at, const char* path, int flags, ...);
+int __real_fsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags);
 
 ssize_t __wrap_read(int fd, void* buffer, std::size_t size) {
   if (fd > 2 && Hit(Fault::kRead)) {
@@ -100,6 +101,14 @@ int __wrap_linkat(int from, const char* old, int to, const char* name, int flags
   const int linked = __real_linkat(from, old, to, name, flags);
   AfterCall();
   return linked;
+}
+
+int __wrap_fsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags) {
+  if (gInjection.attributesRefused) {
+    errno = EPERM;
+    return -1;
+  }
+  return __real_fsetxattr(fd, name, value, size, flags);
 }
 
 int __wrap_openat(int at, const char* path, int flags, ...) {

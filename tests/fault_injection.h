@@ -15,9 +15,10 @@ struct Injection {
   long at = 0;     // the call that fails, counting from 1
   long calls = 0;  // the calls of that kind so far
   bool fired = false;
-  bool unnamedRefused = false;  // open with O_TMPFILE fails, as on FUSE
-  bool linkRefused = false;     // linkat fails, as without /proc or AT_EMPTY_PATH
-  int process = 0;              // the process converting, where the interrupt goes
+  bool unnamedRefused = false;     // open with O_TMPFILE fails, as on FUSE
+  bool linkRefused = false;        // linkat fails, as without /proc or AT_EMPTY_PATH
+  int process = 0;                 // the process converting, where the interrupt goes
+  bool attributesRefused = false;  // fsetxattr fails, as for attributes this user may not set
 };
 extern Injection gInjection;
 // The allocation rule that fails the allocation gInjection names.

@@ -11,9 +11,11 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -217,6 +219,56 @@ TEST(Faults, EveryOutputWholeOrAsItWas) {
       EXPECT_TRUE(done) << system.what << ", " << c.what << ": never got past the faults";
       EXPECT_GT(failures, 0) << system.what << ", " << c.what << ": no fault made a run fail";
     }
+  }
+}
+
+// A replaced file's ACL that can't be given to the new file (fsetxattr
+// refused) gives no one more access than the old file did: the group gets
+// what the ACL's group:: entry allowed through its mask, and the named
+// users lose theirs, as the mode can't carry them.
+TEST(Faults, AnAclThatCantBeGivenGivesNoMoreAccess) {
+  // user::rw- user:65534:rw- group::r-- mask::rw- other::---, as Linux
+  // stores it: the mode's group bits show the mask (0660).
+  std::string acl = {2, 0, 0, 0};
+  for (const auto& [tag, permissions, id] : {std::array<unsigned, 3>{0x01, 6, 0xFFFFFFFF},
+                                             {0x02, 6, 65534},
+                                             {0x04, 4, 0xFFFFFFFF},
+                                             {0x10, 6, 0xFFFFFFFF},
+                                             {0x20, 0, 0xFFFFFFFF}}) {
+    for (const unsigned value : {tag, tag >> 8, permissions, permissions >> 8}) {
+      acl += static_cast<char>(value & 0xFF);
+    }
+    for (int i = 0; i < 4; ++i) acl += static_cast<char>((id >> (8 * i)) & 0xFF);
+  }
+  struct Case {
+    const char* what;
+    bool refused;
+    mode_t mode;
+    bool aclKept;
+  };
+  const Case cases[] = {
+      {"the ACL given", false, 0660, true},
+      {"the ACL refused", true, 0640, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "lamp.ldt", Input());
+    WriteFile(dir / "lamp.i01", kOld);
+    const std::string replaced = dir / "lamp.i01";
+    ASSERT_EQ(::chmod(replaced.c_str(), 0660), 0);
+    if (::setxattr(replaced.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+      GTEST_SKIP() << "no POSIX ACLs on " << dir.path() << ": " << std::strerror(errno);
+    }
+    Injection injection;
+    injection.attributesRefused = c.refused;
+    const Outcome run = Convert(dir, injection);
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+    struct stat info {};
+    ASSERT_EQ(::stat(replaced.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << c.what;
+    EXPECT_EQ(::getxattr(replaced.c_str(), "system.posix_acl_access", nullptr, 0) > 0, c.aclKept)
+        << c.what;
+    EXPECT_NE(ReadFile(replaced), kOld) << c.what;
   }
 }
 
