@@ -200,7 +200,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view file = rest.substr(pathSize);
 
   candorix::LuminaireData record;
-  const candorix::ReadResult result = record.ParseEulumdat(file);
+  candorix::ReadResult result;
+  if (path.find('\0') != std::string_view::npos) {
+    // Refused before the bytes are read: the names would cut at the NUL.
+    result.error = candorix::ReadError::kSystem;
+    result.reason = "a NUL byte in the path";
+  } else {
+    result = record.ParseEulumdat(file);
+  }
   candorix_conversion* conversion =
       candorix_convert(file.data(), file.size(), path.empty() ? nullptr : path.data(), path.size());
   Check(conversion != nullptr, "a conversion is null only when memory runs out");

@@ -71,6 +71,13 @@ void AddText(candorix_conversion& conversion, const std::string& bytes) {
 
 // Fills `conversion`; throws std::bad_alloc when memory runs out.
 void Convert(candorix_conversion& conversion, std::string_view input, std::string_view source) {
+  // The output names are made from the path: with a NUL inside, a caller
+  // taking them as C strings would write another file.
+  if (source.find('\0') != std::string_view::npos) {
+    conversion.error = candorix::ReadError::kSystem;
+    conversion.reason = "a NUL byte in the path";
+    return;
+  }
   candorix::LuminaireData& record = conversion.record;
   const candorix::ReadResult read = record.ParseEulumdat(input);
   if (read.error == candorix::ReadError::kOutOfMemory) throw std::bad_alloc();

@@ -457,6 +457,23 @@ TEST(CInterface, RefusalsHaveTheReadersNumbers) {
   EXPECT_EQ(candorix_line(nullptr), 0);
 }
 
+// A source path with a NUL byte within its length is refused: the output
+// names made from it would, as C strings, name another file ("a" for
+// "a\0.ldt"). The same bytes under a path without one convert.
+TEST(CInterface, APathWithANulIsRefused) {
+  const std::string input = Valid();
+  for (const std::string_view path : {std::string_view("a\0.ldt", 6), std::string_view("\0", 1),
+                                      std::string_view("dir/lamp.ldt\0", 13)}) {
+    const Handle c = Convert(input, path);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(candorix_ok(c.get()), 0);
+    EXPECT_EQ(candorix_error(c.get()), CANDORIX_ERROR_SYSTEM);
+    EXPECT_STREQ(candorix_reason(c.get()), "a NUL byte in the path");
+    EXPECT_EQ(candorix_output_count(c.get()), 0u);
+  }
+  EXPECT_EQ(candorix_ok(Convert(input, "a.ldt").get()), 1);
+}
+
 // The options call with no options, the defaults, a size from before any
 // field and one from a newer header: each is candorix_convert, byte for byte.
 TEST(CInterface, OutputOptionsOfEveryShapeGiveTheDefaultOutputs) {

@@ -46,7 +46,10 @@ typedef struct candorix_conversion candorix_conversion;
  * @param size The number of bytes at @p bytes.
  * @param source_path The input's name, quoted in each output's `[OTHER]`
  *   line and the base of the output names; may be null when
- *   @p source_path_size is 0. Not NUL-terminated necessarily.
+ *   @p source_path_size is 0. Not NUL-terminated necessarily; a path
+ *   with a NUL byte within its @p source_path_size bytes is refused
+ *   (#CANDORIX_ERROR_SYSTEM, "a NUL byte in the path"), since the output
+ *   names made from it would name another file.
  * @param source_path_size The number of bytes at @p source_path.
  * @return A new conversion, which the caller frees with candorix_free():
  *   either read (candorix_ok() is 1) or refused with a reason. Null only

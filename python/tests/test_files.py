@@ -172,9 +172,24 @@ def test_errors_are_the_usual_os_errors(tmp_path):
     assert str(refused.value) == f"{tmp_path / 'lamp.ldt'}:{refused.value.line}: {refused.value.reason}"
 
 
+def foreign_link(folder):
+    """Another user's link to the input in a sticky folder everyone may write
+    (root only: the link is given to uid 65534)."""
+    if os.geteuid() != 0:
+        pytest.skip("needs root to give a link to another user")
+    (folder / "real.ldt").write_bytes(ldt())
+    shared = folder / "shared"
+    shared.mkdir()
+    shared.chmod(0o1777)
+    os.symlink("../real.ldt", shared / "lamp.ldt")
+    os.lchown(shared / "lamp.ldt", 65534, 65534)
+
+
 # Each kind of failure as Python shows it: the class, the read's code for an
 # input, the system's error number where the system refused.
 FAILURES = {
+    "another user's link as input": (foreign_link, "shared/lamp.ldt", PermissionError,
+                                      candorix.ErrorCode.SYSTEM, errno.EACCES),
     "missing input": (lambda folder: None, "lamp.ldt", FileNotFoundError,
                       candorix.ErrorCode.SYSTEM, errno.ENOENT),
     "directory as input": (lambda folder: (folder / "lamp.ldt").mkdir(), "lamp.ldt",
