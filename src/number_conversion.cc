@@ -144,100 +144,161 @@ PlainNumber ScanPlainNumber(const char* p, const char* end) {
 constexpr std::uint16_t kCrLf =
     std::endian::native == std::endian::little ? '\r' | '\n' << 8 : '\r' << 8 | '\n';
 
-// The float of a number of tenths below 100000 (0.0 to 9999.9) as the
-// general scan gives it: the double nearest to tenths / 10, then the
-// nearest float. Multiplying by the double nearest to 0.1 instead gives the
-// same float for every one of them (a test reads them all), at a fraction
-// of a division's cost and without a table.
-float TenthsValue(std::uint32_t tenths) {
-  return static_cast<float>(static_cast<double>(tenths) * 0.1);
+// The eight bytes at `p` as one number, the first byte lowest.
+std::uint64_t LoadWord(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i) swapped = swapped << 8 | ((word >> (8 * i)) & 0xFF);
+    word = swapped;
+  }
+  return word;
 }
 
-// ParseShortPlainLine for the commonest lines, "d.d" to "dddd.d" then CR LF
-// or LF: the end of the line, or nullptr for any other line (a blank, a
-// sign, more digits, no full stop), which the general scan then takes.
-// Unrolled and without end checks: it reads at most 8 bytes. The value is
-// the same as the general scan's (TenthsValue).
-[[gnu::always_inline]] inline const char* ParseOneDecimalLine(const char* p, float& value) {
-  constexpr unsigned kFullStop = unsigned{'.'} - unsigned{'0'};
-  unsigned digit = static_cast<unsigned char>(p[0]) - unsigned{'0'};
-  if (digit > 9) return nullptr;
-  std::uint32_t tenths = digit;
-  std::size_t length = 1;         // of the integer digits
-  for (; length < 5; ++length) {  // up to three more integer digits, then the full stop
-    digit = static_cast<unsigned char>(p[length]) - unsigned{'0'};
-    if (digit > 9) break;
-    tenths = tenths * 10 + digit;
-  }
-  if (digit != kFullStop) return nullptr;  // also after a fifth digit
-  p += length;
-  digit = static_cast<unsigned char>(p[1]) - unsigned{'0'};
-  if (digit > 9) return nullptr;
-  tenths = tenths * 10 + digit;
-  p += 2;
-  std::uint16_t lineEnd;
-  std::memcpy(&lineEnd, p, sizeof lineEnd);
-  if (lineEnd == kCrLf) [[likely]] {
-    p += 2;
-  } else if (*p == '\n') {
-    ++p;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+// The bytes below byte i of a word, at i.
+constexpr std::array<std::uint64_t, 9> kBytesBelow = {0,
+                                                      0xFF,
+                                                      0xFFFF,
+                                                      0xFFFFFF,
+                                                      0xFFFFFFFF,
+                                                      0xFFFFFFFFFF,
+                                                      0xFFFFFFFFFFFF,
+                                                      0xFFFFFFFFFFFFFF,
+                                                      0xFFFFFFFFFFFFFFFF};
+
+// Ten to the power 8 - i at i: what the eight digits read from a word whose
+// first i bytes hold a number's digits are divided by.
+constexpr std::array<double, 9> kPlaceDivisors = {1e8, 1e7, 1e6, 1e5, 1e4, 1e3, 1e2, 1e1, 1e0};
+
+// The value of the eight decimal digits held one a byte in `digits` (0 to 9
+// each, the first byte the leading digit): pairs, then the pairs' four
+// places taken by two multiplications side by side.
+std::uint32_t EightDigits(std::uint64_t digits) {
+  digits = digits * 10 + (digits >> 8);
+  constexpr std::uint64_t kPairs = 0x000000FF000000FFu;
+  digits = ((digits & kPairs) * (100 + (std::uint64_t{1000000} << 32)) +
+            ((digits >> 16) & kPairs) * (1 + (std::uint64_t{10000} << 32))) >>
+           32;
+  return static_cast<std::uint32_t>(digits);
+}
+
+// The shape of a plain line of at most eight characters of digits and full
+// stop: which of its bytes are digits, which its full stop and its line end,
+// and how its digits become its value. A table's lines mostly share one
+// shape, so each line is first checked against the shape of the line before
+// it, all its bytes at once; when it matches, the line is read without
+// looking for its full stop and end, and the next line starts at a known
+// distance.
+struct LineShape {
+  // Per byte of the line within the first eight: '0' where a digit belongs,
+  // else the byte itself; the bytes past the line 0.
+  std::uint64_t expected = 0;
+  // Per byte: 0x76 where a digit belongs, 0x7F for the others of the line;
+  // a byte XORed with `expected` is wrong when this sum sets its high bit.
+  // The first byte's 0x80 of the shape before the first line sets it always.
+  std::uint64_t spread = 0x80;
+  std::uint64_t inLine = 0x80;  // the high bit of each byte of the line
+  // The line's bytes 8 and 9, as two bytes read from memory, and their values.
+  std::uint16_t tailMask = 0;
+  std::uint16_t tail = 0;
+  // The digits' bytes before the full stop or end, moved up by one byte by
+  // a factor of 256 when a full stop follows, and those after it.
+  std::uint64_t integerBytes = 0;
+  std::uint64_t integerFactor = 1;
+  std::uint64_t fractionBytes = 0;
+  double divisor = 1;
+  std::size_t length = 0;  // with the line end
+};
+
+// The line at `p` in `shape`: the end of the line, or nullptr for a line of
+// another shape. Reads 10 bytes.
+[[gnu::always_inline]] inline const char* ParseShapedLine(const char* p, const LineShape& shape,
+                                                          float& value) {
+  // The digits' values; 0 at the shape's full stop and line end.
+  const std::uint64_t bytes = LoadWord(p) ^ shape.expected;
+  // The sum carries out of a byte only from one that is wrong already.
+  if ((((bytes + shape.spread) | bytes) & shape.inLine) != 0) return nullptr;
+  std::uint16_t tail;
+  std::memcpy(&tail, p + 8, sizeof tail);
+  if ((tail & shape.tailMask) != shape.tail) return nullptr;
+  const std::uint64_t digits =
+      (bytes & shape.integerBytes) * shape.integerFactor + (bytes & shape.fractionBytes);
+  value = static_cast<float>(static_cast<double>(EightDigits(digits)) / shape.divisor);
+  return p + shape.length;
+}
+
+// ParsePlainRealLine for the lines that begin with their number and hold at
+// most eight characters of digits and full stop, "0" to "1234567" and "1.5"
+// to "1.234567" or "123.4567", in one pass over the word at `p`; sets
+// `shape` to the line's. The word's bytes XORed with '0' are its digits'
+// values; the first byte that is no digit ends the number, or, when it is
+// the full stop, the digits after it do. The digits before the full stop
+// move one byte up over it, the bytes from the number's end on are cleared,
+// and the eight bytes are read as one number of eight digits: the value's
+// digits followed by zeros, which divided by ten to the power of their count
+// is the value the general scan gives (an exact integer below 10^8,
+// correctly rounded once). The end of the line, or nullptr for any other
+// line. Reads at most 10 bytes.
+const char* ParseWordLine(const char* p, float& value, LineShape& shape) {
+  const std::uint64_t word = LoadWord(p);
+  const std::uint64_t bytes = word ^ (kEveryByte * '0');
+  // The high bit of each byte that is no digit: 10 to 255 once XORed. The
+  // sum carries out of a byte only from one of 0x8A or more, which is no
+  // digit, into the byte after it: the first byte marked is the first
+  // non-digit, and so is the first marked after a full stop.
+  const std::uint64_t notDigits = ((bytes + kEveryByte * 0x76) | bytes) & (kEveryByte * 0x80);
+  if (notDigits == 0) return nullptr;  // eight digits or more
+  const auto stop = static_cast<unsigned>(std::countr_zero(notDigits)) >> 3;
+  const bool point = p[stop] == '.';
+  const unsigned numberEnd =
+      point ? static_cast<unsigned>(std::countr_zero(notDigits & (notDigits - 1))) >> 3 : stop;
+  const char* const end = p + numberEnd;
+  std::size_t lineEnd;
+  if (*end == '\n') {
+    lineEnd = 1;
+  } else if (std::uint16_t twoBytes; std::memcpy(&twoBytes, end, 2), twoBytes == kCrLf) {
+    lineEnd = 2;
   } else {
     return nullptr;
   }
-  value = TenthsValue(tenths);
-  return p;
+  shape.integerBytes = kBytesBelow[stop];
+  shape.integerFactor = point ? 256 : 1;
+  shape.fractionBytes = point ? kBytesBelow[numberEnd] & ~kBytesBelow[stop + 1] : 0;
+  shape.divisor = kPlaceDivisors[stop + (point ? 1 : 0)];
+  shape.length = numberEnd + lineEnd;
+  const std::uint64_t digits =
+      (bytes & shape.integerBytes) * shape.integerFactor + (bytes & shape.fractionBytes);
+  value = static_cast<float>(static_cast<double>(EightDigits(digits)) / shape.divisor);
+
+  const std::uint64_t line = kBytesBelow[std::min<std::size_t>(shape.length, 8)];
+  const std::uint64_t digitBytes = shape.integerBytes | shape.fractionBytes;
+  const std::uint64_t others = line & ~digitBytes;
+  shape.expected = (kEveryByte * '0' & digitBytes) | (word & others);
+  shape.spread = (kEveryByte * 0x76 & digitBytes) | (kEveryByte * 0x7F & others);
+  shape.inLine = kEveryByte * 0x80 & line;
+  const std::array<unsigned char, 2> tailBytes = {
+      static_cast<unsigned char>(shape.length > 8 ? 0xFF : 0),
+      static_cast<unsigned char>(shape.length > 9 ? 0xFF : 0)};
+  std::memcpy(&shape.tailMask, tailBytes.data(), sizeof shape.tailMask);
+  std::memcpy(&shape.tail, p + 8, sizeof shape.tail);
+  shape.tail &= shape.tailMask;
+  return end + lineEnd;
 }
 
-// ParseOneDecimalLine for the lines that end in CR LF, on a little-endian
-// machine: the eight bytes at `p` are read as one word and matched against
-// the shape of each length ("d.d", "ddd.d", "dd.d", "dddd.d", the order in
-// which they are commonest) by masks: the full stop, CR and LF compared
-// exactly, and the digits checked all at once. The end of the line, or
-// nullptr when no shape fits.
-[[gnu::always_inline]] inline const char* ParseOneDecimalCrLfLine(const char* p, float& value) {
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  // A byte is a digit when its high nibble is 3 and stays 3 with 6 added.
-  // A carry out of a lower byte of at least 0xFA reaches the next one, but
-  // only when that lower byte is no digit, which fails the match anyway.
-  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
-  constexpr std::uint64_t kThrees = 0x3030303030303030u;
-  const std::uint64_t notDigit =
-      ((w & kHigh) ^ kThrees) | (((w + 0x0606060606060606u) & kHigh) ^ kThrees);
-  const auto digit = [p](int i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(p[i]));
-  };
-  constexpr std::uint32_t kZero = '0';
-  if ((w & 0xFFFF00FF00u) == 0x0A0D002E00u && (notDigit & 0xFF00FFu) == 0) {
-    value = TenthsValue(10 * digit(0) + digit(2) - 11 * kZero);
-    return p + 5;
-  }
-  if ((w & 0xFFFF00FF000000u) == 0x0A0D002E000000u && (notDigit & 0xFF00FFFFFFu) == 0) {
-    value = TenthsValue(1000 * digit(0) + 100 * digit(1) + 10 * digit(2) + digit(4) - 1111 * kZero);
-    return p + 7;
-  }
-  if ((w & 0xFFFF00FF0000u) == 0x0A0D002E0000u && (notDigit & 0xFF00FFFFu) == 0) {
-    value = TenthsValue(100 * digit(0) + 10 * digit(1) + digit(3) - 111 * kZero);
-    return p + 6;
-  }
-  if ((w & 0xFFFF00FF00000000u) == 0x0A0D002E00000000u && (notDigit & 0xFF00FFFFFFFFu) == 0) {
-    value = TenthsValue(10000 * digit(0) + 1000 * digit(1) + 100 * digit(2) + 10 * digit(3) +
-                        digit(5) - 11111 * kZero);
-    return p + 8;
-  }
-  return nullptr;
-}
-
-// ParsePlainRealLine for `p`, which is followed by at least 40 bytes: the end
-// of the line, or nullptr for a line it doesn't take. No end checks: a short
-// number is exact, and it and its line end lie within the first 33
-// characters, so the line is not cut at kMaxLineText characters.
-[[gnu::always_inline]] inline const char* ParseShortPlainLine(const char* p, float& value) {
+// ParsePlainRealLine for `p`, which is followed by at least 40 bytes: the
+// end of the line, or nullptr for a line it doesn't take; `shape` is the
+// shape of the line before, and becomes this line's when the word path
+// reads it. Lines with blanks, a sign or a longer number are scanned. No end
+// checks: a short number is exact, and it and its line end lie within the
+// first 33 characters, so the line is not cut at kMaxLineText characters.
+[[gnu::always_inline]] inline const char* ParseShortPlainLine(const char* p, float& value,
+                                                              LineShape& shape) {
   static_assert(33 <= kMaxLineText);
-  if constexpr (std::endian::native == std::endian::little) {
-    if (const char* const next = ParseOneDecimalCrLfLine(p, value)) return next;
-  }
-  if (const char* const next = ParseOneDecimalLine(p, value)) return next;
+  if (const char* const next = ParseShapedLine(p, shape, value)) return next;
+  if (const char* const next = ParseWordLine(p, value, shape)) return next;
   const PlainNumber number = ScanShortPlainNumber(p);
   if (number.digits == 0) return nullptr;
   p = number.end;
@@ -407,12 +468,13 @@ std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size
     // that can't pass it: a line the short scan takes is at most 33 bytes
     // long, so a run of (room / 33) + 1 lines needs no check of the end.
     const char* const lastShort = end - 40;
+    LineShape shape;
     while (done < count && p <= lastShort) {
       const auto room = static_cast<std::size_t>(lastShort - p);
       float* value = values + done;
       float* const runEnd = value + std::min(count - done, room / 33 + 1);
       for (; value != runEnd; ++value) {
-        const char* const next = ParseShortPlainLine(p, *value);
+        const char* const next = ParseShortPlainLine(p, *value, shape);
         if (next == nullptr) break;
         p = next;
       }

@@ -22,15 +22,20 @@ std::int32_t ParseInteger(std::string_view text);
 float ParseReal(std::string_view text);
 
 // The common case of a line of numbers, taken faster: when `input` begins with
-// a line that holds only blanks, an optional sign and at most 19 digits with an
-// optional full stop, ended by LF or CR LF within its first 79 characters, sets
-// `value` to ParseReal of that line's text and returns the line's length with
-// its line end. Returns 0, leaving `value` alone, for every other input.
+// a line that holds only blanks, an optional sign and digits with an optional
+// full stop, ended by LF or CR LF, sets `value` to ParseReal of that line's
+// text and returns the line's length with its line end. It takes every such
+// line of at most 7 digits before and 7 after the full stop after at most 14
+// blanks, and near the end of the input (its last 40 bytes) every one of at
+// most 19 digits within 79 characters. Returns 0, leaving `value` alone, for
+// every other input.
 std::size_t ParsePlainRealLine(std::string_view input, float& value);
 
 // ParsePlainRealLine on up to `count` consecutive lines into `values`, up to
 // the first line it doesn't take. Returns how many lines it took and sets
-// `used` to their length.
+// `used` to their length. Each line is first matched against the shape of the
+// one before it (where its digits, full stop and line end lie), which a
+// table's lines mostly share.
 std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size_t count,
                                 std::size_t& used);
 

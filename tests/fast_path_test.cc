@@ -50,10 +50,10 @@ TEST(PlainRealLine, TakesOnlyWhatTheGeneralPathReadsTheSame) {
       {"9007199254740992\n", true, false},   // 2^53
       {"9007199254740993\n", false, false},  // beyond an exact significand
       {"12345678901234567890\n", false, false},
-      {".\n", false, false},
+      {".\n", false, true},    // no number: +0
       {"-.\n", false, false},  // no number: +0, not -0
       {"-\n", false, false},
-      {"\n", false, false},
+      {"\n", false, true},
       {"1e5\n", false, false},
       {"1.5d2\r\n", false, false},
       {"3000K\n", false, false},
@@ -89,47 +89,75 @@ TEST(PlainRealLine, TakesOnlyWhatTheGeneralPathReadsTheSame) {
   }
 }
 
-// Every byte value at each of the first eight positions of the commonest
-// lines, which are matched as whole words: whatever the fast path takes, it
-// reads as the general path does.
-TEST(PlainRealLine, EveryByteInTheCommonestLines) {
-  for (const std::string line : {"7.5\r\n", "42.0\r\n", "123.4\r\n", "1234.5\r\n"}) {
-    const std::string base = line + kMoreLines;
+// ParsePlainRealLines on up to `count` lines of `input` against LineReader
+// and ParseReal line by line: each line it takes has the general path's
+// value, bit for bit, and length. Returns how many it took.
+std::size_t ExpectTakenAsGeneral(const std::string& input, std::size_t count) {
+  std::vector<float> values(count, -1.0f);
+  std::size_t used = 0;
+  const std::size_t taken = ParsePlainRealLines(input, values.data(), count, used);
+  LineReader lines(input);
+  for (std::size_t i = 0; i < taken; ++i) {
+    std::string_view text;
+    EXPECT_TRUE(lines.Next(text));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(values[i]),
+              std::bit_cast<std::uint32_t>(ParseReal(text)))
+        << "line " << i + 1 << " of " << testing::PrintToString(input.substr(0, 40));
+  }
+  EXPECT_EQ(used, input.size() - lines.Remaining()) << testing::PrintToString(input.substr(0, 40));
+  return taken;
+}
+
+// Every byte value at each of the first ten positions of lines of every
+// common shape, alone (read by its stops) and after a line of the same shape
+// (checked against that line's shape all at once): whatever the fast path
+// takes, it reads as the general path does.
+TEST(PlainRealLine, EveryByteInTheCommonShapes) {
+  for (const std::string line :
+       {"7\n", "42\r\n", "0.5\n", "12.25\r\n", "123.456\n", "1.2345\r\n", "409.7000\n",
+        "123.4567\r\n", "1234567.\r\n", "1234567\n", ".5\r\n", "7.5\r\n", "42.0\r\n", "123.4\r\n",
+        "1234.5\r\n", "1234.5\n"}) {
     float value = 0.0f;
-    EXPECT_EQ(ParsePlainRealLine(base, value), line.size()) << line;
-    for (std::size_t position = 0; position < 8; ++position) {
-      for (int byte = 0; byte < 256; ++byte) {
-        // The reader's text ends before a 0x1A byte: the fast path never sees one.
-        if (byte == 0x1A) continue;
-        std::string input = base;
-        input[position] = static_cast<char>(byte);
-        LineReader lines(input);
-        std::string_view text;
-        ASSERT_TRUE(lines.Next(text));
-        const std::size_t length = ParsePlainRealLine(input, value);
-        if (length == 0) continue;
-        const auto shown = testing::PrintToString(input.substr(0, 8));
-        EXPECT_EQ(length, input.size() - lines.Remaining()) << shown;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(value),
-                  std::bit_cast<std::uint32_t>(ParseReal(text)))
-            << shown;
+    EXPECT_EQ(ParsePlainRealLine(line + kMoreLines, value), line.size()) << line;
+    std::string sameShape = line;
+    for (char& c : sameShape) {
+      if (c >= '0' && c <= '9') c = static_cast<char>('0' + (c - '0' + 3) % 10);
+    }
+    for (const std::string& before : {std::string(), sameShape}) {
+      EXPECT_EQ(ExpectTakenAsGeneral(before + line + kMoreLines, 3), 3u) << line;
+      for (std::size_t position = 0; position < 10; ++position) {
+        for (int byte = 0; byte < 256; ++byte) {
+          // The reader's text ends before a 0x1A byte: the fast path never sees one.
+          if (byte == 0x1A) continue;
+          std::string input = before + line + kMoreLines;
+          input[before.size() + position] = static_cast<char>(byte);
+          ExpectTakenAsGeneral(input, 3);
+        }
       }
     }
   }
 }
 
-// Every value of the commonest lines, 0.0 to 9999.9, with either line end.
-TEST(PlainRealLine, EveryOneDecimalValue) {
+// Every value of 0 to 99999 units with 0 to 4 decimals ("0" to "99999",
+// "0.0000" to "9.9999"), with either line end, as consecutive lines whose
+// shape changes where the number of digits does: all taken, as ParseReal
+// reads them.
+TEST(PlainRealLine, EveryValueOfTheCommonShapes) {
   for (const std::string_view end : {"\r\n", "\n"}) {
-    for (int tenths = 0; tenths < 100000; ++tenths) {
-      const std::string line =
-          std::to_string(tenths / 10) + '.' + std::to_string(tenths % 10) + std::string(end);
-      const std::string input = line + kMoreLines;
-      float value = -1.0f;
-      ASSERT_EQ(ParsePlainRealLine(input, value), line.size()) << line;
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(value),
-                std::bit_cast<std::uint32_t>(ParseReal(line.substr(0, line.size() - end.size()))))
-          << line;
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+      std::string input;
+      for (int units = 0; units < 100000; ++units) {
+        std::string number = std::to_string(units);
+        if (decimals != 0) {
+          const auto places = static_cast<std::size_t>(decimals);
+          if (number.size() <= places) number.insert(0, places + 1 - number.size(), '0');
+          number.insert(number.size() - places, 1, '.');
+        }
+        input += number;
+        input += end;
+      }
+      input += kMoreLines;
+      ASSERT_EQ(ExpectTakenAsGeneral(input, 100000), 100000u) << decimals << " decimals";
     }
   }
 }

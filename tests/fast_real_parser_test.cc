@@ -148,15 +148,40 @@ TEST(FastRealParser, PlainLineEqualsLineReaderAndParseReal) {
               "\n", "\r\n", "\r\r\n", "\r", "", std::string_view("\0x\n", 3), " \n"};
           const unsigned end = random.Percent(85) ? random.Below(2) : 2 + random.Below(5);
           input += kEnds[end];
+          // Half the time after a line of its shape with other digits, which
+          // the reader then checks the line against.
+          std::string before;
+          if (random.Percent(50)) {
+            before = input;
+            for (char& c : before) {
+              if (c >= '0' && c <= '9') c = random.Digit();
+            }
+          }
           // Followed by more lines, or near the end of the input.
           if (random.Percent(80)) input += "123.4\r\n5.6\r\n7\r\n0.0\r\n99.9\r\n100.0\r\n250.5\r\n";
+          input.insert(0, before);
           LineReader lines(input);
           std::string_view text;
+          std::size_t skipped = 0;
+          if (!before.empty()) {
+            lines.Next(text);
+            skipped = input.size() - lines.Remaining();
+          }
           lines.Next(text);
           const float expected = ParseReal(text);
-          const std::size_t expectedLength = input.size() - lines.Remaining();
+          const std::size_t expectedLength = input.size() - lines.Remaining() - skipped;
           float got = -1.0f;
-          const std::size_t length = ParsePlainRealLine(input, got);
+          std::size_t length = 0;
+          if (before.empty()) {
+            length = ParsePlainRealLine(input, got);
+          } else {
+            float values[2] = {-1.0f, -1.0f};
+            std::size_t used = 0;
+            // The line before taken, then this one, or this one not.
+            if (ParsePlainRealLines(input, values, 2, used) != 2 || skipped == 0) continue;
+            got = values[1];
+            length = used - skipped;
+          }
           if (length == 0) continue;
           ++fast;
           if (length != expectedLength ||
