@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "candorix/lm63.h"
 #include "candorix/output_options.h"
 #include "candorix/version.h"
 #include "convert_file.h"
@@ -58,11 +59,24 @@ int RefuseInput(std::string_view argument, std::int64_t line, std::string_view r
   return 1;
 }
 
-// "IESNA file <name> written", as soon as the output is in place; `context`
-// is the room for the name's escaped form.
+// What the announcement needs: the room for an output name's escaped form,
+// and the outcome, whose input format names the outputs' kind.
+struct Announcement {
+  std::string* shown;
+  const platform::Outcome* outcome;
+};
+
+// The kind of the outputs an input gives, as the messages name it.
+std::string_view OutputKind(const platform::Outcome& outcome) {
+  return outcome.format == InputFormat::kLm63 ? "EULUMDAT file " : "IESNA file ";
+}
+
+// "IESNA file <name> written" (or "EULUMDAT file ..." for an LM-63 input),
+// as soon as the output is in place.
 void Announce(void* context, std::string_view output) {
-  Say(platform::WriteStandardOutput,
-      {"IESNA file ", EscapeControls(output, *static_cast<std::string*>(context)), " written\n"});
+  const auto& announcement = *static_cast<const Announcement*>(context);
+  Say(platform::WriteStandardOutput, {OutputKind(*announcement.outcome),
+                                      EscapeControls(output, *announcement.shown), " written\n"});
 }
 
 // Converts the file, announcing each output as it is put in place, and
@@ -81,13 +95,20 @@ int Convert(const char* argument, const OutputOptions& options) {
   } catch (const std::bad_alloc&) {
     return RefuseInput(argument, 0, kOutOfMemory);
   }
-  const platform::Announcer announcer{Announce, &shown};
-  if (platform::ConvertFile(path, options, outcome, &announcer)) return 0;
+  Announcement announcement{&shown, &outcome};
+  const platform::Announcer announcer{Announce, &announcement};
+  const bool converted = platform::ConvertFile(path, options, outcome, &announcer);
+  // What the EULUMDAT form of an LM-63 file does not hold as it has it.
+  for (const std::string& note : outcome.notes) {
+    Say(platform::WriteStandardError,
+        {"candorix: ", EscapeControls(path, shown), ": ", note, "\n"});
+  }
+  if (converted) return 0;
   if (outcome.stage == platform::Stage::kInput) {
     return RefuseInput(argument, outcome.line, outcome.Reason());
   }
   const std::string_view nameShown = EscapeControls(outcome.path, shown);
-  Say(platform::WriteStandardOutput, {"Could not write IESNA file ", nameShown, "\n"});
+  Say(platform::WriteStandardOutput, {"Could not write ", OutputKind(outcome), nameShown, "\n"});
   Say(platform::WriteStandardError, {"candorix: ", nameShown, ": ", outcome.Reason(), "\n"});
   return 1;
 }
@@ -114,6 +135,8 @@ int PrintHelp() {
       "\n"
       "Converts each EULUMDAT file (.ldt) into IESNA LM-63 files next to it,\n"
       "one per lamp set: FILE.ies for one, FILE.i00, FILE.i01, ... for several.\n"
+      "An IESNA LM-63 file of any edition (told by its content, not its name)\n"
+      "becomes one EULUMDAT file next to it, FILE.ldt.\n"
       "The files are converted in order; a file that fails does not stop the rest.\n"
       "\n"
       "  --lm63=EDITION  the edition of the outputs: 1995 (the default), 2002 or\n"
@@ -124,8 +147,9 @@ int PrintHelp() {
       "  --version  the version and the licence\n"
       "  --         what follows is file names only, even -? or --help\n"
       "\n"
-      "Standard output has one line per output file, \"IESNA file PATH written\",\n"
-      "or \"Could not read file PATH\" or \"Could not write IESNA file PATH\".\n"
+      "Standard output has one line per output file, \"IESNA file PATH written\"\n"
+      "(\"EULUMDAT file PATH written\"), or \"Could not read file PATH\" or\n"
+      "\"Could not write IESNA file PATH\" (\"Could not write EULUMDAT file PATH\").\n"
       "After each failure standard error says why, as \"candorix: PATH:LINE: REASON\"\n"
       "(without LINE when there is none).\n"
       "\n"

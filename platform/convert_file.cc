@@ -1,13 +1,19 @@
 // The conversion of one file through the file layer, for every front end.
 #include "convert_file.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "candorix/luminaire_data.h"
 #include "files.h"
+#include "input_kind.h"
 #include "output_path.h"
+#include "write_eulumdat.h"
 
 namespace candorix::platform {
 namespace {
@@ -32,6 +38,104 @@ bool OutOfMemory(Outcome& outcome, Stage stage) {
   outcome.reason.clear();
   if (stage == Stage::kInput) return InputFailed(outcome, ReadError::kOutOfMemory, 0, 0);
   return OutputFailed(outcome, {FileError::kOutOfMemory, 0});
+}
+
+// The input's first bytes, read to tell its format, handed out before the
+// rest of the file; a read that failed while they were read fails after
+// them.
+struct HeadThenFile {
+  InputFile* file = nullptr;
+  char head[kInputHeadSize];
+  std::size_t size = 0;
+  std::size_t given = 0;
+  std::int64_t error = 0;
+
+  void ReadHead() {
+    while (size < sizeof head) {
+      const std::int64_t got = file->Read(head + size, sizeof head - size);
+      if (got <= 0) {
+        error = got;
+        return;
+      }
+      size += static_cast<std::size_t>(got);
+    }
+  }
+  static std::int64_t Read(void* context, char* buffer, std::size_t capacity) {
+    auto* self = static_cast<HeadThenFile*>(context);
+    if (self->given < self->size) {
+      const std::size_t n = std::min(capacity, self->size - self->given);
+      std::memcpy(buffer, self->head + self->given, n);
+      self->given += n;
+      return static_cast<std::int64_t>(n);
+    }
+    if (self->error != 0) return std::exchange(self->error, 0);
+    return self->file->Read(buffer, capacity);
+  }
+};
+
+// Puts the text `format` hands its sink in place as `outputPath`, never
+// over `input`, holding `held` (when given) just before.
+template <typename Format>
+bool PutOutput(const std::string& outputPath, const FileIdentity& input, Outcome& outcome,
+               InterruptsHeld* held, Format format) {
+  OutputFile output;
+  if (!output.Create(outputPath, input, outcome.reason)) {
+    return OutputFailed(outcome, output.Failure());
+  }
+  struct Sink {
+    OutputFile* file;
+    bool refused = false;
+  } state{&output};
+  ByteSink sink;
+  sink.context = &state;
+  sink.write = [](void* context, const char* data, std::size_t size) {
+    auto* s = static_cast<Sink*>(context);
+    if (!s->file->Write(data, size)) s->refused = true;
+    return !s->refused;
+  };
+  if (!format(sink)) {
+    // A failed write has its reason from Commit, which removes the new
+    // file; anything else is memory that ran out.
+    if (state.refused && !output.Commit(outcome.reason)) {
+      return OutputFailed(outcome, output.Failure());
+    }
+    return OutOfMemory(outcome, Stage::kOutput);
+  }
+  if (held != nullptr) held->Hold();
+  if (!output.Commit(outcome.reason)) return OutputFailed(outcome, output.Failure());
+  return true;
+}
+
+// ReadInputFile for either format, by the input's content.
+bool ReadAnyInputFile(const std::string& path, InputFile& input, LuminaireData& record,
+                      Outcome& outcome) {
+  if (!input.Open(path, outcome.reason)) {
+    const FileFailure failure = input.Failure();
+    return InputFailed(
+        outcome,
+        failure.code == FileError::kSystem ? ReadError::kSystem : ReadError::kNotRegularFile,
+        failure.systemError, 0);
+  }
+  auto file = std::make_unique<HeadThenFile>();
+  file->file = &input;
+  file->ReadHead();
+  outcome.format = DetectInputFormat(std::string_view(file->head, file->size));
+  ByteSource source;
+  source.read = HeadThenFile::Read;
+  source.context = file.get();
+  source.size = input.Size();
+  ReadResult result;
+  if (outcome.format == InputFormat::kLm63) {
+    Lm63Details details;
+    result = record.ReadLm63(source, details);
+    if (result) result = CheckEulumdatForm(details);
+    if (result) outcome.notes = std::move(details.notes);
+  } else {
+    result = record.ReadEulumdat(source);
+  }
+  if (result) return true;
+  outcome.reason = std::move(result.reason);
+  return InputFailed(outcome, result.error, result.systemError, result.line);
 }
 
 }  // namespace
@@ -71,32 +175,9 @@ bool WriteOutputFile(const LuminaireData& record, const std::string& outputPath,
                      const OutputOptions& options, Outcome& outcome,
                      InterruptsHeld* held) noexcept {
   try {
-    OutputFile output;
-    if (!output.Create(outputPath, input, outcome.reason)) {
-      return OutputFailed(outcome, output.Failure());
-    }
-    struct Sink {
-      OutputFile* file;
-      bool refused = false;
-    } state{&output};
-    ByteSink sink;
-    sink.context = &state;
-    sink.write = [](void* context, const char* data, std::size_t size) {
-      auto* s = static_cast<Sink*>(context);
-      if (!s->file->Write(data, size)) s->refused = true;
-      return !s->refused;
-    };
-    if (!record.FormatIes(sink, sourcePath, index, options)) {
-      // A failed write has its reason from Commit, which removes the new
-      // file; anything else is memory that ran out.
-      if (state.refused && !output.Commit(outcome.reason)) {
-        return OutputFailed(outcome, output.Failure());
-      }
-      return OutOfMemory(outcome, Stage::kOutput);
-    }
-    if (held != nullptr) held->Hold();
-    if (!output.Commit(outcome.reason)) return OutputFailed(outcome, output.Failure());
-    return true;
+    return PutOutput(outputPath, input, outcome, held, [&](const ByteSink& sink) {
+      return record.FormatIes(sink, sourcePath, index, options);
+    });
   } catch (const std::bad_alloc&) {
     return OutOfMemory(outcome, Stage::kOutput);
   }
@@ -112,6 +193,8 @@ bool ConvertFile(const std::string& path, const OutputOptions& options, Outcome&
   outcome.reason.clear();
   outcome.outputCount = 0;
   outcome.written = 0;
+  outcome.format = InputFormat::kEulumdat;
+  outcome.notes.clear();
   PathParts parts;
   try {
     // The output names take no memory of their own once this is reserved:
@@ -125,7 +208,43 @@ bool ConvertFile(const std::string& path, const OutputOptions& options, Outcome&
   }
   InputFile input;
   LuminaireData record;
-  if (!ReadInputFile(path, input, record, outcome)) return false;
+  try {
+    if (!ReadAnyInputFile(path, input, record, outcome)) return false;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(outcome, Stage::kInput);
+  }
+  if (outcome.format == InputFormat::kLm63) {
+    if (!EulumdatWritable(record)) {
+      try {
+        outcome.reason =
+            "a text of the file would make its EULUMDAT form read as another kind "
+            "of file";
+      } catch (const std::bad_alloc&) {
+        outcome.reason.clear();
+      }
+      return InputFailed(outcome, ReadError::kNoEulumdatForm, 0, 0);
+    }
+    // One EULUMDAT file beside the input, named after it.
+    outcome.outputCount = 1;
+    outcome.path.clear();
+    outcome.path.append(parts.drive);
+    outcome.path.append(parts.directory);
+    outcome.path.append(parts.baseName);
+    outcome.path.append(".ldt");
+    InterruptsHeld held;
+    try {
+      if (!PutOutput(outcome.path, input.Identity(), outcome,
+                     announcer != nullptr ? &held : nullptr,
+                     [&](const ByteSink& sink) { return record.FormatEulumdat(sink); })) {
+        return false;
+      }
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory(outcome, Stage::kOutput);
+    }
+    ++outcome.written;
+    if (announcer != nullptr) announcer->announce(announcer->context, outcome.path);
+    return true;
+  }
   outcome.outputCount = record.lampSetCount;
   for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
     try {

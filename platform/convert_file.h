@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "candorix/luminaire_data.h"
 #include "candorix/output_options.h"
@@ -46,6 +47,12 @@ struct Outcome {
   // them, in lamp-set order, are in place.
   std::int32_t outputCount = 0;
   std::int32_t written = 0;
+  // The input's format, by its content: an EULUMDAT file gives LM-63
+  // files, an LM-63 file one EULUMDAT file.
+  InputFormat format = InputFormat::kEulumdat;
+  // What the EULUMDAT form of an LM-63 input does not hold as the file has
+  // it (Lm63Details::notes).
+  std::vector<std::string> notes;
 
   explicit operator bool() const { return stage == Stage::kDone; }
   // The failure's words, "out of memory" where memory ran out before they
@@ -62,8 +69,11 @@ struct Announcer {
   void* context = nullptr;
 };
 
-// Converts the EULUMDAT file at `path`: one LM-63 file per lamp set named
-// by OutputPath, each replacing its name whole, none of them the input.
+// Converts the file at `path`, told EULUMDAT or LM-63 by its content. An
+// EULUMDAT file gives one LM-63 file per lamp set named by OutputPath, an
+// LM-63 file one EULUMDAT file beside it with the extension "ldt" (refused
+// where EULUMDAT cannot hold its tilt factors); each output replaces its
+// name whole, none of them the input.
 // Returns whether every output is in place; `outcome` says what happened.
 // Memory that runs out is an ordinary failure.
 bool ConvertFile(const std::string& path, const OutputOptions& options, Outcome& outcome,

@@ -18,6 +18,7 @@
 #include "record_rules.h"
 #include "shortest_real.h"
 #include "text_output.h"
+#include "write_eulumdat.h"
 
 namespace candorix {
 namespace {
@@ -60,7 +61,9 @@ void AppendHead(const LuminaireData& r, std::string& out, std::size_t size) {
   }
 }
 
-bool Writable(const LuminaireData& r) {
+}  // namespace
+
+bool EulumdatWritable(const LuminaireData& r) {
   // The reader takes a byte-order mark at the start of the file for none.
   if (!ConsistentRecord(r) || r.companyId.starts_with("\xEF\xBB\xBF")) return false;
   for (const std::string* text : {&r.companyId, &r.reportNumber, &r.luminaireName,
@@ -90,6 +93,8 @@ bool Writable(const LuminaireData& r) {
   AppendHead(r, head, kInputHeadSize);
   return DetectInputKind(std::string_view(head).substr(0, kInputHeadSize)) == InputKind::kEulumdat;
 }
+
+namespace {
 
 class Lines {
  public:
@@ -176,7 +181,7 @@ std::size_t EstimatedSize(const LuminaireData& r) {
 }  // namespace
 
 bool LuminaireData::FormatEulumdat(std::string& out) const noexcept {
-  if (!Writable(*this)) return false;
+  if (!EulumdatWritable(*this)) return false;
   const std::size_t start = out.size();
   try {
     if (out.capacity() - start < EstimatedSize(*this)) out.reserve(start + EstimatedSize(*this));
@@ -194,7 +199,7 @@ bool LuminaireData::FormatEulumdat(std::string& out) const noexcept {
 }
 
 bool LuminaireData::FormatEulumdat(const ByteSink& sink) const noexcept {
-  if (sink.write == nullptr || !Writable(*this)) return false;
+  if (sink.write == nullptr || !EulumdatWritable(*this)) return false;
   try {
     TextOutput file(sink, std::min(EstimatedSize(*this), kSinkPiece));
     Format(*this, file);

@@ -9,6 +9,7 @@
 #include "candorix/luminaire_data.h"
 #include "candorix/output_path.h"
 #include "candorix/version.h"
+#include "record_difference.h"
 #include "test_support.h"
 
 namespace candorix::test {
@@ -42,6 +43,8 @@ constexpr char kHelp[] =
     "\n"
     "Converts each EULUMDAT file (.ldt) into IESNA LM-63 files next to it,\n"
     "one per lamp set: FILE.ies for one, FILE.i00, FILE.i01, ... for several.\n"
+    "An IESNA LM-63 file of any edition (told by its content, not its name)\n"
+    "becomes one EULUMDAT file next to it, FILE.ldt.\n"
     "The files are converted in order; a file that fails does not stop the rest.\n"
     "\n"
     "  --lm63=EDITION  the edition of the outputs: 1995 (the default), 2002 or\n"
@@ -52,8 +55,9 @@ constexpr char kHelp[] =
     "  --version  the version and the licence\n"
     "  --         what follows is file names only, even -? or --help\n"
     "\n"
-    "Standard output has one line per output file, \"IESNA file PATH written\",\n"
-    "or \"Could not read file PATH\" or \"Could not write IESNA file PATH\".\n"
+    "Standard output has one line per output file, \"IESNA file PATH written\"\n"
+    "(\"EULUMDAT file PATH written\"), or \"Could not read file PATH\" or\n"
+    "\"Could not write IESNA file PATH\" (\"Could not write EULUMDAT file PATH\").\n"
     "After each failure standard error says why, as \"candorix: PATH:LINE: REASON\"\n"
     "(without LINE when there is none).\n"
     "\n"
@@ -334,6 +338,71 @@ TEST(CommandLine, SeveralFilesAsOneRunEach) {
       }
     }
   }
+}
+
+// An LM-63 file, told by its content, becomes one EULUMDAT file beside it
+// that reads as the record the LM-63 file gave; the messages name it, a
+// refusal says why and where, and the notes of what was cut go to standard
+// error.
+TEST(CommandLine, Lm63FilesBecomeEulumdat) {
+  const std::string ies =
+      "IESNA:LM-63-2002\r\n[TEST] T-1\r\n[MANUFAC] Maker\r\n[LUMINAIRE] " + std::string(90, 'n') +
+      "\r\nTILT=NONE\r\n1 1000 1 3 1 1 2 0.1 0.2 0\r\n1 1 10\r\n0 45 90\r\n0\r\n100 50 0\r\n";
+  const std::string typeB =
+      "IESNA:LM-63-2002\r\nTILT=NONE\r\n1 1000 1 3 1 2 2 0 0 0\r\n1 1 10\r\n0 45 90\r\n0\r\n1 2 3\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const std::string cut = "[LUMINAIRE]: the luminaire name holds the first 79 of its 90 bytes\n";
+  const Case cases[] = {
+      {{"lamp.ies"}, "EULUMDAT file lamp.ldt written\n", "candorix: lamp.ies: " + cut, 0},
+      // By content, not by name: lamp.txt is LM-63, the .ldt file EULUMDAT.
+      {{"lamp.txt", "worked.ldt"},
+       "EULUMDAT file lamp.ldt written\nIESNA file worked.ies written\n",
+       "candorix: lamp.txt: " + cut,
+       0},
+      {{"typeb.ies"},
+       "Could not read file typeb.ies\n",
+       "candorix: typeb.ies:3: photometric type 2 (type B) has no EULUMDAT form: EULUMDAT holds "
+       "type C only\n",
+       1},
+      // An LM-63 file named .ldt would give itself.
+      {{"named.ldt"},
+       "Could not write EULUMDAT file named.ldt\n",
+       "candorix: named.ldt: " + cut + "candorix: named.ldt: leads to the input file\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "lamp.ies", ies);
+    WriteFile(dir / "lamp.txt", ies);
+    WriteFile(dir / "named.ldt", ies);
+    WriteFile(dir / "typeb.ies", typeB);
+    WriteFile(dir / "worked.ldt", JoinLines(LdtLines(LdtFixture{})));
+    const RunResult run = RunCandorixBinary(c.args, dir.path());
+    EXPECT_EQ(run.out, c.out) << c.args[0];
+    EXPECT_EQ(run.err, c.err) << c.args[0];
+    EXPECT_EQ(run.status, c.status) << c.args[0];
+    if (c.status == 0) {
+      LuminaireData expected;
+      ASSERT_TRUE(expected.ParseLm63(ies));
+      LuminaireData written;
+      ASSERT_TRUE(written.ParseEulumdat(ReadFile(dir / "lamp.ldt")));
+      EXPECT_EQ(RecordDifference(written, expected), "");
+    }
+  }
+  // The file is the one FormatEulumdat makes.
+  TempDir dir;
+  WriteFile(dir / "lamp.ies", ies);
+  ASSERT_EQ(RunCandorixBinary({"lamp.ies"}, dir.path()).status, 0);
+  LuminaireData record;
+  ASSERT_TRUE(record.ParseLm63(ies));
+  std::string ldt;
+  ASSERT_TRUE(record.FormatEulumdat(ldt));
+  EXPECT_EQ(ReadFile(dir / "lamp.ldt"), ldt);
 }
 
 // A help or version that standard output can't take is no success.
