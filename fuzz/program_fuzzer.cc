@@ -1,7 +1,7 @@
 // The whole program on any input, in a fresh directory: it either refuses the
 // input with the read-failure message and status 1, creating nothing, or
-// writes exactly one announced file per lamp set with status 0. The input
-// file is never changed.
+// writes exactly one announced file per lamp set (one EULUMDAT file for an
+// LM-63 input) with status 0. The input file is never changed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include "candorix/luminaire_data.h"
 #include "driver.h"
 #include "fuzz_support.h"
+#include "write_eulumdat.h"
 
 namespace candorix::fuzz {
 namespace {
@@ -84,13 +85,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static StdoutCapture capture;
   std::string dir = ScratchDir() + "/run-XXXXXX";
   Check(::mkdtemp(dir.data()) != nullptr, "mkdtemp failed");
-  const std::string input = dir + "/input.ldt";
+  // Named neither .ldt nor .ies, so that neither kind of output is the input.
+  const std::string input = dir + "/input.dat";
   WriteBytes(input, data, size);
 
-  // The record tells how many files to expect.
+  // The record tells how many files to expect: an LM-63 file (by its first
+  // bytes) gives one EULUMDAT file, and the notes of what it does not hold.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const bool lm63 = candorix::DetectInputFormat(bytes) == candorix::InputFormat::kLm63;
   candorix::LuminaireData record;
-  const candorix::ReadResult read = record.ReadEulumdat(input);
-  const bool readable = static_cast<bool>(read);
+  candorix::Lm63Details details;
+  candorix::ReadResult read;
+  if (lm63) {
+    read = record.ParseLm63(bytes, details);
+    if (read) read = candorix::CheckEulumdatForm(details);
+  } else {
+    read = record.ReadEulumdat(input);
+  }
+  const bool readable = static_cast<bool>(read) && (!lm63 || candorix::EulumdatWritable(record));
 
   capture.Clear();
   const char* const argv[] = {"candorix", input.c_str(), nullptr};
@@ -99,9 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string out = capture.Text();
 
   std::string expectedOut;
-  std::vector<std::string> expectedFiles = {"input.ldt"};
+  std::vector<std::string> expectedFiles = {"input.dat"};
   if (!readable) {
     expectedOut = "Could not read file " + input + "\n";
+  } else if (lm63) {
+    expectedOut.append("EULUMDAT file ").append(dir).append("/input.ldt written\n");
+    expectedFiles.push_back("input.ldt");
   } else {
     for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
       const std::string name = OutputName(i, record.lampSetCount);
@@ -113,10 +128,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(status == (readable ? 0 : 1), "status 0 after a conversion, 1 after a refusal");
   Check(out == expectedOut, "one message per file, or the read failure");
   std::string expectedErr;
+  if (read) {
+    for (const std::string& note : details.notes) {
+      expectedErr.append("candorix: ").append(input).append(": ").append(note).append("\n");
+    }
+  }
   if (!readable) {
     expectedErr.append("candorix: ").append(input);
     if (read.line != 0) expectedErr.append(":").append(std::to_string(read.line));
-    expectedErr.append(": ").append(read.reason).append("\n");
+    expectedErr.append(": ")
+        .append(read ? "a text of the file would make its EULUMDAT form read as another kind of "
+                       "file"
+                     : read.reason)
+        .append("\n");
   }
   Check(err == expectedErr, "a refusal's reason on standard error, nothing else there");
   Check(Entries(dir) == expectedFiles, "exactly one file per lamp set, or none");
