@@ -81,6 +81,7 @@ enum class InputFormat : std::int32_t {
  * reader refuses an LM-63 file (ReadError::kLm63File). Everything else is
  * taken as EULUMDAT, whose reader then says what else it may be.
  * @param head The file's first bytes (4096 are enough) or all of it.
+ * @return InputFormat::kLm63 or InputFormat::kEulumdat.
  */
 CANDORIX_API InputFormat DetectInputFormat(std::string_view head) noexcept;
 
@@ -88,6 +89,7 @@ CANDORIX_API InputFormat DetectInputFormat(std::string_view head) noexcept;
  * @brief Whether the EULUMDAT form of an LM-63 file keeps all it says about
  * the light: EULUMDAT has no tilt factors, so `TILT=INCLUDE` data convert
  * only when every factor is 1.
+ * @param details What LuminaireData::ParseLm63() or ReadLm63() gave.
  * @return Success, or ReadError::kNoEulumdatForm at the `TILT=` line with
  *   the first factor that is not 1.
  */

@@ -180,7 +180,7 @@ class CANDORIX_API LuminaireData {
   /**
    * @brief Fills the record from the bytes of a whole LM-63 file of any
    * edition (1986, 1991, 1995, 2002, 2019), as the EULUMDAT form of the
-   * same photometry (docs/lm63-input.md says how each value maps).
+   * same photometry (`docs/lm63-input.md` says how each value maps).
    *
    * Numbers may be separated by blanks, commas and line ends in any layout.
    * Refused, with the line and a reason: a file that ends early, a value
@@ -192,7 +192,11 @@ class CANDORIX_API LuminaireData {
    * @return As ParseEulumdat().
    */
   ReadResult ParseLm63(std::string_view bytes, Lm63Details& details) noexcept;
-  /** @brief ParseLm63() without the details. */
+  /**
+   * @brief ParseLm63() without the details.
+   * @param bytes The file's bytes; the record keeps no reference to them.
+   * @return As the other form.
+   */
   ReadResult ParseLm63(std::string_view bytes) noexcept;
 
   /**
@@ -208,7 +212,11 @@ class CANDORIX_API LuminaireData {
    * @return As ParseLm63(); a read error is ReadError::kSystem.
    */
   ReadResult ReadLm63(const ByteSource& source, Lm63Details& details) noexcept;
-  /** @brief ReadLm63() without the details. */
+  /**
+   * @brief ReadLm63() without the details.
+   * @param source Where the bytes come from.
+   * @return As the other form.
+   */
   ReadResult ReadLm63(const ByteSource& source) noexcept;
 
   /**
@@ -226,6 +234,7 @@ class CANDORIX_API LuminaireData {
   /**
    * @brief FormatEulumdat() handing the text to `sink` in pieces of at most
    * 64 KiB as it is made.
+   * @param sink Where the pieces go.
    * @return False for the records the other form refuses (before any byte
    *   reaches the sink), when the sink refuses a piece, or when memory runs
    *   out.
