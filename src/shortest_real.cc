@@ -1,6 +1,5 @@
 #include "shortest_real.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -53,9 +52,8 @@ void AppendDecimal(std::string& out, std::uint64_t m, int exponent) {
 // positive `value`.
 bool ReadsAs(std::string_view text, float value) {
   float direct = 0.0f;
-  return std::bit_cast<std::uint32_t>(ParseReal(text)) == std::bit_cast<std::uint32_t>(value) &&
-         ParseFloat(text, direct) &&
-         std::bit_cast<std::uint32_t>(direct) == std::bit_cast<std::uint32_t>(value);
+  return FloatBits(ParseReal(text)) == FloatBits(value) && ParseFloat(text, direct) &&
+         FloatBits(direct) == FloatBits(value);
 }
 
 }  // namespace

@@ -6,9 +6,19 @@
 // EULUMDAT file must give back.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace candorix {
+
+// The bits of a float, to compare two bit for bit (negative zero apart from
+// zero). memcpy, as not every standard library has std::bit_cast.
+inline std::uint32_t FloatBits(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 // Appends the text with the fewest significant digits that ParseReal reads
 // as `value`, bit for bit, and so does a reader that rounds once to a float

@@ -2,7 +2,6 @@
 // per line in the format's order, that the EULUMDAT reader reads back as
 // the same record.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -113,8 +112,7 @@ class Lines {
   // The line as the file had it ("3000K"), where it is one and reads as
   // the number; else the number.
   void RealAsText(float value, const std::string& text) {
-    if (WritableText(text) &&
-        std::bit_cast<std::uint32_t>(ParseReal(text)) == std::bit_cast<std::uint32_t>(value)) {
+    if (WritableText(text) && FloatBits(ParseReal(text)) == FloatBits(value)) {
       file_.WriteLine(text);
     } else {
       Real(value);
