@@ -16,6 +16,7 @@ target_sources(candorix_core PUBLIC FILE_SET HEADERS
     ${PROJECT_SOURCE_DIR}/include/candorix/output_options.h
     ${PROJECT_SOURCE_DIR}/include/candorix/output_path.h
     ${PROJECT_SOURCE_DIR}/include/candorix/read_result.h
+    ${PROJECT_SOURCE_DIR}/include/candorix/record_fields.def
     ${CANDORIX_GENERATED_INCLUDE}/candorix/version.h)
 
 if(CANDORIX_PROGRAM)

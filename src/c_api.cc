@@ -3,6 +3,7 @@
 // last one asked for is kept.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -21,8 +22,71 @@
 namespace {
 
 constexpr std::size_t kNoOutput = std::numeric_limits<std::size_t>::max();
-constexpr std::size_t kTextFields = 6;
-constexpr std::size_t kLampTexts = 3;
+using candorix::LampSet;
+using candorix::LuminaireData;
+
+// The record's members in the order of the C interface's field enums, as
+// record_fields.def lists them.
+constexpr std::string LuminaireData::*kTextMembers[] = {
+#define CANDORIX_TEXT_MEMBER_TEXT_(member) &LuminaireData::member,
+#define CANDORIX_TEXT_MEMBER_INTEGER_(member)
+#define CANDORIX_TEXT_MEMBER_REAL_(member)
+#define CANDORIX_TEXT_MEMBER_DERIVED_(member)
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_TEXT_MEMBER_##kind##_(member)
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
+};
+constexpr std::int32_t LuminaireData::*kIntegerMembers[] = {
+#define CANDORIX_INTEGER_MEMBER_TEXT_(member)
+#define CANDORIX_INTEGER_MEMBER_INTEGER_(member) &LuminaireData::member,
+#define CANDORIX_INTEGER_MEMBER_REAL_(member)
+#define CANDORIX_INTEGER_MEMBER_DERIVED_(member) &LuminaireData::member,
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_INTEGER_MEMBER_##kind##_(member)
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
+};
+constexpr float LuminaireData::*kRealMembers[] = {
+#define CANDORIX_REAL_MEMBER_TEXT_(member)
+#define CANDORIX_REAL_MEMBER_INTEGER_(member)
+#define CANDORIX_REAL_MEMBER_REAL_(member) &LuminaireData::member,
+#define CANDORIX_REAL_MEMBER_DERIVED_(member)
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_REAL_MEMBER_##kind##_(member)
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
+};
+constexpr float LampSet::*kLampRealMembers[] = {
+#define CANDORIX_LAMP_REAL_MEMBER_INTEGER_(member)
+#define CANDORIX_LAMP_REAL_MEMBER_TEXT_(member)
+#define CANDORIX_LAMP_REAL_MEMBER_REAL_(member) &LampSet::member,
+#define CANDORIX_LAMP_REAL_MEMBER_REAL_TEXT_(member) &LampSet::member,
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_LAMP_REAL_MEMBER_##kind##_(member)
+#include "candorix/record_fields.def"
+#undef CANDORIX_LAMP_FIELD
+};
+constexpr std::string LampSet::*kLampTextMembers[] = {
+#define CANDORIX_LAMP_TEXT_MEMBER_INTEGER_(member)
+#define CANDORIX_LAMP_TEXT_MEMBER_TEXT_(member) &LampSet::member,
+#define CANDORIX_LAMP_TEXT_MEMBER_REAL_(member)
+#define CANDORIX_LAMP_TEXT_MEMBER_REAL_TEXT_(member) &LampSet::member##Text,
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_LAMP_TEXT_MEMBER_##kind##_(member)
+#include "candorix/record_fields.def"
+#undef CANDORIX_LAMP_FIELD
+};
+constexpr std::size_t kTextFields = std::size(kTextMembers);
+constexpr std::size_t kLampTexts = std::size(kLampTextMembers);
+
+// Entry `field` of `table`, or null for a number outside it: any int32_t
+// a caller passes is safe.
+template <typename Member, std::size_t kSize>
+const Member* At(const Member (&table)[kSize], int32_t field) {
+  if (field < 0 || static_cast<std::size_t>(field) >= kSize) return nullptr;
+  return &table[static_cast<std::size_t>(field)];
+}
 
 // A text of the record and, when its bytes are not UTF-8, their UTF-8 form.
 struct Text {
@@ -96,14 +160,9 @@ void Convert(candorix_conversion& conversion, std::string_view input, std::strin
         candorix::OutputPath(source, i, record.lampSetCount, conversion.options));
   }
   conversion.texts.reserve(kTextFields + kLampTexts * record.lampSets.size());
-  for (const std::string* field : {&record.companyId, &record.reportNumber, &record.luminaireName,
-                                   &record.luminaireNumber, &record.fileName, &record.dateUser}) {
-    AddText(conversion, *field);
-  }
+  for (const auto member : kTextMembers) AddText(conversion, record.*member);
   for (const candorix::LampSet& lampSet : record.lampSets) {
-    AddText(conversion, lampSet.lampType);
-    AddText(conversion, lampSet.colourAppearanceText);
-    AddText(conversion, lampSet.colourRenderingText);
+    for (const auto member : kLampTextMembers) AddText(conversion, lampSet.*member);
   }
   conversion.planeAngles.reserve(static_cast<std::size_t>(record.storedPlaneCount));
   for (std::int32_t row = 0; row < record.storedPlaneCount; ++row) {
@@ -178,8 +237,7 @@ const candorix::LampSet* LampSetAt(const candorix_conversion* conversion, size_t
 // Lamp-set text `field` of lamp set `index`, as bytes or as UTF-8.
 const char* LampTextAt(const candorix_conversion* conversion, size_t index, int32_t field,
                        bool utf8, size_t* size) {
-  if (LampSetAt(conversion, index) == nullptr || field < 0 ||
-      field >= static_cast<int32_t>(kLampTexts)) {
+  if (LampSetAt(conversion, index) == nullptr || At(kLampTextMembers, field) == nullptr) {
     return Empty(size);
   }
   return TextAt(conversion, kTextFields + kLampTexts * index + static_cast<std::size_t>(field),
@@ -277,72 +335,26 @@ int32_t candorix_symmetry(const candorix_conversion* conversion) noexcept {
 
 const char* candorix_text(const candorix_conversion* conversion, int32_t field,
                           size_t* size) noexcept {
-  if (field < CANDORIX_COMPANY_ID || field > CANDORIX_DATE_USER) return Empty(size);
+  if (At(kTextMembers, field) == nullptr) return Empty(size);
   return TextAt(conversion, static_cast<std::size_t>(field), false, size);
 }
 
 const char* candorix_text_utf8(const candorix_conversion* conversion, int32_t field,
                                size_t* size) noexcept {
-  if (field < CANDORIX_COMPANY_ID || field > CANDORIX_DATE_USER) return Empty(size);
+  if (At(kTextMembers, field) == nullptr) return Empty(size);
   return TextAt(conversion, static_cast<std::size_t>(field), true, size);
 }
 
 int32_t candorix_integer(const candorix_conversion* conversion, int32_t field) noexcept {
   if (!Ok(conversion)) return field == CANDORIX_SYMMETRY ? -1 : 0;
-  const candorix::LuminaireData& r = conversion->record;
-  switch (field) {
-    case CANDORIX_TYPE_INDICATOR:
-      return r.typeIndicator;
-    case CANDORIX_SYMMETRY:
-      return r.symmetry;
-    case CANDORIX_C_PLANE_COUNT:
-      return r.cPlaneCount;
-    case CANDORIX_GAMMA_COUNT:
-      return r.gammaCount;
-    case CANDORIX_LUMINAIRE_LENGTH:
-      return r.luminaireLength;
-    case CANDORIX_LUMINAIRE_WIDTH:
-      return r.luminaireWidth;
-    case CANDORIX_LUMINAIRE_HEIGHT:
-      return r.luminaireHeight;
-    case CANDORIX_AREA_LENGTH:
-      return r.areaLength;
-    case CANDORIX_AREA_WIDTH:
-      return r.areaWidth;
-    case CANDORIX_AREA_HEIGHT_C0:
-      return r.areaHeightC0;
-    case CANDORIX_AREA_HEIGHT_C90:
-      return r.areaHeightC90;
-    case CANDORIX_AREA_HEIGHT_C180:
-      return r.areaHeightC180;
-    case CANDORIX_AREA_HEIGHT_C270:
-      return r.areaHeightC270;
-    case CANDORIX_LAMP_SET_COUNT:
-      return r.lampSetCount;
-    case CANDORIX_STORED_PLANE_COUNT:
-      return r.storedPlaneCount;
-  }
-  return 0;
+  const auto* member = At(kIntegerMembers, field);
+  return member == nullptr ? 0 : conversion->record.**member;
 }
 
 float candorix_real(const candorix_conversion* conversion, int32_t field) noexcept {
   if (!Ok(conversion)) return 0.0f;
-  const candorix::LuminaireData& r = conversion->record;
-  switch (field) {
-    case CANDORIX_C_PLANE_STEP:
-      return r.cPlaneStep;
-    case CANDORIX_GAMMA_STEP:
-      return r.gammaStep;
-    case CANDORIX_DOWNWARD_FLUX_FRACTION:
-      return r.downwardFluxFraction;
-    case CANDORIX_LIGHT_OUTPUT_RATIO:
-      return r.lightOutputRatio;
-    case CANDORIX_INTENSITY_FACTOR:
-      return r.intensityFactor;
-    case CANDORIX_TILT:
-      return r.tilt;
-  }
-  return 0.0f;
+  const auto* member = At(kRealMembers, field);
+  return member == nullptr ? 0.0f : conversion->record.**member;
 }
 
 const float* candorix_direct_ratios(const candorix_conversion* conversion) noexcept {
@@ -390,18 +402,8 @@ const char* candorix_lamp_type_utf8(const candorix_conversion* conversion, size_
 float candorix_lamp_real(const candorix_conversion* conversion, size_t index,
                          int32_t field) noexcept {
   const candorix::LampSet* lampSet = LampSetAt(conversion, index);
-  if (lampSet == nullptr) return 0.0f;
-  switch (field) {
-    case CANDORIX_LAMP_TOTAL_FLUX:
-      return lampSet->totalFlux;
-    case CANDORIX_LAMP_COLOUR_APPEARANCE:
-      return lampSet->colourAppearance;
-    case CANDORIX_LAMP_COLOUR_RENDERING:
-      return lampSet->colourRendering;
-    case CANDORIX_LAMP_WATTAGE:
-      return lampSet->wattage;
-  }
-  return 0.0f;
+  const auto* member = At(kLampRealMembers, field);
+  return lampSet == nullptr || member == nullptr ? 0.0f : lampSet->**member;
 }
 
 const char* candorix_lamp_text(const candorix_conversion* conversion, size_t index, int32_t field,

@@ -190,32 +190,17 @@ ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
     return Failure(ReadError::kEndsBefore, lines.LinesRead() + 1, EndsBeforeText(in.missing()));
   };
 
-  const bool header = in.Text(r.companyId, {Field::kCompanyId}) &&                 // line 1
-                      in.Integer(r.typeIndicator, {Field::kTypeIndicator}) &&      // line 2
-                      in.Integer(r.symmetry, {Field::kSymmetry}) &&                // line 3
-                      in.Integer(r.cPlaneCount, {Field::kCPlaneCount}) &&          // line 4: Mc
-                      in.Real(r.cPlaneStep, {Field::kCPlaneStep}) &&               // line 5
-                      in.Integer(r.gammaCount, {Field::kGammaCount}) &&            // line 6: Ng
-                      in.Real(r.gammaStep, {Field::kGammaStep}) &&                 // line 7
-                      in.Text(r.reportNumber, {Field::kReportNumber}) &&           // line 8
-                      in.Text(r.luminaireName, {Field::kLuminaireName}) &&         // line 9
-                      in.Text(r.luminaireNumber, {Field::kLuminaireNumber}) &&     // line 10
-                      in.Text(r.fileName, {Field::kFileName}) &&                   // line 11
-                      in.Text(r.dateUser, {Field::kDateUser}) &&                   // line 12
-                      in.Integer(r.luminaireLength, {Field::kLuminaireLength}) &&  // lines 13 to 15
-                      in.Integer(r.luminaireWidth, {Field::kLuminaireWidth}) &&
-                      in.Integer(r.luminaireHeight, {Field::kLuminaireHeight}) &&
-                      in.Integer(r.areaLength, {Field::kAreaLength}) &&  // lines 16 and 17
-                      in.Integer(r.areaWidth, {Field::kAreaWidth}) &&
-                      in.Integer(r.areaHeightC0, {Field::kAreaHeightC0}) &&  // lines 18 to 21
-                      in.Integer(r.areaHeightC90, {Field::kAreaHeightC90}) &&
-                      in.Integer(r.areaHeightC180, {Field::kAreaHeightC180}) &&
-                      in.Integer(r.areaHeightC270, {Field::kAreaHeightC270}) &&
-                      in.Real(r.downwardFluxFraction, {Field::kDownwardFluxFraction}) &&  // line 22
-                      in.Real(r.lightOutputRatio, {Field::kLightOutputRatio}) &&          // line 23
-                      in.Real(r.intensityFactor, {Field::kIntensityFactor}) &&            // line 24
-                      in.Real(r.tilt, {Field::kTilt}) &&                                  // line 25
-                      in.Integer(r.lampSetCount, {Field::kLampSetCount});  // line 26: n
+  // Lines 1 to 26, as record_fields.def lists them.
+#define CANDORIX_READ_TEXT_(member, Name) &&in.Text(r.member, {Field::k##Name})
+#define CANDORIX_READ_INTEGER_(member, Name) &&in.Integer(r.member, {Field::k##Name})
+#define CANDORIX_READ_REAL_(member, Name) &&in.Real(r.member, {Field::k##Name})
+#define CANDORIX_READ_DERIVED_(member, Name)
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_READ_##kind##_(member, Name)
+  const bool header = true
+#include "candorix/record_fields.def"
+      ;
+#undef CANDORIX_FIELD
   if (!header) return ended();
 
   // A count must be positive or zero and fit in what is left of the input.
@@ -239,14 +224,20 @@ ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
   r.lampSets.reserve(std::min(lampSetCount, kFirstReserve / 64));
   for (std::int64_t number = 1; r.lampSets.size() < lampSetCount; ++number) {
     LampSet& lamps = r.lampSets.emplace_back();
-    if (!(in.Integer(lamps.lampCount, {Field::kLampCount, number}) &&
-          in.LampType(lamps.lampType, {Field::kLampType, number}) &&
-          in.Real(lamps.totalFlux, {Field::kTotalFlux, number}) &&
-          in.RealWithText(lamps.colourAppearance, lamps.colourAppearanceText,
-                          {Field::kColourAppearance, number}) &&
-          in.RealWithText(lamps.colourRendering, lamps.colourRenderingText,
-                          {Field::kColourRendering, number}) &&
-          in.Real(lamps.wattage, {Field::kWattage, number}))) {
+    // Six lines, as record_fields.def lists them.
+#define CANDORIX_READ_LAMP_INTEGER_(member, Name) \
+  &&in.Integer(lamps.member, {Field::k##Name, number})
+#define CANDORIX_READ_LAMP_TEXT_(member, Name) &&in.LampType(lamps.member, {Field::k##Name, number})
+#define CANDORIX_READ_LAMP_REAL_(member, Name) &&in.Real(lamps.member, {Field::k##Name, number})
+#define CANDORIX_READ_LAMP_REAL_TEXT_(member, Name) \
+  &&in.RealWithText(lamps.member, lamps.member##Text, {Field::k##Name, number})
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_READ_LAMP_##kind##_(member, Name)
+    const bool read = true
+#include "candorix/record_fields.def"
+        ;
+#undef CANDORIX_LAMP_FIELD
+    if (!read) {
       return ended();
     }
   }
@@ -266,24 +257,21 @@ ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
     return ended();
   }
 
-  // The symmetry is checked only now, after the gamma angles.
+  // The symmetry is checked only now, after the gamma angles, by the rules
+  // the writer relies on.
   r.storedPlaneCount = StoredPlanes(r.symmetry, r.cPlaneCount);
-  if (r.storedPlaneCount < 0) {
-    return Failure(ReadError::kBadSymmetry, 3, BadSymmetryText(r.symmetry));
-  }
-  // Every stored row needs its C-plane angle, and a file without symmetry at
-  // least one plane to close the circle with.
-  if (r.symmetry == 0 && r.cPlaneCount == 0) {
-    return Failure(ReadError::kNoCPlanes, 4, TooFewCPlanesText(0, 1, 0));
-  }
-  if (r.cPlaneCount < r.storedPlaneCount) {
-    return Failure(ReadError::kTooFewCPlanes, 4,
-                   TooFewCPlanesText(r.symmetry, r.storedPlaneCount, r.cPlaneCount));
-  }
-  // Symmetry 3 is written as the full circle, which needs the C90 and C270
-  // planes among the file's C-angles.
-  if (r.symmetry == 3 && (r.cPlaneCount <= 0 || r.cPlaneCount % 4 != 0)) {
-    return Failure(ReadError::kSymmetryThreePlanes, 4, SymmetryThreePlanesText(r.cPlaneCount));
+  switch (BrokenPlaneRule(r.symmetry, r.cPlaneCount)) {
+    case PlaneRule::kNone:
+      break;
+    case PlaneRule::kBadSymmetry:
+      return Failure(ReadError::kBadSymmetry, 3, BadSymmetryText(r.symmetry));
+    case PlaneRule::kNoCPlanes:
+      return Failure(ReadError::kNoCPlanes, 4, TooFewCPlanesText(0, 1, 0));
+    case PlaneRule::kTooFewCPlanes:
+      return Failure(ReadError::kTooFewCPlanes, 4,
+                     TooFewCPlanesText(r.symmetry, r.storedPlaneCount, r.cPlaneCount));
+    case PlaneRule::kSymmetryThreePlanes:
+      return Failure(ReadError::kSymmetryThreePlanes, 4, SymmetryThreePlanesText(r.cPlaneCount));
   }
 
   const std::int64_t values = std::int64_t{r.storedPlaneCount} * r.gammaCount;

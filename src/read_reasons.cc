@@ -11,43 +11,12 @@ namespace {
 
 // Indexed by Field: one name for each.
 constexpr std::array<std::string_view, static_cast<std::size_t>(Field::kCount)> kNames = {
-    "the company identification",
-    "the type indicator",
-    "the symmetry indicator",
-    "the number of C-planes",
-    "the distance between C-planes",
-    "the number of intensities per C-plane",
-    "the distance between intensities",
-    "the measurement report number",
-    "the luminaire name",
-    "the luminaire number",
-    "the file name",
-    "the date and user",
-    "the luminaire length",
-    "the luminaire width",
-    "the luminaire height",
-    "the length of the luminous area",
-    "the width of the luminous area",
-    "the height of the luminous area at C0",
-    "the height of the luminous area at C90",
-    "the height of the luminous area at C180",
-    "the height of the luminous area at C270",
-    "the downward flux fraction",
-    "the light output ratio",
-    "the intensity conversion factor",
-    "the tilt",
-    "the number of lamp sets",
-    "the number of lamps of lamp set",
-    "the lamp type of lamp set",
-    "the total flux of lamp set",
-    "the colour appearance of lamp set",
-    "the colour rendering of lamp set",
-    "the wattage of lamp set",
-    "direct ratio",
-    "C-plane angle",
-    "gamma angle",
-    "intensity",
-    "the intensities",
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) reason,
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) reason,
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
+#undef CANDORIX_LAMP_FIELD
+    "direct ratio", "C-plane angle", "gamma angle", "intensity", "the intensities",
 };
 // A name too many does not compile; a name too few leaves the last one empty.
 static_assert(!kNames.back().empty(), "kNames needs one name for each Field");

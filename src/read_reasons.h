@@ -11,39 +11,13 @@ namespace candorix {
 
 // The values of an EULUMDAT file, as a reason names them.
 enum class Field : std::uint8_t {
-  kCompanyId,
-  kTypeIndicator,
-  kSymmetry,
-  kCPlaneCount,
-  kCPlaneStep,
-  kGammaCount,
-  kGammaStep,
-  kReportNumber,
-  kLuminaireName,
-  kLuminaireNumber,
-  kFileName,
-  kDateUser,
-  kLuminaireLength,
-  kLuminaireWidth,
-  kLuminaireHeight,
-  kAreaLength,
-  kAreaWidth,
-  kAreaHeightC0,
-  kAreaHeightC90,
-  kAreaHeightC180,
-  kAreaHeightC270,
-  kDownwardFluxFraction,
-  kLightOutputRatio,
-  kIntensityFactor,
-  kTilt,
-  kLampSetCount,
-  // Of lamp set `index`:
-  kLampCount,
-  kLampType,
-  kTotalFlux,
-  kColourAppearance,
-  kColourRendering,
-  kWattage,
+// The values of record_fields.def: those of the header, then, of lamp
+// set `index`, those of each lamp set.
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) k##Name,
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) k##Name,
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
+#undef CANDORIX_LAMP_FIELD
   // Number `index`:
   kDirectRatio,
   kCAngle,

@@ -24,6 +24,31 @@ inline std::int32_t StoredPlanes(std::int32_t symmetry, std::int32_t cPlaneCount
   }
 }
 
+// The rules the symmetry and the number of C-planes (zero or more) meet in
+// a record the reader leaves: the first one broken, in the order the reader
+// checks them, or kNone.
+enum class PlaneRule : std::uint8_t {
+  kNone,
+  kBadSymmetry,          // a symmetry indicator other than 0 to 4
+  kNoCPlanes,            // symmetry 0 with no C-plane to close the circle with
+  kTooFewCPlanes,        // fewer C-planes than the symmetry stores rows
+  kSymmetryThreePlanes,  // symmetry 3 without C90 and C270 among its planes
+};
+inline PlaneRule BrokenPlaneRule(std::int32_t symmetry, std::int32_t cPlaneCount) {
+  const std::int32_t stored = StoredPlanes(symmetry, cPlaneCount);
+  if (stored < 0) return PlaneRule::kBadSymmetry;
+  // Every stored row needs its C-plane angle, and a file without symmetry
+  // at least one plane to close the circle with.
+  if (symmetry == 0 && cPlaneCount == 0) return PlaneRule::kNoCPlanes;
+  if (cPlaneCount < stored) return PlaneRule::kTooFewCPlanes;
+  // Symmetry 3 is written as the full circle, which needs the C90 and C270
+  // planes among the file's C-angles: a positive multiple of 4 of them.
+  if (symmetry == 3 && (cPlaneCount <= 0 || cPlaneCount % 4 != 0)) {
+    return PlaneRule::kSymmetryThreePlanes;
+  }
+  return PlaneRule::kNone;
+}
+
 // The stored row that holds the intensities of C-plane `plane` (0 to
 // cPlaneCount - 1, in the file's order) over the full circle, by the
 // symmetry's mirror planes; -1 for a plane or symmetry outside the record.

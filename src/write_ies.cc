@@ -155,14 +155,14 @@ bool AnyNaN(const std::vector<float>& values) {
 }  // namespace
 
 bool ConsistentRecord(const LuminaireData& r) {
-  if (r.symmetry < 0 || r.symmetry > 4 || r.cPlaneCount < 0 || r.gammaCount < 0 ||
-      r.lampSetCount < 0) {
+  // The counts the reader accepts, and its rules for the symmetry and the
+  // C-planes.
+  if (r.cPlaneCount < 0 || r.gammaCount < 0 || r.lampSetCount < 0 ||
+      BrokenPlaneRule(r.symmetry, r.cPlaneCount) != PlaneRule::kNone) {
     return false;
   }
   const std::int32_t stored = StoredPlanes(r.symmetry, r.cPlaneCount);
-  if (r.storedPlaneCount != stored || r.cPlaneCount < stored) return false;
-  if (r.symmetry == 0 && r.cPlaneCount == 0) return false;
-  if (r.symmetry == 3 && (r.cPlaneCount == 0 || r.cPlaneCount % 4 != 0)) return false;
+  if (r.storedPlaneCount != stored) return false;
   if (r.lampSets.size() != static_cast<std::size_t>(r.lampSetCount) ||
       r.cAngles.size() != static_cast<std::size_t>(r.cPlaneCount) ||
       r.gammaAngles.size() != static_cast<std::size_t>(r.gammaCount) ||

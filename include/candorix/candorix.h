@@ -178,7 +178,7 @@ CANDORIX_API const unsigned char* candorix_output_bytes(const candorix_conversio
                                                         size_t* size) CANDORIX_NOEXCEPT;
 
 /**
- * @brief The luminaire name: candorix_text() of #CANDORIX_LUMINAIRE_NAME.
+ * @brief The luminaire name: candorix_text() of CANDORIX_LUMINAIRE_NAME.
  * @param conversion The conversion, or null.
  * @return The NUL-terminated name as the file's bytes, valid until
  *   candorix_free(); "" after a refusal and for null.
@@ -187,7 +187,7 @@ CANDORIX_API const char* candorix_luminaire_name(const candorix_conversion* conv
     CANDORIX_NOEXCEPT;
 
 /**
- * @brief The symmetry indicator: candorix_integer() of #CANDORIX_SYMMETRY.
+ * @brief The symmetry indicator: candorix_integer() of CANDORIX_SYMMETRY.
  * @param conversion The conversion, or null.
  * @return 0 to 4; -1 after a refusal and for null.
  */
@@ -246,16 +246,39 @@ CANDORIX_API int32_t candorix_error(const candorix_conversion* conversion) CANDO
  * Field selectors: each function that takes one takes it as a plain int32_t,
  * so that any value is safe to pass; the enums below name the known ones,
  * and an unknown value gives the function's empty answer.
+ *
+ * The enums come from candorix/record_fields.def, the record's list of
+ * values, each with its line and unit: an enumerator is CANDORIX_ and the
+ * value's name there, numbered from 0 in file order within its kind. The
+ * numbers never change; a value added to the list takes the next number.
  */
+#ifndef CANDORIX_DOXYGEN
+#define CANDORIX_FIELD_ENUM_(C) CANDORIX_##C,
+#define CANDORIX_LAMP_ENUM_(C) CANDORIX_LAMP_##C,
+#define CANDORIX_LAMP_TEXT_ENUM_(C) CANDORIX_LAMP_##C##_TEXT,
+#define CANDORIX_IGNORE_(C)
+#endif
 
-/** @brief The text lines of an EULUMDAT file. */
+/**
+ * @brief The text lines of an EULUMDAT file: the TEXT values of
+ * record_fields.def, from CANDORIX_COMPANY_ID = 0 (line 1) to
+ * CANDORIX_DATE_USER = 5 (line 12).
+ */
 typedef enum candorix_text_field {
-  CANDORIX_COMPANY_ID = 0,       /**< Line 1: the company identification. */
-  CANDORIX_REPORT_NUMBER = 1,    /**< Line 8: the measurement report number. */
-  CANDORIX_LUMINAIRE_NAME = 2,   /**< Line 9: the luminaire name. */
-  CANDORIX_LUMINAIRE_NUMBER = 3, /**< Line 10: the luminaire number. */
-  CANDORIX_FILE_NAME = 4,        /**< Line 11: the file name it gives itself. */
-  CANDORIX_DATE_USER = 5         /**< Line 12: the date and user. */
+#ifndef CANDORIX_DOXYGEN
+#define CANDORIX_FIELD_TEXT_(C) CANDORIX_FIELD_ENUM_(C)
+#define CANDORIX_FIELD_INTEGER_(C)
+#define CANDORIX_FIELD_REAL_(C)
+#define CANDORIX_FIELD_DERIVED_(C)
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_FIELD_##kind##_(C)
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
+#undef CANDORIX_FIELD_TEXT_
+#undef CANDORIX_FIELD_INTEGER_
+#undef CANDORIX_FIELD_REAL_
+#undef CANDORIX_FIELD_DERIVED_
+#endif
 } candorix_text_field;
 
 /**
@@ -285,23 +308,28 @@ CANDORIX_API const char* candorix_text(const candorix_conversion* conversion, in
 CANDORIX_API const char* candorix_text_utf8(const candorix_conversion* conversion, int32_t field,
                                             size_t* size) CANDORIX_NOEXCEPT;
 
-/** @brief The integer lines of an EULUMDAT file, and the count of stored C-planes. */
+/**
+ * @brief The integer lines of an EULUMDAT file, and the count of stored
+ * C-planes: the INTEGER and DERIVED values of record_fields.def, from
+ * CANDORIX_TYPE_INDICATOR = 0 (line 2) to CANDORIX_LAMP_SET_COUNT = 13
+ * (line 26) and CANDORIX_STORED_PLANE_COUNT = 14. CANDORIX_SYMMETRY is -1
+ * after a refusal.
+ */
 typedef enum candorix_integer_field {
-  CANDORIX_TYPE_INDICATOR = 0, /**< Line 2: the type indicator. */
-  CANDORIX_SYMMETRY = 1,       /**< Line 3: the symmetry indicator, 0 to 4 (-1 after a refusal). */
-  CANDORIX_C_PLANE_COUNT = 2,  /**< Line 4: the number of C-planes. */
-  CANDORIX_GAMMA_COUNT = 3,    /**< Line 6: the number of intensities per C-plane. */
-  CANDORIX_LUMINAIRE_LENGTH = 4,   /**< Line 13: length or diameter of the luminaire, mm. */
-  CANDORIX_LUMINAIRE_WIDTH = 5,    /**< Line 14: width of the luminaire, mm (0: round). */
-  CANDORIX_LUMINAIRE_HEIGHT = 6,   /**< Line 15: height of the luminaire, mm. */
-  CANDORIX_AREA_LENGTH = 7,        /**< Line 16: length or diameter of the luminous area, mm. */
-  CANDORIX_AREA_WIDTH = 8,         /**< Line 17: width of the luminous area, mm (0: round). */
-  CANDORIX_AREA_HEIGHT_C0 = 9,     /**< Line 18: height of the luminous area at C0, mm. */
-  CANDORIX_AREA_HEIGHT_C90 = 10,   /**< Line 19: height of the luminous area at C90, mm. */
-  CANDORIX_AREA_HEIGHT_C180 = 11,  /**< Line 20: height of the luminous area at C180, mm. */
-  CANDORIX_AREA_HEIGHT_C270 = 12,  /**< Line 21: height of the luminous area at C270, mm. */
-  CANDORIX_LAMP_SET_COUNT = 13,    /**< Line 26: the number of lamp sets. */
-  CANDORIX_STORED_PLANE_COUNT = 14 /**< The number of C-planes whose intensities the file stores. */
+#ifndef CANDORIX_DOXYGEN
+#define CANDORIX_FIELD_TEXT_(C)
+#define CANDORIX_FIELD_INTEGER_(C) CANDORIX_FIELD_ENUM_(C)
+#define CANDORIX_FIELD_REAL_(C)
+#define CANDORIX_FIELD_DERIVED_(C) CANDORIX_FIELD_ENUM_(C)
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_FIELD_##kind##_(C)
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
+#undef CANDORIX_FIELD_TEXT_
+#undef CANDORIX_FIELD_INTEGER_
+#undef CANDORIX_FIELD_REAL_
+#undef CANDORIX_FIELD_DERIVED_
+#endif
 } candorix_integer_field;
 
 /**
@@ -313,14 +341,26 @@ typedef enum candorix_integer_field {
 CANDORIX_API int32_t candorix_integer(const candorix_conversion* conversion,
                                       int32_t field) CANDORIX_NOEXCEPT;
 
-/** @brief The real lines of an EULUMDAT file. */
+/**
+ * @brief The real lines of an EULUMDAT file: the REAL values of
+ * record_fields.def, from CANDORIX_C_PLANE_STEP = 0 (line 5) to
+ * CANDORIX_TILT = 5 (line 25).
+ */
 typedef enum candorix_real_field {
-  CANDORIX_C_PLANE_STEP = 0,           /**< Line 5: the distance between C-planes, degrees. */
-  CANDORIX_GAMMA_STEP = 1,             /**< Line 7: the distance between intensities, degrees. */
-  CANDORIX_DOWNWARD_FLUX_FRACTION = 2, /**< Line 22: the downward flux fraction, percent. */
-  CANDORIX_LIGHT_OUTPUT_RATIO = 3,     /**< Line 23: the light output ratio, percent. */
-  CANDORIX_INTENSITY_FACTOR = 4,       /**< Line 24: the conversion factor for intensities. */
-  CANDORIX_TILT = 5                    /**< Line 25: the tilt during measurement, degrees. */
+#ifndef CANDORIX_DOXYGEN
+#define CANDORIX_FIELD_TEXT_(C)
+#define CANDORIX_FIELD_INTEGER_(C)
+#define CANDORIX_FIELD_REAL_(C) CANDORIX_FIELD_ENUM_(C)
+#define CANDORIX_FIELD_DERIVED_(C)
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_FIELD_##kind##_(C)
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
+#undef CANDORIX_FIELD_TEXT_
+#undef CANDORIX_FIELD_INTEGER_
+#undef CANDORIX_FIELD_REAL_
+#undef CANDORIX_FIELD_DERIVED_
+#endif
 } candorix_real_field;
 
 /**
@@ -344,7 +384,7 @@ CANDORIX_API const float* candorix_direct_ratios(const candorix_conversion* conv
 /**
  * @brief The C-plane angles, degrees, in file order.
  * @param conversion The conversion, or null.
- * @param count Receives their number, #CANDORIX_C_PLANE_COUNT; may be null.
+ * @param count Receives their number, CANDORIX_C_PLANE_COUNT; may be null.
  * @return The first angle; null when there is none.
  */
 CANDORIX_API const float* candorix_c_angles(const candorix_conversion* conversion,
@@ -353,7 +393,7 @@ CANDORIX_API const float* candorix_c_angles(const candorix_conversion* conversio
 /**
  * @brief The gamma angles, degrees, in file order.
  * @param conversion The conversion, or null.
- * @param count Receives their number, #CANDORIX_GAMMA_COUNT; may be null.
+ * @param count Receives their number, CANDORIX_GAMMA_COUNT; may be null.
  * @return The first angle; null when there is none.
  */
 CANDORIX_API const float* candorix_gamma_angles(const candorix_conversion* conversion,
@@ -362,7 +402,7 @@ CANDORIX_API const float* candorix_gamma_angles(const candorix_conversion* conve
 /**
  * @brief The intensities, candela per 1000 lumen.
  *
- * #CANDORIX_STORED_PLANE_COUNT rows of #CANDORIX_GAMMA_COUNT values one
+ * CANDORIX_STORED_PLANE_COUNT rows of CANDORIX_GAMMA_COUNT values one
  * after another: row r holds the C-plane at candorix_plane_angles()[r].
  *
  * @param conversion The conversion, or null.
@@ -379,7 +419,7 @@ CANDORIX_API const float* candorix_intensities(const candorix_conversion* conver
  * through C0 to C90.
  *
  * @param conversion The conversion, or null.
- * @param count Receives their number, #CANDORIX_STORED_PLANE_COUNT; may be null.
+ * @param count Receives their number, CANDORIX_STORED_PLANE_COUNT; may be null.
  * @return The angle of row 0, degrees; null when there is none.
  */
 CANDORIX_API const float* candorix_plane_angles(const candorix_conversion* conversion,
@@ -393,7 +433,7 @@ CANDORIX_API const float* candorix_plane_angles(const candorix_conversion* conve
  * at the file's C-angles, the planes the LM-63 output describes.
  *
  * @param conversion The conversion, or null.
- * @param count Receives their number, #CANDORIX_C_PLANE_COUNT; may be null.
+ * @param count Receives their number, CANDORIX_C_PLANE_COUNT; may be null.
  * @return The row of the first C-plane; null when there is none.
  */
 CANDORIX_API const int32_t* candorix_plane_rows(const candorix_conversion* conversion,
@@ -402,7 +442,7 @@ CANDORIX_API const int32_t* candorix_plane_rows(const candorix_conversion* conve
 /**
  * @brief The number of lamps of a lamp set.
  * @param conversion The conversion, or null.
- * @param index The lamp set, below #CANDORIX_LAMP_SET_COUNT.
+ * @param index The lamp set, below CANDORIX_LAMP_SET_COUNT.
  * @return The number, negative in files that give absolute photometry; 0
  *   for an index out of range.
  */
@@ -412,7 +452,7 @@ CANDORIX_API int32_t candorix_lamp_count(const candorix_conversion* conversion,
 /**
  * @brief The lamp type of a lamp set as the file's bytes, leading blanks removed.
  * @param conversion The conversion, or null.
- * @param index The lamp set, below #CANDORIX_LAMP_SET_COUNT.
+ * @param index The lamp set, below CANDORIX_LAMP_SET_COUNT.
  * @param size Receives the length in bytes; may be null.
  * @return The NUL-terminated text; "" for an index out of range.
  */
@@ -422,42 +462,74 @@ CANDORIX_API const char* candorix_lamp_type(const candorix_conversion* conversio
 /**
  * @brief The lamp type of a lamp set as UTF-8, as candorix_text_utf8() gives text lines.
  * @param conversion The conversion, or null.
- * @param index The lamp set, below #CANDORIX_LAMP_SET_COUNT.
+ * @param index The lamp set, below CANDORIX_LAMP_SET_COUNT.
  * @param size Receives the length in bytes; may be null.
  * @return The NUL-terminated UTF-8 text; "" for an index out of range.
  */
 CANDORIX_API const char* candorix_lamp_type_utf8(const candorix_conversion* conversion,
                                                  size_t index, size_t* size) CANDORIX_NOEXCEPT;
 
-/** @brief The real numbers of a lamp set. */
+/**
+ * @brief The real numbers of a lamp set: the REAL and REAL_TEXT lamp-set
+ * values of record_fields.def, CANDORIX_LAMP_TOTAL_FLUX = 0,
+ * CANDORIX_LAMP_COLOUR_APPEARANCE = 1, CANDORIX_LAMP_COLOUR_RENDERING = 2
+ * (each the number its line begins with) and CANDORIX_LAMP_WATTAGE = 3.
+ */
 typedef enum candorix_lamp_field {
-  CANDORIX_LAMP_TOTAL_FLUX = 0,        /**< The total luminous flux of the lamps, lumen. */
-  CANDORIX_LAMP_COLOUR_APPEARANCE = 1, /**< The colour appearance (colour temperature). */
-  CANDORIX_LAMP_COLOUR_RENDERING = 2,  /**< The colour rendering index. */
-  CANDORIX_LAMP_WATTAGE = 3            /**< The wattage including ballast, watt. */
+#ifndef CANDORIX_DOXYGEN
+#define CANDORIX_LAMP_FIELD_INTEGER_(C)
+#define CANDORIX_LAMP_FIELD_TEXT_(C)
+#define CANDORIX_LAMP_FIELD_REAL_(C) CANDORIX_LAMP_ENUM_(C)
+#define CANDORIX_LAMP_FIELD_REAL_TEXT_(C) CANDORIX_LAMP_ENUM_(C)
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_LAMP_FIELD_##kind##_(C)
+#include "candorix/record_fields.def"
+#undef CANDORIX_LAMP_FIELD
+#undef CANDORIX_LAMP_FIELD_INTEGER_
+#undef CANDORIX_LAMP_FIELD_TEXT_
+#undef CANDORIX_LAMP_FIELD_REAL_
+#undef CANDORIX_LAMP_FIELD_REAL_TEXT_
+#endif
 } candorix_lamp_field;
 
 /**
  * @brief A real number of a lamp set, as the reader rounded it to a float.
  * @param conversion The conversion, or null.
- * @param index The lamp set, below #CANDORIX_LAMP_SET_COUNT.
+ * @param index The lamp set, below CANDORIX_LAMP_SET_COUNT.
  * @param field The value, a #candorix_lamp_field.
  * @return The value; 0 for an index out of range or an unknown field.
  */
 CANDORIX_API float candorix_lamp_real(const candorix_conversion* conversion, size_t index,
                                       int32_t field) CANDORIX_NOEXCEPT;
 
-/** @brief The text lines of a lamp set. */
+/**
+ * @brief The text lines of a lamp set, as the file has them: the TEXT and
+ * REAL_TEXT lamp-set values of record_fields.def, CANDORIX_LAMP_TYPE_TEXT =
+ * 0 (leading blanks removed), CANDORIX_LAMP_COLOUR_APPEARANCE_TEXT = 1 (such
+ * as "nw/4000K") and CANDORIX_LAMP_COLOUR_RENDERING_TEXT = 2 (such as
+ * "1B/85").
+ */
 typedef enum candorix_lamp_text_field {
-  CANDORIX_LAMP_TYPE_TEXT = 0,              /**< The lamp type, leading blanks removed. */
-  CANDORIX_LAMP_COLOUR_APPEARANCE_TEXT = 1, /**< The colour appearance line, such as "nw/4000K". */
-  CANDORIX_LAMP_COLOUR_RENDERING_TEXT = 2   /**< The colour rendering line, such as "1B/85". */
+#ifndef CANDORIX_DOXYGEN
+#define CANDORIX_LAMP_FIELD_INTEGER_(C)
+#define CANDORIX_LAMP_FIELD_TEXT_(C) CANDORIX_LAMP_TEXT_ENUM_(C)
+#define CANDORIX_LAMP_FIELD_REAL_(C)
+#define CANDORIX_LAMP_FIELD_REAL_TEXT_(C) CANDORIX_LAMP_TEXT_ENUM_(C)
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_LAMP_FIELD_##kind##_(C)
+#include "candorix/record_fields.def"
+#undef CANDORIX_LAMP_FIELD
+#undef CANDORIX_LAMP_FIELD_INTEGER_
+#undef CANDORIX_LAMP_FIELD_TEXT_
+#undef CANDORIX_LAMP_FIELD_REAL_
+#undef CANDORIX_LAMP_FIELD_REAL_TEXT_
+#endif
 } candorix_lamp_text_field;
 
 /**
  * @brief A text line of a lamp set as the file's bytes.
  * @param conversion The conversion, or null.
- * @param index The lamp set, below #CANDORIX_LAMP_SET_COUNT.
+ * @param index The lamp set, below CANDORIX_LAMP_SET_COUNT.
  * @param field The line, a #candorix_lamp_text_field.
  * @param size Receives the length in bytes; may be null.
  * @return The NUL-terminated text; "" for an index out of range or an
@@ -469,7 +541,7 @@ CANDORIX_API const char* candorix_lamp_text(const candorix_conversion* conversio
 /**
  * @brief A text line of a lamp set as UTF-8, as candorix_text_utf8() gives text lines.
  * @param conversion The conversion, or null.
- * @param index The lamp set, below #CANDORIX_LAMP_SET_COUNT.
+ * @param index The lamp set, below CANDORIX_LAMP_SET_COUNT.
  * @param field The line, a #candorix_lamp_text_field.
  * @param size Receives the length in bytes; may be null.
  * @return The NUL-terminated UTF-8 text; "" for an index out of range or an
@@ -478,6 +550,13 @@ CANDORIX_API const char* candorix_lamp_text(const candorix_conversion* conversio
 CANDORIX_API const char* candorix_lamp_text_utf8(const candorix_conversion* conversion,
                                                  size_t index, int32_t field,
                                                  size_t* size) CANDORIX_NOEXCEPT;
+
+#ifndef CANDORIX_DOXYGEN
+#undef CANDORIX_FIELD_ENUM_
+#undef CANDORIX_LAMP_ENUM_
+#undef CANDORIX_LAMP_TEXT_ENUM_
+#undef CANDORIX_IGNORE_
+#endif
 
 /**
  * @brief The library's own version as a number, major * 10000 + minor * 100 + patch.

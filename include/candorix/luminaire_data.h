@@ -38,19 +38,34 @@ inline namespace v1 {
  */
 CANDORIX_API std::string_view Version() noexcept;
 
-/** @brief One lamp-set entry of an EULUMDAT file. */
+/**
+ * @brief One lamp-set entry of an EULUMDAT file: the lamp-set values of
+ * candorix/record_fields.def, in its order.
+ *
+ * lampCount (negative in files that give absolute photometry), lampType
+ * (leading blanks removed), totalFlux (lumen), colourAppearance and
+ * colourRendering (each the number its line begins with, beside
+ * colourAppearanceText and colourRenderingText, the lines as the file has
+ * them) and wattage (including ballast, watt). Texts hold at most 79
+ * characters.
+ */
 struct LampSet {
-  std::int32_t lampCount =
-      0;                 ///< The number of lamps; negative in files that give absolute photometry.
-  std::string lampType;  ///< The lamp type, leading blanks removed, at most 79 characters.
-  float totalFlux = 0.0f;         ///< The total luminous flux of the lamps, lumen.
-  float colourAppearance = 0.0f;  ///< The colour appearance as the number its text begins with.
-  float colourRendering = 0.0f;   ///< The colour rendering as the number its text begins with.
-  float wattage = 0.0f;           ///< The wattage including ballast, watt.
-  /// The colour appearance line as the file has it (such as "nw/4000K"), at most 79 characters.
-  std::string colourAppearanceText;
-  /// The colour rendering line as the file has it (such as "1B/85"), at most 79 characters.
-  std::string colourRenderingText;
+#ifndef CANDORIX_DOXYGEN
+#define CANDORIX_LAMP_MEMBER_INTEGER_(member) std::int32_t member = 0;
+#define CANDORIX_LAMP_MEMBER_TEXT_(member) std::string member;
+#define CANDORIX_LAMP_MEMBER_REAL_(member) float member = 0.0f;
+#define CANDORIX_LAMP_MEMBER_REAL_TEXT_(member) \
+  float member = 0.0f;                          \
+  std::string member##Text;
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_LAMP_MEMBER_##kind##_(member)
+#include "candorix/record_fields.def"
+#undef CANDORIX_LAMP_FIELD
+#undef CANDORIX_LAMP_MEMBER_INTEGER_
+#undef CANDORIX_LAMP_MEMBER_TEXT_
+#undef CANDORIX_LAMP_MEMBER_REAL_
+#undef CANDORIX_LAMP_MEMBER_REAL_TEXT_
+#endif
 };
 
 /**
@@ -131,6 +146,16 @@ class FloatView {
  * Text fields hold at most 79 characters. The members are public, and the
  * layout of the record belongs to the library's major version: see the
  * ABI policy in docs/library.md.
+ *
+ * The header's values are the members candorix/record_fields.def lists in
+ * file order, each with its line and unit: the texts (companyId,
+ * reportNumber, luminaireName, luminaireNumber, fileName, dateUser) as
+ * std::string, the integers (typeIndicator, symmetry, cPlaneCount,
+ * gammaCount, the luminaire's and the luminous area's millimetres,
+ * lampSetCount, and storedPlaneCount, which the reader works out) as
+ * std::int32_t, the reals (cPlaneStep, gammaStep, downwardFluxFraction,
+ * lightOutputRatio, intensityFactor, tilt) as float. The lamp sets and the
+ * arrays follow them.
  */
 class CANDORIX_API LuminaireData {
  public:
@@ -377,35 +402,26 @@ class CANDORIX_API LuminaireData {
    */
   FloatView FullRow(std::int32_t plane) const noexcept { return IntensityRow(PlaneRow(plane)); }
 
-  std::string companyId;                 ///< Line 1: the company identification.
-  std::int32_t typeIndicator = 0;        ///< Line 2: the type indicator.
-  std::int32_t symmetry = 0;             ///< Line 3: the symmetry indicator, 0 to 4.
-  std::int32_t cPlaneCount = 0;          ///< Line 4: the number of C-planes, Mc.
-  float cPlaneStep = 0.0f;               ///< Line 5: the distance between C-planes, degrees.
-  std::int32_t gammaCount = 0;           ///< Line 6: the number of intensities per C-plane, Ng.
-  float gammaStep = 0.0f;                ///< Line 7: the distance between intensities, degrees.
-  std::string reportNumber;              ///< Line 8: the measurement report number.
-  std::string luminaireName;             ///< Line 9: the luminaire name.
-  std::string luminaireNumber;           ///< Line 10: the luminaire number.
-  std::string fileName;                  ///< Line 11: the file name it gives itself.
-  std::string dateUser;                  ///< Line 12: the date and user.
-  std::int32_t luminaireLength = 0;      ///< Line 13: length or diameter of the luminaire, mm.
-  std::int32_t luminaireWidth = 0;       ///< Line 14: width of the luminaire, mm (0: round).
-  std::int32_t luminaireHeight = 0;      ///< Line 15: height of the luminaire, mm.
-  std::int32_t areaLength = 0;           ///< Line 16: length or diameter of the luminous area, mm.
-  std::int32_t areaWidth = 0;            ///< Line 17: width of the luminous area, mm (0: round).
-  std::int32_t areaHeightC0 = 0;         ///< Line 18: height of the luminous area at C0, mm.
-  std::int32_t areaHeightC90 = 0;        ///< Line 19: height of the luminous area at C90, mm.
-  std::int32_t areaHeightC180 = 0;       ///< Line 20: height of the luminous area at C180, mm.
-  std::int32_t areaHeightC270 = 0;       ///< Line 21: height of the luminous area at C270, mm.
-  float downwardFluxFraction = 0.0f;     ///< Line 22: the downward flux fraction, percent.
-  float lightOutputRatio = 0.0f;         ///< Line 23: the light output ratio, percent.
-  float intensityFactor = 0.0f;          ///< Line 24: the conversion factor for intensities.
-  float tilt = 0.0f;                     ///< Line 25: the tilt during measurement, degrees.
-  std::int32_t lampSetCount = 0;         ///< Line 26: the number of lamp sets, n.
+  // The values of the file's header, in file order, and the number of
+  // stored C-planes: candorix/record_fields.def lists each with its line
+  // and unit (companyId, line 1, to lampSetCount, line 26, then
+  // storedPlaneCount).
+#ifndef CANDORIX_DOXYGEN
+#define CANDORIX_MEMBER_TEXT_(member) std::string member;
+#define CANDORIX_MEMBER_INTEGER_(member) std::int32_t member = 0;
+#define CANDORIX_MEMBER_REAL_(member) float member = 0.0f;
+#define CANDORIX_MEMBER_DERIVED_(member) std::int32_t member = 0;
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_MEMBER_##kind##_(member)
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
+#undef CANDORIX_MEMBER_TEXT_
+#undef CANDORIX_MEMBER_INTEGER_
+#undef CANDORIX_MEMBER_REAL_
+#undef CANDORIX_MEMBER_DERIVED_
+#endif
   std::vector<LampSet> lampSets;         ///< The n lamp sets.
   std::array<float, 10> directRatios{};  ///< The direct ratios, one per room index.
-  std::int32_t storedPlaneCount = 0;     ///< The number of C-planes whose intensities are stored.
   std::vector<float> cAngles;            ///< The Mc C-plane angles, degrees.
   std::vector<float> gammaAngles;        ///< The Ng gamma angles, degrees.
   /**

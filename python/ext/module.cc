@@ -148,6 +148,42 @@ py::tuple Parse(const py::handle& data) {
   return py::make_tuple(py::cast(std::move(record)), refusal[0], refusal[1], refusal[2]);
 }
 
+// A lamp set's values in record_fields.def's order, as the LampSet
+// dataclass takes them: a text as str and bytes, a REAL_TEXT value as its
+// number, its text and its bytes.
+py::tuple LampSetFields(const candorix::LampSet& s) {
+  py::list values;
+#define CANDORIX_PY_LAMP_INTEGER_(member) values.append(s.member);
+#define CANDORIX_PY_LAMP_TEXT_(member) \
+  values.append(DecodeText(s.member)); \
+  values.append(ToBytes(s.member));
+#define CANDORIX_PY_LAMP_REAL_(member) values.append(s.member);
+#define CANDORIX_PY_LAMP_REAL_TEXT_(member)  \
+  values.append(s.member);                   \
+  values.append(DecodeText(s.member##Text)); \
+  values.append(ToBytes(s.member##Text));
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_PY_LAMP_##kind##_(member)
+#include "candorix/record_fields.def"
+#undef CANDORIX_LAMP_FIELD
+  return py::tuple(values);
+}
+
+// The record's values as record_fields.def lists them, for the package's
+// check that its dataclasses follow the list: (kind, Python name, line,
+// unit) for the header's, then ("LAMP_" kind, ...) for each lamp set's.
+py::list FieldList() {
+  py::list list;
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  list.append(py::make_tuple(#kind, #python, line, unit));
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  list.append(py::make_tuple("LAMP_" #kind, #python, line, unit));
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
+#undef CANDORIX_LAMP_FIELD
+  return list;
+}
+
 // Every field of a record, for the Python Luminaire: texts as (str, bytes),
 // arrays as read-only views into the record.
 py::dict Fields(const py::object& owner) {
@@ -157,42 +193,20 @@ py::dict Fields(const py::object& owner) {
     f[name] = DecodeText(value);
     f[(std::string(name) + "_bytes").c_str()] = ToBytes(value);
   };
-  text("company_id", r.companyId);
-  f["type_indicator"] = r.typeIndicator;
-  f["symmetry"] = r.symmetry;
-  f["c_plane_count"] = r.cPlaneCount;
-  f["c_plane_step"] = r.cPlaneStep;
-  f["gamma_count"] = r.gammaCount;
-  f["gamma_step"] = r.gammaStep;
-  text("report_number", r.reportNumber);
-  text("luminaire_name", r.luminaireName);
-  text("luminaire_number", r.luminaireNumber);
-  text("file_name", r.fileName);
-  text("date_user", r.dateUser);
-  f["luminaire_length"] = r.luminaireLength;
-  f["luminaire_width"] = r.luminaireWidth;
-  f["luminaire_height"] = r.luminaireHeight;
-  f["area_length"] = r.areaLength;
-  f["area_width"] = r.areaWidth;
-  f["area_height_c0"] = r.areaHeightC0;
-  f["area_height_c90"] = r.areaHeightC90;
-  f["area_height_c180"] = r.areaHeightC180;
-  f["area_height_c270"] = r.areaHeightC270;
-  f["downward_flux_fraction"] = r.downwardFluxFraction;
-  f["light_output_ratio"] = r.lightOutputRatio;
-  f["intensity_factor"] = r.intensityFactor;
-  f["tilt"] = r.tilt;
-  f["lamp_set_count"] = r.lampSetCount;
+  // The values record_fields.def lists, under their Python names: a text
+  // as str and, under `<name>_bytes`, the file's bytes.
+#define CANDORIX_PY_TEXT_(member, python) text(#python, r.member);
+#define CANDORIX_PY_INTEGER_(member, python) f[#python] = r.member;
+#define CANDORIX_PY_REAL_(member, python) f[#python] = r.member;
+#define CANDORIX_PY_DERIVED_(member, python) f[#python] = r.member;
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_PY_##kind##_(member, python)
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
   py::list lampSets;
-  for (const candorix::LampSet& s : r.lampSets) {
-    lampSets.append(py::make_tuple(
-        s.lampCount, DecodeText(s.lampType), ToBytes(s.lampType), s.totalFlux, s.colourAppearance,
-        DecodeText(s.colourAppearanceText), ToBytes(s.colourAppearanceText), s.colourRendering,
-        DecodeText(s.colourRenderingText), ToBytes(s.colourRenderingText), s.wattage));
-  }
+  for (const candorix::LampSet& s : r.lampSets) lampSets.append(LampSetFields(s));
   f["lamp_sets"] = lampSets;
   f["direct_ratios"] = FloatView(r.directRatios.data(), {10}, owner);
-  f["stored_plane_count"] = r.storedPlaneCount;
   f["c_angles"] = FloatView(r.cAngles.data(), {static_cast<py::ssize_t>(r.cAngles.size())}, owner);
   f["gamma_angles"] =
       FloatView(r.gammaAngles.data(), {static_cast<py::ssize_t>(r.gammaAngles.size())}, owner);
@@ -486,7 +500,7 @@ double TimeConvert(const py::handle& data, int repeat, const OutputOptions& opti
 
 // A record's values for pickling: its fields in the record's order, texts
 // as bytes, arrays as their floats' little-endian bytes.
-constexpr int kStateVersion = 2;
+constexpr int kStateVersion = 3;
 
 py::bytes FloatBytes(std::span<const float> values) {
   std::string bytes(values.size() * sizeof(float), '\0');
@@ -515,65 +529,86 @@ std::vector<float> FloatsOf(const py::handle& object) {
 py::tuple RecordState(const LuminaireData& r) {
   py::list lampSets;
   for (const candorix::LampSet& s : r.lampSets) {
-    lampSets.append(py::make_tuple(s.lampCount, ToBytes(s.lampType), s.totalFlux,
-                                   s.colourAppearance, ToBytes(s.colourAppearanceText),
-                                   s.colourRendering, ToBytes(s.colourRenderingText), s.wattage));
+    py::list values;
+#define CANDORIX_STATE_LAMP_INTEGER_(member) values.append(s.member);
+#define CANDORIX_STATE_LAMP_TEXT_(member) values.append(ToBytes(s.member));
+#define CANDORIX_STATE_LAMP_REAL_(member) values.append(s.member);
+#define CANDORIX_STATE_LAMP_REAL_TEXT_(member) \
+  values.append(s.member);                     \
+  values.append(ToBytes(s.member##Text));
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_STATE_LAMP_##kind##_(member)
+#include "candorix/record_fields.def"
+#undef CANDORIX_LAMP_FIELD
+    lampSets.append(py::tuple(values));
   }
-  return py::make_tuple(
-      kStateVersion, ToBytes(r.companyId), r.typeIndicator, r.symmetry, r.cPlaneCount, r.cPlaneStep,
-      r.gammaCount, r.gammaStep, ToBytes(r.reportNumber), ToBytes(r.luminaireName),
-      ToBytes(r.luminaireNumber), ToBytes(r.fileName), ToBytes(r.dateUser), r.luminaireLength,
-      r.luminaireWidth, r.luminaireHeight, r.areaLength, r.areaWidth, r.areaHeightC0,
-      r.areaHeightC90, r.areaHeightC180, r.areaHeightC270, r.downwardFluxFraction,
-      r.lightOutputRatio, r.intensityFactor, r.tilt, r.lampSetCount, lampSets,
-      FloatBytes(r.directRatios), r.storedPlaneCount, FloatBytes(r.cAngles),
-      FloatBytes(r.gammaAngles), FloatBytes(r.intensities));
+  // The header's values in record_fields.def's order, texts as bytes.
+  return py::make_tuple(kStateVersion,
+#define CANDORIX_STATE_TEXT_(member) ToBytes(r.member),
+#define CANDORIX_STATE_INTEGER_(member) r.member,
+#define CANDORIX_STATE_REAL_(member) r.member,
+#define CANDORIX_STATE_DERIVED_(member) r.member,
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_STATE_##kind##_(member)
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
+                        lampSets, FloatBytes(r.directRatios), FloatBytes(r.cAngles),
+                        FloatBytes(r.gammaAngles), FloatBytes(r.intensities));
 }
 
 // The record of a pickled state; refuses one that the reader could not have
 // left (arrays that don't match the counts), which formatting relies on.
 LuminaireData RecordFromState(const py::tuple& state) {
-  if (state.size() != 33 || state[0].cast<int>() != kStateVersion) {
+  // The header's values, the lamp sets, four arrays: one more than the
+  // version and the header.
+  constexpr std::size_t kHeader = 0
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) +1
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
+      ;
+  constexpr std::size_t kLampSet = 0
+#define CANDORIX_STATE_LAMP_COUNT_INTEGER_ 1
+#define CANDORIX_STATE_LAMP_COUNT_TEXT_ 1
+#define CANDORIX_STATE_LAMP_COUNT_REAL_ 1
+#define CANDORIX_STATE_LAMP_COUNT_REAL_TEXT_ 2
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  +CANDORIX_STATE_LAMP_COUNT_##kind##_
+#include "candorix/record_fields.def"
+#undef CANDORIX_LAMP_FIELD
+      ;
+  if (state.size() != 1 + kHeader + 5 || state[0].cast<int>() != kStateVersion) {
     throw py::value_error("not the state of a candorix record");
   }
   LuminaireData r;
   std::size_t i = 1;
   const auto next = [&state, &i]() { return state[i++]; };
-  r.companyId = next().cast<std::string>();
-  r.typeIndicator = next().cast<std::int32_t>();
-  r.symmetry = next().cast<std::int32_t>();
-  r.cPlaneCount = next().cast<std::int32_t>();
-  r.cPlaneStep = next().cast<float>();
-  r.gammaCount = next().cast<std::int32_t>();
-  r.gammaStep = next().cast<float>();
-  for (std::string* text :
-       {&r.reportNumber, &r.luminaireName, &r.luminaireNumber, &r.fileName, &r.dateUser}) {
-    *text = next().cast<std::string>();
-  }
-  for (std::int32_t* value :
-       {&r.luminaireLength, &r.luminaireWidth, &r.luminaireHeight, &r.areaLength, &r.areaWidth,
-        &r.areaHeightC0, &r.areaHeightC90, &r.areaHeightC180, &r.areaHeightC270}) {
-    *value = next().cast<std::int32_t>();
-  }
-  for (float* value : {&r.downwardFluxFraction, &r.lightOutputRatio, &r.intensityFactor, &r.tilt}) {
-    *value = next().cast<float>();
-  }
-  r.lampSetCount = next().cast<std::int32_t>();
+#define CANDORIX_FROM_STATE_TEXT_(member) r.member = next().cast<std::string>();
+#define CANDORIX_FROM_STATE_INTEGER_(member) r.member = next().cast<std::int32_t>();
+#define CANDORIX_FROM_STATE_REAL_(member) r.member = next().cast<float>();
+#define CANDORIX_FROM_STATE_DERIVED_(member) r.member = next().cast<std::int32_t>();
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_FROM_STATE_##kind##_(member)
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
   for (const py::handle entry : next().cast<py::list>()) {
     const auto t = entry.cast<py::tuple>();
-    if (t.size() != 8) throw py::value_error("not the state of a candorix record");
+    if (t.size() != kLampSet) {
+      throw py::value_error("not the state of a candorix record");
+    }
     candorix::LampSet& s = r.lampSets.emplace_back();
-    s.lampCount = t[0].cast<std::int32_t>();
-    s.lampType = t[1].cast<std::string>();
-    s.totalFlux = t[2].cast<float>();
-    s.colourAppearance = t[3].cast<float>();
-    s.colourAppearanceText = t[4].cast<std::string>();
-    s.colourRendering = t[5].cast<float>();
-    s.colourRenderingText = t[6].cast<std::string>();
-    s.wattage = t[7].cast<float>();
+    std::size_t j = 0;
+#define CANDORIX_FROM_LAMP_INTEGER_(member) s.member = t[j++].cast<std::int32_t>();
+#define CANDORIX_FROM_LAMP_TEXT_(member) s.member = t[j++].cast<std::string>();
+#define CANDORIX_FROM_LAMP_REAL_(member) s.member = t[j++].cast<float>();
+#define CANDORIX_FROM_LAMP_REAL_TEXT_(member) \
+  s.member = t[j++].cast<float>();            \
+  s.member##Text = t[j++].cast<std::string>();
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_FROM_LAMP_##kind##_(member)
+#include "candorix/record_fields.def"
+#undef CANDORIX_LAMP_FIELD
   }
   const std::vector<float> ratios = FloatsOf(next());
-  r.storedPlaneCount = next().cast<std::int32_t>();
   r.cAngles = FloatsOf(next());
   r.gammaAngles = FloatsOf(next());
   r.intensities = FloatsOf(next());
@@ -604,6 +639,7 @@ PYBIND11_MODULE(_native, m) {
       .def(py::pickle(&RecordState, &RecordFromState));
   m.def("parse", &Parse, py::arg("data"));
   m.def("fields", &Fields, py::arg("record"));
+  m.def("field_list", &FieldList);
   m.def("convert", &Convert, py::arg("data"), py::arg("source_path"), py::arg("options"));
   m.def("convert_many", &ConvertMany, py::arg("datas"), py::arg("source_paths"),
         py::arg("options"));

@@ -145,13 +145,13 @@ def test_pickled_luminaire_is_the_same():
 
 
 @pytest.mark.parametrize("position, value", [
-    (0, 1),                       # the version before (lamp sets without their colour lines)
+    (0, 2),                       # the version before (stored planes after the direct ratios)
     (26, 5),                      # lamp-set count without its lamp sets
     (32, b"\0\0\0"),              # intensities not whole floats
     (32, b""),                    # intensities missing
     (4, -1),                      # a negative C-plane count
     (3, 2),                       # a symmetry that stores other planes
-    (29, 3),                      # stored planes unlike the symmetry's
+    (27, 3),                      # stored planes unlike the symmetry's
 ])
 def test_damaged_record_state_refused(position, value):
     record = candorix.read(ldt())._record

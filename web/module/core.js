@@ -34,31 +34,45 @@ function asBytes(bytes) {
   throw new TypeError("candorix.convert: the bytes must be a Uint8Array, an ArrayBuffer or a Buffer");
 }
 
-// Where candorix_web_record (web/module.c) puts each figure of the record,
-// in doubles from the start of its block: the 15 integers from 0, the 6
-// reals, the direct ratios' pointer, the C angles', gamma angles',
-// intensities', plane angles' and plane rows' pointers each followed by
-// their number, the number of lamp sets, the sizes of the 6 texts, then 8
-// figures per lamp set (count, 4 reals, the sizes of its type, colour
-// appearance and colour rendering texts). The texts' bytes follow.
-const kReals = 15;
-const kDirectRatios = 21;
-const kCAngles = 22;
-const kGammaAngles = 24;
-const kIntensities = 26;
-const kPlaneAngles = 28;
-const kPlaneRows = 30;
-const kLampSets = 32;
-const kTextSizes = 33;
-const kLampSetFigures = 39;
-const kFiguresPerLampSet = 8;
-const kLampTexts = 3;
+// The record's layout as the module gives it (candorix_web_fields, from the
+// core's list of the record's values): the header's values, each lamp
+// set's and the arrays, each { kind, name } in the order of the block
+// candorix_web_record packs. A lamp set's values drop the record's "lamp"
+// prefix (lampCount is count, lampType type), and a REAL_TEXT value is a
+// number and its line's text (`${name}Text`).
+function layoutOf(fields) {
+  const layout = { header: [], lampSet: [], arrays: [] };
+  for (const entry of fields.split(";")) {
+    if (entry === "") continue;
+    const [kind, name] = entry.split(" ");
+    if (kind.startsWith("LAMP_")) {
+      layout.lampSet.push({ kind: kind.slice(5), name: name.replace(/^lamp([A-Z])/, (_, c) => c.toLowerCase()) });
+    } else if (kind.endsWith("ARRAY")) {
+      layout.arrays.push({ kind, name });
+    } else {
+      layout.header.push({ kind, name });
+    }
+  }
+  const count = (entries, test) => entries.filter(test).length;
+  const isText = ({ kind }) => kind === "TEXT" || kind === "REAL_TEXT";
+  const isNumber = ({ kind }) => kind !== "TEXT";
+  layout.headerNumbers = count(layout.header, isNumber);
+  layout.headerTexts = count(layout.header, isText);
+  layout.lampNumbers = count(layout.lampSet, isNumber);
+  layout.lampTexts = count(layout.lampSet, isText);
+  layout.lampSets = layout.headerNumbers + 2 * layout.arrays.length;
+  layout.textSizes = layout.lampSets + 1;
+  layout.lampSetFigures = layout.textSizes + layout.headerTexts;
+  layout.figuresPerLampSet = layout.lampNumbers + layout.lampTexts;
+  return layout;
+}
 
 // One instance of the module and the functions that use it.
 function converter(wasm) {
   const sizeSlot = wasm._malloc(8);
   if (sizeSlot === 0) throw new Error("candorix: no memory for the module");
   const size = () => wasm.HEAPU32[sizeSlot >>> 2];
+  const layout = layoutOf(utf8.decode(cString(wasm.HEAPU8, wasm._candorix_web_fields())));
 
   // The pointer returned by `get(conversion, index, sizeSlot)` and its bytes, copied out.
   function sized(get, conversion, index) {
@@ -73,10 +87,10 @@ function converter(wasm) {
     return pointer === 0 || length === 0 ? "" : utf8.decode(wasm.HEAPU8.subarray(pointer, pointer + length));
   }
 
-  // The record, from the block candorix_web_record packs, as one object
-  // literal so that every record has one shape. Its arrays are views over
-  // one buffer, copied out at once. null when the module has no memory for
-  // the block.
+  // The record, from the block candorix_web_record packs: its values by the
+  // module's layout, set in the same order for every record so that every
+  // record has one shape. Its arrays are views over one buffer, copied out
+  // at once. null when the module has no memory for the block.
   function record(conversion) {
     const block = wasm._candorix_web_record(conversion);
     if (block === 0) return null;
@@ -84,68 +98,38 @@ function converter(wasm) {
       const figures = wasm.HEAPF64;
       const at = block >>> 3;
       const figure = (index) => figures[at + index];
-      const lampSetCount = figure(kLampSets);
-      const lampSetAt = (i) => kLampSetFigures + kFiguresPerLampSet * i;
+      const lampSetCount = figure(layout.lampSets);
+      const lampSetAt = (i) => layout.lampSetFigures + layout.figuresPerLampSet * i;
       const sizes = [];
-      for (let i = 0; i < 6; ++i) sizes.push(figure(kTextSizes + i));
+      for (let i = 0; i < layout.headerTexts; ++i) sizes.push(figure(layout.textSizes + i));
       for (let i = 0; i < lampSetCount; ++i) {
-        for (let t = 0; t < kLampTexts; ++t) sizes.push(figure(lampSetAt(i) + 5 + t));
+        for (let t = 0; t < layout.lampTexts; ++t) sizes.push(figure(lampSetAt(i) + layout.lampNumbers + t));
       }
       const texts = textsAt(block + 8 * lampSetAt(lampSetCount), sizes);
-      const arrays = arraysOf([figure(kDirectRatios), 10, figure(kCAngles), figure(kCAngles + 1),
-        figure(kGammaAngles), figure(kGammaAngles + 1), figure(kIntensities), figure(kIntensities + 1),
-        figure(kPlaneAngles), figure(kPlaneAngles + 1), figure(kPlaneRows), figure(kPlaneRows + 1)]);
+      const pairs = [];
+      for (let i = 0; i < 2 * layout.arrays.length; ++i) pairs.push(figure(layout.headerNumbers + i));
+      const arrays = arraysOf(pairs);
+      let text = 0;
       const lampSets = [];
       for (let i = 0; i < lampSetCount; ++i) {
-        const set = lampSetAt(i);
-        const text = 6 + kLampTexts * i;
-        lampSets.push({
-          count: figure(set),
-          type: texts[text],
-          totalFlux: figure(set + 1),
-          colourAppearance: figure(set + 2),
-          colourAppearanceText: texts[text + 1],
-          colourRendering: figure(set + 3),
-          colourRenderingText: texts[text + 2],
-          wattage: figure(set + 4),
-        });
+        let number = lampSetAt(i);
+        const lampSet = {};
+        for (const { kind, name } of layout.lampSet) {
+          if (kind !== "TEXT") lampSet[name] = figure(number++);
+          if (kind === "TEXT") lampSet[name] = texts[layout.headerTexts + text++];
+          else if (kind === "REAL_TEXT") lampSet[`${name}Text`] = texts[layout.headerTexts + text++];
+        }
+        lampSets.push(lampSet);
       }
-      return {
-        companyId: texts[0],
-        reportNumber: texts[1],
-        luminaireName: texts[2],
-        luminaireNumber: texts[3],
-        fileName: texts[4],
-        dateUser: texts[5],
-        typeIndicator: figure(0),
-        symmetry: figure(1),
-        cPlaneCount: figure(2),
-        gammaCount: figure(3),
-        luminaireLength: figure(4),
-        luminaireWidth: figure(5),
-        luminaireHeight: figure(6),
-        areaLength: figure(7),
-        areaWidth: figure(8),
-        areaHeightC0: figure(9),
-        areaHeightC90: figure(10),
-        areaHeightC180: figure(11),
-        areaHeightC270: figure(12),
-        lampSetCount: figure(13),
-        storedPlaneCount: figure(14),
-        cPlaneStep: figure(kReals),
-        gammaStep: figure(kReals + 1),
-        downwardFluxFraction: figure(kReals + 2),
-        lightOutputRatio: figure(kReals + 3),
-        intensityFactor: figure(kReals + 4),
-        tilt: figure(kReals + 5),
-        directRatios: arrays[0],
-        cAngles: arrays[1],
-        gammaAngles: arrays[2],
-        intensities: arrays[3],
-        planeAngles: arrays[4],
-        planeRows: arrays[5],
-        lampSets,
-      };
+      const read = {};
+      let number = 0;
+      text = 0;
+      for (const { kind, name } of layout.header) {
+        read[name] = kind === "TEXT" ? texts[text++] : figure(number++);
+      }
+      layout.arrays.forEach(({ name }, i) => { read[name] = arrays[i]; });
+      read.lampSets = lampSets;
+      return read;
     } finally {
       wasm._free(block);
     }
@@ -171,10 +155,10 @@ function converter(wasm) {
     return texts;
   }
 
-  // Arrays given as pointer and count pairs, copied into one buffer (one
-  // allocation instead of one per array) and handed out as views of it: five
-  // of floats, then the plane rows' int32 values. (The core's arrays are
-  // aligned to 4 bytes.)
+  // The layout's arrays given as pointer and count pairs, copied into one
+  // buffer (one allocation instead of one per array) and handed out as
+  // views of it: Float32Array for ARRAY, Int32Array for INT32_ARRAY. (The
+  // core's arrays are aligned to 4 bytes.)
   function arraysOf(pairs) {
     let total = 0;
     for (let i = 1; i < pairs.length; i += 2) if (pairs[i - 1] !== 0) total += pairs[i];
@@ -182,7 +166,7 @@ function converter(wasm) {
     const arrays = [];
     let start = 0;
     for (let i = 0; i < pairs.length; i += 2) {
-      const integers = i === pairs.length - 2;
+      const integers = layout.arrays[i / 2].kind === "INT32_ARRAY";
       const View = integers ? Int32Array : Float32Array;
       const all = new View(buffer);
       const heap = integers ? wasm.HEAP32 : wasm.HEAPF32;

@@ -312,3 +312,17 @@ describe("bad input is refused with a reason, in bounded time", () => {
     assertSameAsNative(example, "linea1200.ldt");
   });
 });
+
+// The declarations follow the record's list of values, as the module gives
+// it: every member of CandorixRecord and CandorixLampSet is a key of a read
+// record, and every key is declared.
+test("the declarations name every value of the record and no other", () => {
+  const declarations = readFileSync(path.join(npmDir, "candorix.d.ts"), "utf8");
+  const members = (name) => {
+    const body = declarations.match(new RegExp(`export interface ${name} \\{([^}]*)\\}`))[1];
+    return [...body.matchAll(/^ {2}(\w+)\??:/gm)].map((m) => m[1]).sort();
+  };
+  const { record } = candorix.convert(file(ownFixtureDir, "three_lamp_sets.ldt"), "three.ldt");
+  assert.deepEqual(members("CandorixRecord"), Object.keys(record).sort());
+  assert.deepEqual(members("CandorixLampSet"), Object.keys(record.lampSets[0]).sort());
+});

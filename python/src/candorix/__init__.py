@@ -283,9 +283,9 @@ class Luminaire:
     intensity_factor: float  #: line 24
     tilt: float  #: line 25, degrees
     lamp_set_count: int  #: line 26: n
+    stored_plane_count: int  #: C-planes whose intensities are stored
     lamp_sets: List[LampSet]
     direct_ratios: npt.NDArray[np.float32]  #: 10 values, one per room index
-    stored_plane_count: int  #: C-planes whose intensities are stored
     c_angles: npt.NDArray[np.float32]  #: Mc values, degrees
     gamma_angles: npt.NDArray[np.float32]  #: Ng values, degrees
     intensities: npt.NDArray[np.float32]  #: (stored_plane_count, gamma_count), cd/klm
