@@ -117,8 +117,7 @@ TEST(RecordFields, TheReaderReadsEachValueAtItsLine) {
   EXPECT_EQ(previous, 26);
   for (int set = 1; set <= 2; ++set) {
     for (const Listed& value : lampSet) {
-      check(26 + 6 * (set - 1) + value.line,
-            std::string(value.reason) + " " + std::to_string(set));
+      check(26 + 6 * (set - 1) + value.line, std::string(value.reason) + " " + std::to_string(set));
     }
   }
 }
