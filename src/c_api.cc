@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "candorix/candorix.h"
+#include "candorix/lm63.h"
 #include "candorix/luminaire_data.h"
 #include "candorix/output_options.h"
 #include "candorix/output_path.h"
 #include "candorix/version.h"
 #include "lm63_editions.h"
+#include "output_path.h"
 #include "text_utf8.h"
+#include "write_eulumdat.h"
 
 namespace {
 
@@ -102,6 +105,8 @@ struct candorix_conversion {
   std::int64_t line = 0;
   candorix::LuminaireData record;
   candorix::OutputOptions options;
+  // An LM-63 input, whose one output is the EULUMDAT file.
+  bool lm63 = false;
   std::string source;
   std::vector<std::string> paths;
   // The six text fields in candorix_text_field's order, then the three texts
@@ -134,7 +139,8 @@ void AddText(candorix_conversion& conversion, const std::string& bytes) {
 }
 
 // Fills `conversion`; throws std::bad_alloc when memory runs out.
-void Convert(candorix_conversion& conversion, std::string_view input, std::string_view source) {
+void Convert(candorix_conversion& conversion, std::string_view input, std::string_view source,
+             bool either = false) {
   // The output names are made from the path: with a NUL inside, a caller
   // taking them as C strings would write another file.
   if (source.find('\0') != std::string_view::npos) {
@@ -143,7 +149,19 @@ void Convert(candorix_conversion& conversion, std::string_view input, std::strin
     return;
   }
   candorix::LuminaireData& record = conversion.record;
-  const candorix::ReadResult read = record.ParseEulumdat(input);
+  conversion.lm63 = either && candorix::DetectInputFormat(input) == candorix::InputFormat::kLm63;
+  candorix::ReadResult read;
+  if (conversion.lm63) {
+    candorix::Lm63Details details;
+    read = record.ParseLm63(input, details);
+    if (read) read = candorix::CheckEulumdatForm(details);
+    if (read && !candorix::EulumdatWritable(record)) {
+      read.error = candorix::ReadError::kNoEulumdatForm;
+      read.reason = "a text of the file would make its EULUMDAT form read as another kind of file";
+    }
+  } else {
+    read = record.ParseEulumdat(input);
+  }
   if (read.error == candorix::ReadError::kOutOfMemory) throw std::bad_alloc();
   if (!read) {
     conversion.error = read.error;
@@ -153,11 +171,18 @@ void Convert(candorix_conversion& conversion, std::string_view input, std::strin
     return;
   }
   conversion.source = source;
-  const auto count = static_cast<std::size_t>(record.lampSetCount);
-  conversion.paths.reserve(count);
-  for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
-    conversion.paths.push_back(
-        candorix::OutputPath(source, i, record.lampSetCount, conversion.options));
+  if (conversion.lm63) {
+    const candorix::PathParts parts = candorix::SplitPath(source);
+    std::string path(parts.drive);
+    path.append(parts.directory).append(parts.baseName).append(".ldt");
+    conversion.paths.push_back(std::move(path));
+  } else {
+    const auto count = static_cast<std::size_t>(record.lampSetCount);
+    conversion.paths.reserve(count);
+    for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
+      conversion.paths.push_back(
+          candorix::OutputPath(source, i, record.lampSetCount, conversion.options));
+    }
   }
   conversion.texts.reserve(kTextFields + kLampTexts * record.lampSets.size());
   for (const auto member : kTextMembers) AddText(conversion, record.*member);
@@ -253,16 +278,18 @@ candorix_conversion* candorix_convert(const void* bytes, size_t size, const char
   return candorix_convert_with_options(bytes, size, source_path, source_path_size, nullptr);
 }
 
-candorix_conversion* candorix_convert_with_options(
-    const void* bytes, size_t size, const char* source_path, size_t source_path_size,
-    const candorix_output_options* options) noexcept {
+namespace {
+
+candorix_conversion* NewConversion(const void* bytes, size_t size, const char* source_path,
+                                   size_t source_path_size, const candorix_output_options* options,
+                                   bool either) noexcept {
   candorix::OutputOptions chosen;
   if (!OptionsOf(options, chosen)) return nullptr;
   auto* conversion = new (std::nothrow) candorix_conversion;
   if (conversion == nullptr) return nullptr;
   conversion->options = chosen;
   try {
-    Convert(*conversion, View(bytes, size), View(source_path, source_path_size));
+    Convert(*conversion, View(bytes, size), View(source_path, source_path_size), either);
   } catch (const std::bad_alloc&) {
     delete conversion;
     return nullptr;
@@ -271,6 +298,24 @@ candorix_conversion* candorix_convert_with_options(
     return nullptr;
   }
   return conversion;
+}
+
+}  // namespace
+
+candorix_conversion* candorix_convert_with_options(
+    const void* bytes, size_t size, const char* source_path, size_t source_path_size,
+    const candorix_output_options* options) noexcept {
+  return NewConversion(bytes, size, source_path, source_path_size, options, false);
+}
+
+candorix_conversion* candorix_convert_any(const void* bytes, size_t size, const char* source_path,
+                                          size_t source_path_size,
+                                          const candorix_output_options* options) noexcept {
+  return NewConversion(bytes, size, source_path, source_path_size, options, true);
+}
+
+int candorix_input_is_lm63(const candorix_conversion* conversion) noexcept {
+  return Ok(conversion) && conversion->lm63 ? 1 : 0;
 }
 
 void candorix_free(candorix_conversion* conversion) noexcept { delete conversion; }
@@ -312,9 +357,14 @@ const unsigned char* candorix_output_bytes(const candorix_conversion* conversion
     // The previous output goes first, so that two are never held at once.
     conversion->outputIndex = kNoOutput;
     conversion->output.clear();
-    // The record is the reader's own and so consistent: only memory can fail.
-    if (!conversion->record.FormatIes(conversion->output, conversion->source,
-                                      static_cast<std::int32_t>(index), conversion->options)) {
+    // The record is the reader's own and so consistent (an LM-63 one was
+    // checked to have its EULUMDAT form): only memory can fail.
+    const bool formatted =
+        conversion->lm63
+            ? conversion->record.FormatEulumdat(conversion->output)
+            : conversion->record.FormatIes(conversion->output, conversion->source,
+                                           static_cast<std::int32_t>(index), conversion->options);
+    if (!formatted) {
       conversion->output.clear();
       conversion->output.shrink_to_fit();
       return nullptr;

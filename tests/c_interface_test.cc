@@ -437,6 +437,52 @@ std::vector<ErrorCase> ErrorCases() {
 }
 
 // Each refusal's number, reason and line, as the C++ reader gives them.
+// candorix_convert_any takes an LM-63 file too, by its content: one output,
+// the EULUMDAT file named after the source, with FormatEulumdat's bytes;
+// candorix_convert goes on refusing it.
+TEST(CInterface, ConvertAnyTakesLm63) {
+  const std::string ies =
+      "IESNA:LM-63-2002\r\n[MANUFAC] Maker\r\nTILT=NONE\r\n1 1000 1 3 1 1 2 0 0 0\r\n1 1 10\r\n"
+      "0 45 90\r\n0\r\n100 50 0\r\n";
+  const std::string path = "dir/lamp.ies";
+  candorix_conversion* c =
+      candorix_convert_any(ies.data(), ies.size(), path.data(), path.size(), nullptr);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(candorix_ok(c), 1) << candorix_reason(c);
+  EXPECT_EQ(candorix_input_is_lm63(c), 1);
+  ASSERT_EQ(candorix_output_count(c), 1u);
+  EXPECT_STREQ(candorix_output_path(c, 0, nullptr), "dir/lamp.ldt");
+  LuminaireData record;
+  ASSERT_TRUE(record.ParseLm63(ies));
+  std::string expected;
+  ASSERT_TRUE(record.FormatEulumdat(expected));
+  std::size_t size = 0;
+  const unsigned char* bytes = candorix_output_bytes(c, 0, &size);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), expected);
+  EXPECT_STREQ(candorix_text(c, CANDORIX_COMPANY_ID, nullptr), "Maker");
+  candorix_free(c);
+
+  c = candorix_convert(ies.data(), ies.size(), path.data(), path.size());
+  EXPECT_EQ(candorix_error(c), CANDORIX_ERROR_LM63_FILE);
+  candorix_free(c);
+
+  const std::string typeB = "IESNA:LM-63-2002\r\nTILT=NONE\r\n1 1000 1 3 1 2 2 0 0 0\r\n";
+  c = candorix_convert_any(typeB.data(), typeB.size(), path.data(), path.size(), nullptr);
+  EXPECT_EQ(candorix_error(c), CANDORIX_ERROR_NO_EULUMDAT_FORM);
+  EXPECT_EQ(candorix_line(c), 3);
+  EXPECT_EQ(candorix_input_is_lm63(c), 0);
+  candorix_free(c);
+
+  // An EULUMDAT file converts as candorix_convert converts it.
+  const std::string ldt = JoinLines(LdtLines(LdtFixture{}));
+  c = candorix_convert_any(ldt.data(), ldt.size(), "lamp.ldt", 8, nullptr);
+  ASSERT_EQ(candorix_ok(c), 1);
+  EXPECT_EQ(candorix_input_is_lm63(c), 0);
+  EXPECT_STREQ(candorix_output_path(c, 0, nullptr), "lamp.ies");
+  candorix_free(c);
+}
+
 TEST(CInterface, RefusalsHaveTheReadersNumbers) {
   for (const ErrorCase& row : ErrorCases()) {
     SCOPED_TRACE(row.name);

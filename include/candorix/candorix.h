@@ -110,6 +110,37 @@ CANDORIX_API candorix_conversion* candorix_convert_with_options(
     const candorix_output_options* options) CANDORIX_NOEXCEPT;
 
 /**
+ * @brief candorix_convert_with_options() on an EULUMDAT or an LM-63 file,
+ * told apart by its content.
+ *
+ * An LM-63 file of any edition is read into the same record an EULUMDAT
+ * file fills, and gives one output: the EULUMDAT file, named after the
+ * source path with the extension "ldt" (`docs/lm63-input.md`). Refused
+ * besides the LM-63 reader's refusals: tilt factors other than 1
+ * (#CANDORIX_ERROR_NO_EULUMDAT_FORM), and a text that would make the
+ * EULUMDAT file read as another kind of file (the same). An EULUMDAT file
+ * converts as candorix_convert_with_options() converts it.
+ * @param bytes As candorix_convert().
+ * @param size As candorix_convert().
+ * @param source_path As candorix_convert().
+ * @param source_path_size As candorix_convert().
+ * @param options As candorix_convert_with_options(); they concern the
+ *   LM-63 outputs of an EULUMDAT file.
+ * @return As candorix_convert_with_options().
+ */
+CANDORIX_API candorix_conversion* candorix_convert_any(
+    const void* bytes, size_t size, const char* source_path, size_t source_path_size,
+    const candorix_output_options* options) CANDORIX_NOEXCEPT;
+
+/**
+ * @brief The input's format.
+ * @param conversion The conversion, or null.
+ * @return 1 for an LM-63 input read by candorix_convert_any(), whose output
+ *   is an EULUMDAT file; 0 for an EULUMDAT input, a refusal or null.
+ */
+CANDORIX_API int candorix_input_is_lm63(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
+
+/**
  * @brief Frees a conversion and everything it gave.
  * @param conversion The conversion, or null, which is ignored.
  */
