@@ -129,7 +129,10 @@ bool ReadAnyInputFile(const std::string& path, InputFile& input, LuminaireData& 
     Lm63Details details;
     result = record.ReadLm63(source, details);
     if (result) result = CheckEulumdatForm(details);
-    if (result) outcome.notes = std::move(details.notes);
+    // The notes of a file whose light EULUMDAT holds, even where its texts
+    // keep it from being written.
+    if (result) outcome.notes = details.notes;
+    if (result) result = CheckEulumdatConversion(record, details);
   } else {
     result = record.ReadEulumdat(source);
   }
@@ -214,23 +217,13 @@ bool ConvertFile(const std::string& path, const OutputOptions& options, Outcome&
     return OutOfMemory(outcome, Stage::kInput);
   }
   if (outcome.format == InputFormat::kLm63) {
-    if (!EulumdatWritable(record)) {
-      try {
-        outcome.reason =
-            "a text of the file would make its EULUMDAT form read as another kind "
-            "of file";
-      } catch (const std::bad_alloc&) {
-        outcome.reason.clear();
-      }
-      return InputFailed(outcome, ReadError::kNoEulumdatForm, 0, 0);
-    }
     // One EULUMDAT file beside the input, named after it.
     outcome.outputCount = 1;
-    outcome.path.clear();
-    outcome.path.append(parts.drive);
-    outcome.path.append(parts.directory);
-    outcome.path.append(parts.baseName);
-    outcome.path.append(".ldt");
+    try {
+      outcome.path = EulumdatOutputPath(path);
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory(outcome, Stage::kOutput);
+    }
     InterruptsHeld held;
     try {
       if (!PutOutput(outcome.path, input.Identity(), outcome,

@@ -154,11 +154,7 @@ void Convert(candorix_conversion& conversion, std::string_view input, std::strin
   if (conversion.lm63) {
     candorix::Lm63Details details;
     read = record.ParseLm63(input, details);
-    if (read) read = candorix::CheckEulumdatForm(details);
-    if (read && !candorix::EulumdatWritable(record)) {
-      read.error = candorix::ReadError::kNoEulumdatForm;
-      read.reason = "a text of the file would make its EULUMDAT form read as another kind of file";
-    }
+    if (read) read = candorix::CheckEulumdatConversion(record, details);
   } else {
     read = record.ParseEulumdat(input);
   }
@@ -172,10 +168,7 @@ void Convert(candorix_conversion& conversion, std::string_view input, std::strin
   }
   conversion.source = source;
   if (conversion.lm63) {
-    const candorix::PathParts parts = candorix::SplitPath(source);
-    std::string path(parts.drive);
-    path.append(parts.directory).append(parts.baseName).append(".ldt");
-    conversion.paths.push_back(std::move(path));
+    conversion.paths.push_back(candorix::EulumdatOutputPath(source));
   } else {
     const auto count = static_cast<std::size_t>(record.lampSetCount);
     conversion.paths.reserve(count);

@@ -14,6 +14,7 @@
 #include "input_kind.h"
 #include "number_conversion.h"
 #include "number_format.h"
+#include "output_path.h"
 #include "record_rules.h"
 #include "shortest_real.h"
 #include "text_output.h"
@@ -177,6 +178,22 @@ std::size_t EstimatedSize(const LuminaireData& r) {
 }
 
 }  // namespace
+
+ReadResult CheckEulumdatConversion(const LuminaireData& record, const Lm63Details& details) {
+  ReadResult result = CheckEulumdatForm(details);
+  if (result && !EulumdatWritable(record)) {
+    result.error = ReadError::kNoEulumdatForm;
+    result.reason = "a text of the file would make its EULUMDAT form read as another kind of file";
+  }
+  return result;
+}
+
+std::string EulumdatOutputPath(std::string_view inputPath) {
+  const PathParts parts = SplitPath(inputPath);
+  std::string path(parts.drive);
+  path.append(parts.directory).append(parts.baseName).append(".ldt");
+  return path;
+}
 
 bool LuminaireData::FormatEulumdat(std::string& out) const noexcept {
   if (!EulumdatWritable(*this)) return false;

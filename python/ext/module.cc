@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "candorix/lm63.h"
 #include "candorix/luminaire_data.h"
 #include "candorix/output_options.h"
 #include "candorix/output_path.h"
@@ -30,6 +31,7 @@
 #include "driver.h"
 #include "files.h"
 #include "record_rules.h"
+#include "write_eulumdat.h"
 
 namespace py = pybind11;
 using candorix::LuminaireData;
@@ -134,18 +136,33 @@ py::tuple Refusal(const candorix::ReadResult& result) {
                         py::str(reason.data(), reason.size()));
 }
 
-// Parses `data` into a new record: (record or None, code, line, reason).
+// Parses `data`, EULUMDAT or LM-63 by its content, into a new record:
+// (record or None, code, line, reason, "EULUMDAT" or "LM-63").
 py::tuple Parse(const py::handle& data) {
   const Bytes bytes(data);
   auto record = std::make_unique<LuminaireData>();
   candorix::ReadResult result;
+  const bool lm63 = candorix::DetectInputFormat(bytes.View()) == candorix::InputFormat::kLm63;
   {
     const ReleasedIf released(bytes.View().size() >= kReleaseFrom);
-    result = record->ParseEulumdat(bytes.View());
+    result = lm63 ? record->ParseLm63(bytes.View()) : record->ParseEulumdat(bytes.View());
   }
   const py::tuple refusal = Refusal(result);
-  if (!result) return py::make_tuple(py::none(), refusal[0], refusal[1], refusal[2]);
-  return py::make_tuple(py::cast(std::move(record)), refusal[0], refusal[1], refusal[2]);
+  const py::str format(lm63 ? "LM-63" : "EULUMDAT");
+  if (!result) return py::make_tuple(py::none(), refusal[0], refusal[1], refusal[2], format);
+  return py::make_tuple(py::cast(std::move(record)), refusal[0], refusal[1], refusal[2], format);
+}
+
+// The record as an EULUMDAT file, or None for one FormatEulumdat refuses.
+py::object FormatLdt(const LuminaireData& record) {
+  std::string out;
+  bool formatted = false;
+  {
+    const ReleasedIf released(5 * record.intensities.size() >= kReleaseFrom);
+    formatted = record.FormatEulumdat(out);
+  }
+  if (!formatted) return py::none();
+  return ToBytes(out);
 }
 
 // A lamp set's values in record_fields.def's order, as the LampSet
@@ -281,6 +298,18 @@ void ConvertBytes(std::string_view bytes, const std::string& path, const OutputO
                   Converted& out) {
   LuminaireData record;
   try {
+    // An LM-63 file, by its content, gives its one EULUMDAT file.
+    if (candorix::DetectInputFormat(bytes) == candorix::InputFormat::kLm63) {
+      candorix::Lm63Details details;
+      out.result = record.ParseLm63(bytes, details);
+      if (out.result) out.result = candorix::CheckEulumdatConversion(record, details);
+      if (out.result) {
+        out.outputs.resize(1);
+        out.outputs[0].first = candorix::EulumdatOutputPath(path);
+        if (!record.FormatEulumdat(out.outputs[0].second)) throw std::bad_alloc();
+      }
+      return;
+    }
     out.result = record.ParseEulumdat(bytes);
     if (out.result) {
       out.outputs.resize(static_cast<std::size_t>(record.lampSetCount));
@@ -427,8 +456,11 @@ py::tuple FileOutcome(const std::string& path, const candorix::platform::Outcome
   using candorix::platform::Stage;
   py::list names(static_cast<std::size_t>(outcome.written));
   for (std::int32_t i = 0; i < outcome.written; ++i) {
+    // An LM-63 input's one output is its EULUMDAT file.
     names[static_cast<std::size_t>(i)] =
-        FsName(candorix::OutputPath(path, i, outcome.outputCount, options));
+        FsName(outcome.format == candorix::InputFormat::kLm63
+                   ? candorix::EulumdatOutputPath(path)
+                   : candorix::OutputPath(path, i, outcome.outputCount, options));
   }
   if (outcome) return py::make_tuple(names, py::none());
   const std::string_view reason = outcome.Reason();
@@ -634,6 +666,7 @@ PYBIND11_MODULE(_native, m) {
       .def_readwrite("file_generation_type", &OutputOptions::fileGenerationType);
   py::class_<LuminaireData>(m, "Record")
       .def("format_ies", &FormatIes, py::arg("index"), py::arg("source_path"), py::arg("options"))
+      .def("format_ldt", &FormatLdt)
       .def("full", &FullCircle)
       .def_readonly("lamp_set_count", &LuminaireData::lampSetCount)
       .def(py::pickle(&RecordState, &RecordFromState));

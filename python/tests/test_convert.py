@@ -124,8 +124,10 @@ def test_convert_many_is_convert_on_each():
     assert candorix.convert_many(datas, names) == [candorix.convert(d, n) for d, n in zip(datas, names)]
     assert candorix.convert_many(datas) == [candorix.convert(d) for d in datas]
     assert candorix.convert_many(iter([]), "x.ldt") == []
+    # An LM-63 file is read as one: this one ends after its TILT= line.
     refused = candorix.convert_many(datas, "x.ldt")[5]
-    assert refused.error == candorix.ErrorCode.LM63_FILE and refused.reason == "an LM-63 (IES) file, not EULUMDAT"
+    assert refused.error == candorix.ErrorCode.ENDS_BEFORE and refused.line == 3
+    assert refused.reason == "the file ends before the number of lamps"
 
 
 @pytest.mark.parametrize("call, error, words", [

@@ -294,9 +294,28 @@ class Luminaire:
     plane_angles: npt.NDArray[np.float32]
     _record: _native.Record = dataclasses.field(repr=False)
 
-    def __reduce__(self) -> Tuple[Any, Tuple[_native.Record]]:
+    def __reduce__(self) -> Tuple[Any, Tuple[_native.Record, str]]:
         # The record pickles; the fields and the views are made anew from it.
-        return _luminaire, (self._record,)
+        return _luminaire, (self._record, self.source_format)
+
+    @property
+    def source_format(self) -> str:
+        """The format the record was read from: "EULUMDAT", or "LM-63" for an
+        LM-63 file read as its EULUMDAT form."""
+        return str(self.__dict__.get("_source_format", "EULUMDAT"))
+
+    def to_ldt(self) -> bytes:
+        """The record as an EULUMDAT file, byte for byte what the program
+        writes for an LM-63 input: every value on its line, CR LF line
+        ends, the shortest numbers that read back as the same floats, so
+        that :func:`read` of it gives this record again. Raises ValueError
+        for a record it cannot write so (a text of more than 79 bytes or of
+        more than one line, a NaN, a text that makes the file look like
+        another kind)."""
+        out = self._record.format_ldt()
+        if out is None:
+            raise ValueError("the record has no EULUMDAT form that reads back as it")
+        return out
 
     def full(self) -> Tuple[npt.NDArray[np.float32], npt.NDArray[np.float32]]:
         """The intensities over the full circle: ``(c_angles, intensities)``,
@@ -371,7 +390,9 @@ def convert(data: Buffer, path: StrPath = "lamp.ldt", lm63: int = 1995) -> Conve
     """Converts the EULUMDAT bytes ``data`` in memory as the program converts
     a file named ``path``: one LM-63 output per lamp set in the edition
     ``lm63`` (1995, 2002 or 2019, as ``--lm63``; ValueError for another),
-    named as the program names it and quoting ``path``. Never raises for bad
+    named as the program names it and quoting ``path``. An LM-63 file (by
+    its content) gives its one EULUMDAT file, named ``path`` with the
+    extension ``.ldt``. Never raises for bad
     bytes: a refusal is ``ok=False`` with the program's reason and line. A large
     input is read and formatted with the GIL released; for many small ones,
     :func:`convert_many` releases it once for them all."""
@@ -415,20 +436,25 @@ def read_many(datas: Sequence[Buffer]) -> List[Union[Luminaire, ReadError]]:
 
 
 def read(data: Buffer) -> Luminaire:
-    """Reads the EULUMDAT bytes ``data`` into a :class:`Luminaire`. Raises
+    """Reads the bytes ``data``, an EULUMDAT or an LM-63 file of any edition
+    (told by its content), into a :class:`Luminaire`, whose
+    ``source_format`` says which ("EULUMDAT" or "LM-63"; an LM-63 file fills
+    the record as its EULUMDAT form, docs/lm63-input.md). Raises
     :class:`ReadError` with the program's reason and line on a refusal.
     A large input is parsed with the GIL released."""
-    record, code, line, reason = _native.parse(data)
+    record, code, line, reason, source_format = _native.parse(data)
     if record is None:
         raise ReadError(reason, line, _CODES[code])
-    return _luminaire(record)
+    return _luminaire(record, source_format)
 
 
-def _luminaire(record: _native.Record) -> Luminaire:
+def _luminaire(record: _native.Record, source_format: str = "EULUMDAT") -> Luminaire:
     """The Luminaire of a record: its fields, the arrays views into it."""
     fields = _native.fields(record)
     fields["lamp_sets"] = [LampSet(*s) for s in fields["lamp_sets"]]
     fields["_record"] = record
+    if source_format != "EULUMDAT":
+        fields["_source_format"] = source_format
     # What the frozen dataclass's __init__ would do with its 40 fields, at a
     # tenth of the cost (it sets them one by one through object.__setattr__).
     luminaire = Luminaire.__new__(Luminaire)

@@ -1,0 +1,47 @@
+"""LM-63 in: read takes either format and says which, to_ldt gives the
+EULUMDAT file, convert and convert_file of an LM-63 file give the .ldt the
+program writes."""
+import pickle
+
+import pytest
+
+import candorix
+from conftest import ldt, run_program
+
+IES = (b"IESNA:LM-63-2002\r\n[TEST] T-1\r\n[MANUFAC] Maker\r\n[LUMINAIRE] Downlight\r\n"
+       b"TILT=NONE\r\n1 1000 1 3 1 1 2 0.1 0.2 0\r\n1 1 10\r\n0 45 90\r\n0\r\n100 50 0\r\n")
+
+
+def test_read_takes_either_format_and_says_which():
+    luminaire = candorix.read(IES)
+    assert luminaire.source_format == "LM-63"
+    assert luminaire.company_id == "Maker" and luminaire.luminaire_name == "Downlight"
+    assert luminaire.intensities.tolist() == [[100.0, 50.0, 0.0]]
+    assert candorix.read(ldt()).source_format == "EULUMDAT"
+    again = pickle.loads(pickle.dumps(luminaire))
+    assert again == luminaire and again.source_format == "LM-63"
+    with pytest.raises(candorix.ReadError) as refused:
+        candorix.read(IES.replace(b"1 1 2 0.1", b"1 2 2 0.1"))
+    assert refused.value.code == candorix.ErrorCode.NO_EULUMDAT_FORM and refused.value.line == 6
+
+
+def test_to_ldt_reads_back_as_the_same_record():
+    luminaire = candorix.read(IES)
+    text = luminaire.to_ldt()
+    assert text.startswith(b"Maker\r\n1\r\n1\r\n1\r\n")
+    assert candorix.read(text) == luminaire
+    eulumdat = candorix.read(ldt())
+    assert candorix.read(eulumdat.to_ldt()) == eulumdat
+
+
+def test_convert_of_an_lm63_file_gives_the_programs_ldt(program, tmp_path):
+    conversion = candorix.convert(IES, "dir/lamp.ies")
+    assert conversion.ok
+    assert [name for name, _ in conversion.outputs] == ["dir/lamp.ldt"]
+    (tmp_path / "lamp.ies").write_bytes(IES)
+    status, out, _ = run_program(program, ["lamp.ies"], tmp_path)
+    assert (status, out) == (0, b"EULUMDAT file lamp.ldt written\n")
+    assert (tmp_path / "lamp.ldt").read_bytes() == conversion.outputs[0][1]
+    (tmp_path / "lamp.ldt").unlink()
+    assert candorix.convert_file(tmp_path / "lamp.ies") == [tmp_path / "lamp.ldt"]
+    assert (tmp_path / "lamp.ldt").read_bytes() == conversion.outputs[0][1]
