@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <span>
 #include <system_error>
+#include <type_traits>
 
 namespace candorix::fuzz {
 namespace {
@@ -97,39 +98,38 @@ bool SameFloats(std::span<const float> a, std::span<const float> b) {
 }  // namespace
 
 bool SameRecord(const LuminaireData& a, const LuminaireData& b) {
-  const auto scalars = [](const LuminaireData& r) {
-    return std::array<float, 4>{r.downwardFluxFraction, r.lightOutputRatio, r.intensityFactor,
-                                r.tilt};
+  // Every value record_fields.def lists, floats bit for bit, then the arrays.
+  const auto same = [](const auto& x, const auto& y) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(x)>, float>) {
+      return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+    } else {
+      return x == y;
+    }
   };
-  const auto steps = [](const LuminaireData& r) {
-    return std::array<float, 2>{r.cPlaneStep, r.gammaStep};
-  };
-  const auto integers = [](const LuminaireData& r) {
-    return std::array<std::int32_t, 15>{
-        r.typeIndicator,  r.symmetry,        r.cPlaneCount,    r.gammaCount,   r.luminaireLength,
-        r.luminaireWidth, r.luminaireHeight, r.areaLength,     r.areaWidth,    r.areaHeightC0,
-        r.areaHeightC90,  r.areaHeightC180,  r.areaHeightC270, r.lampSetCount, r.storedPlaneCount};
-  };
-  const auto texts = [](const LuminaireData& r) {
-    return std::array<std::string_view, 6>{r.companyId,       r.reportNumber, r.luminaireName,
-                                           r.luminaireNumber, r.fileName,     r.dateUser};
-  };
-  if (integers(a) != integers(b) || texts(a) != texts(b) || !SameFloats(scalars(a), scalars(b)) ||
-      !SameFloats(steps(a), steps(b)) || !SameFloats(a.directRatios, b.directRatios) ||
-      !SameFloats(a.cAngles, b.cAngles) || !SameFloats(a.gammaAngles, b.gammaAngles) ||
-      !SameFloats(a.intensities, b.intensities) || a.lampSets.size() != b.lampSets.size()) {
+  bool equal = true;
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  equal = equal && same(a.member, b.member);
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
+  if (!equal || !SameFloats(a.directRatios, b.directRatios) || !SameFloats(a.cAngles, b.cAngles) ||
+      !SameFloats(a.gammaAngles, b.gammaAngles) || !SameFloats(a.intensities, b.intensities) ||
+      a.lampSets.size() != b.lampSets.size()) {
     return false;
   }
   for (std::size_t i = 0; i < a.lampSets.size(); ++i) {
     const LampSet& x = a.lampSets[i];
     const LampSet& y = b.lampSets[i];
-    if (x.lampCount != y.lampCount || x.lampType != y.lampType ||
-        !SameFloats(std::array{x.totalFlux, x.colourAppearance, x.colourRendering, x.wattage},
-                    std::array{y.totalFlux, y.colourAppearance, y.colourRendering, y.wattage})) {
-      return false;
-    }
+#define CANDORIX_SAME_LAMP_INTEGER_(member) equal = equal && same(x.member, y.member);
+#define CANDORIX_SAME_LAMP_TEXT_(member) equal = equal && same(x.member, y.member);
+#define CANDORIX_SAME_LAMP_REAL_(member) equal = equal && same(x.member, y.member);
+#define CANDORIX_SAME_LAMP_REAL_TEXT_(member) \
+  equal = equal && same(x.member, y.member) && same(x.member##Text, y.member##Text);
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_SAME_LAMP_##kind##_(member)
+#include "candorix/record_fields.def"
+#undef CANDORIX_LAMP_FIELD
   }
-  return true;
+  return equal;
 }
 
 }  // namespace candorix::fuzz

@@ -53,49 +53,29 @@ class Differences {
 
 std::string RecordDifference(const LuminaireData& a, const LuminaireData& b) {
   Differences d;
-  d.Same("companyId", a.companyId, b.companyId);
-  d.Same("typeIndicator", a.typeIndicator, b.typeIndicator);
-  d.Same("symmetry", a.symmetry, b.symmetry);
-  d.Same("cPlaneCount", a.cPlaneCount, b.cPlaneCount);
-  d.Same("cPlaneStep", a.cPlaneStep, b.cPlaneStep);
-  d.Same("gammaCount", a.gammaCount, b.gammaCount);
-  d.Same("gammaStep", a.gammaStep, b.gammaStep);
-  d.Same("reportNumber", a.reportNumber, b.reportNumber);
-  d.Same("luminaireName", a.luminaireName, b.luminaireName);
-  d.Same("luminaireNumber", a.luminaireNumber, b.luminaireNumber);
-  d.Same("fileName", a.fileName, b.fileName);
-  d.Same("dateUser", a.dateUser, b.dateUser);
-  d.Same("luminaireLength", a.luminaireLength, b.luminaireLength);
-  d.Same("luminaireWidth", a.luminaireWidth, b.luminaireWidth);
-  d.Same("luminaireHeight", a.luminaireHeight, b.luminaireHeight);
-  d.Same("areaLength", a.areaLength, b.areaLength);
-  d.Same("areaWidth", a.areaWidth, b.areaWidth);
-  d.Same("areaHeightC0", a.areaHeightC0, b.areaHeightC0);
-  d.Same("areaHeightC90", a.areaHeightC90, b.areaHeightC90);
-  d.Same("areaHeightC180", a.areaHeightC180, b.areaHeightC180);
-  d.Same("areaHeightC270", a.areaHeightC270, b.areaHeightC270);
-  d.Same("downwardFluxFraction", a.downwardFluxFraction, b.downwardFluxFraction);
-  d.Same("lightOutputRatio", a.lightOutputRatio, b.lightOutputRatio);
-  d.Same("intensityFactor", a.intensityFactor, b.intensityFactor);
-  d.Same("tilt", a.tilt, b.tilt);
-  d.Same("lampSetCount", a.lampSetCount, b.lampSetCount);
+  // Every value record_fields.def lists, then the arrays.
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  d.Same(#member, a.member, b.member);
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
   d.Same("lampSets.size", static_cast<std::int64_t>(a.lampSets.size()),
          static_cast<std::int64_t>(b.lampSets.size()));
   for (std::size_t i = 0; i < a.lampSets.size() && i < b.lampSets.size(); ++i) {
     const std::string set = "lampSets[" + std::to_string(i) + "].";
     const LampSet& x = a.lampSets[i];
     const LampSet& y = b.lampSets[i];
-    d.Same(set + "lampCount", x.lampCount, y.lampCount);
-    d.Same(set + "lampType", x.lampType, y.lampType);
-    d.Same(set + "totalFlux", x.totalFlux, y.totalFlux);
-    d.Same(set + "colourAppearance", x.colourAppearance, y.colourAppearance);
-    d.Same(set + "colourRendering", x.colourRendering, y.colourRendering);
-    d.Same(set + "colourAppearanceText", x.colourAppearanceText, y.colourAppearanceText);
-    d.Same(set + "colourRenderingText", x.colourRenderingText, y.colourRenderingText);
-    d.Same(set + "wattage", x.wattage, y.wattage);
+#define CANDORIX_SAME_LAMP_INTEGER_(member) d.Same(set + #member, x.member, y.member);
+#define CANDORIX_SAME_LAMP_TEXT_(member) d.Same(set + #member, x.member, y.member);
+#define CANDORIX_SAME_LAMP_REAL_(member) d.Same(set + #member, x.member, y.member);
+#define CANDORIX_SAME_LAMP_REAL_TEXT_(member) \
+  d.Same(set + #member, x.member, y.member);  \
+  d.Same(set + #member "Text", x.member##Text, y.member##Text);
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_SAME_LAMP_##kind##_(member)
+#include "candorix/record_fields.def"
+#undef CANDORIX_LAMP_FIELD
   }
   d.SameFloats("directRatios", a.directRatios, b.directRatios);
-  d.Same("storedPlaneCount", a.storedPlaneCount, b.storedPlaneCount);
   d.SameFloats("cAngles", a.cAngles, b.cAngles);
   d.SameFloats("gammaAngles", a.gammaAngles, b.gammaAngles);
   d.SameFloats("intensities", a.intensities, b.intensities);

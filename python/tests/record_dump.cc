@@ -47,44 +47,28 @@ void Text(std::string& out, const char* name, const std::string& value) {
 
 std::string Dump(const candorix::LuminaireData& r) {
   std::string out;
-  Text(out, "company_id", r.companyId);
-  Integer(out, "type_indicator", r.typeIndicator);
-  Integer(out, "symmetry", r.symmetry);
-  Integer(out, "c_plane_count", r.cPlaneCount);
-  Reals(out, "c_plane_step", {&r.cPlaneStep, 1});
-  Integer(out, "gamma_count", r.gammaCount);
-  Reals(out, "gamma_step", {&r.gammaStep, 1});
-  Text(out, "report_number", r.reportNumber);
-  Text(out, "luminaire_name", r.luminaireName);
-  Text(out, "luminaire_number", r.luminaireNumber);
-  Text(out, "file_name", r.fileName);
-  Text(out, "date_user", r.dateUser);
-  Integer(out, "luminaire_length", r.luminaireLength);
-  Integer(out, "luminaire_width", r.luminaireWidth);
-  Integer(out, "luminaire_height", r.luminaireHeight);
-  Integer(out, "area_length", r.areaLength);
-  Integer(out, "area_width", r.areaWidth);
-  Integer(out, "area_height_c0", r.areaHeightC0);
-  Integer(out, "area_height_c90", r.areaHeightC90);
-  Integer(out, "area_height_c180", r.areaHeightC180);
-  Integer(out, "area_height_c270", r.areaHeightC270);
-  Reals(out, "downward_flux_fraction", {&r.downwardFluxFraction, 1});
-  Reals(out, "light_output_ratio", {&r.lightOutputRatio, 1});
-  Reals(out, "intensity_factor", {&r.intensityFactor, 1});
-  Reals(out, "tilt", {&r.tilt, 1});
-  Integer(out, "lamp_set_count", r.lampSetCount);
+  // Every value record_fields.def lists, under its Python name.
+#define CANDORIX_DUMP_TEXT_(member, python) Text(out, #python, r.member);
+#define CANDORIX_DUMP_INTEGER_(member, python) Integer(out, #python, r.member);
+#define CANDORIX_DUMP_REAL_(member, python) Reals(out, #python, {&r.member, 1});
+#define CANDORIX_DUMP_DERIVED_(member, python) Integer(out, #python, r.member);
+#define CANDORIX_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_DUMP_##kind##_(member, python)
+#include "candorix/record_fields.def"
+#undef CANDORIX_FIELD
   for (const candorix::LampSet& s : r.lampSets) {
-    Integer(out, "lamp_count", s.lampCount);
-    Text(out, "lamp_type", s.lampType);
-    Reals(out, "total_flux", {&s.totalFlux, 1});
-    Reals(out, "colour_appearance", {&s.colourAppearance, 1});
-    Text(out, "colour_appearance_text", s.colourAppearanceText);
-    Reals(out, "colour_rendering", {&s.colourRendering, 1});
-    Text(out, "colour_rendering_text", s.colourRenderingText);
-    Reals(out, "wattage", {&s.wattage, 1});
+#define CANDORIX_DUMP_LAMP_INTEGER_(member, python) Integer(out, #python, s.member);
+#define CANDORIX_DUMP_LAMP_TEXT_(member, python) Text(out, #python, s.member);
+#define CANDORIX_DUMP_LAMP_REAL_(member, python) Reals(out, #python, {&s.member, 1});
+#define CANDORIX_DUMP_LAMP_REAL_TEXT_(member, python) \
+  Reals(out, #python, {&s.member, 1});                \
+  Text(out, #python "_text", s.member##Text);
+#define CANDORIX_LAMP_FIELD(kind, member, Name, python, C, line, unit, reason) \
+  CANDORIX_DUMP_LAMP_##kind##_(member, python)
+#include "candorix/record_fields.def"
+#undef CANDORIX_LAMP_FIELD
   }
   Reals(out, "direct_ratios", r.directRatios);
-  Integer(out, "stored_plane_count", r.storedPlaneCount);
   Reals(out, "c_angles", r.cAngles);
   Reals(out, "gamma_angles", r.gammaAngles);
   for (std::int32_t p = 0; p < r.storedPlaneCount; ++p)
