@@ -52,8 +52,20 @@ void TextField(std::string& field, const Lm63Details& details,
   for (const std::string_view name : names) {
     const Lm63Keyword* const keyword = Find(details, name);
     if (keyword == nullptr) continue;
-    field = keyword->text;
-    std::replace(field.begin(), field.end(), '\n', ' ');
+    // The keyword's line and its [MORE] lines, the ones with text joined
+    // by a blank, so that an empty line adds no blank.
+    field.clear();
+    std::string_view rest = keyword->text;
+    for (;;) {
+      const std::size_t end = rest.find('\n');
+      const std::string_view piece = rest.substr(0, end);
+      if (!piece.empty()) {
+        if (!field.empty()) field += ' ';
+        field += piece;
+      }
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+    }
     if (field.size() > kFieldLength) {
       std::string note(1, '[');
       note += name;

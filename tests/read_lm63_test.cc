@@ -377,8 +377,8 @@ TEST(ReadLm63, LuminousOpening) {
 TEST(ReadLm63, KeywordsFillTheTextsCutWithANote) {
   Ies ies;
   const std::string name(100, 'n');
-  ies.labels = {"[MANUFAC]\tMaker", "[MORE] and Sons",    "[LUMINAIRE] " + name,
-                "[_USER] own",      "[DATE] only a date", "[LAMP]   \t LED"};
+  ies.labels = {"[MANUFAC]\tMaker",   "[MORE] and Sons", "[LUMINAIRE] " + name, "[_USER] own",
+                "[DATE] only a date", "[LAMP]   \t ",    "[MORE] LED"};
   LuminaireData r;
   Lm63Details d;
   ASSERT_TRUE(Parse(ies.Text(), r, d));
@@ -388,6 +388,7 @@ TEST(ReadLm63, KeywordsFillTheTextsCutWithANote) {
   EXPECT_EQ(r.lampSets[0].lampType, "LED");
   ASSERT_EQ(d.keywords.size(), 5u);
   EXPECT_EQ(d.keywords[0].text, "Maker\nand Sons");
+  EXPECT_EQ(d.keywords[4].text, "\nLED");  // an empty [LAMP] line adds no blank to the field
   EXPECT_EQ(d.keywords[2].name, "_USER");
   EXPECT_EQ(d.notes, std::vector<std::string>{
                          "[LUMINAIRE]: the luminaire name holds the first 79 of its 100 bytes"});
