@@ -87,7 +87,10 @@ export interface CandorixRecord {
 /** A file that was read, converted with `{ record: false }`: one output per lamp set, in lamp-set order. */
 export interface CandorixConvertedOutputs {
   ok: true;
+  /** One LM-63 file per lamp set; for an LM-63 input (told by its content) its one EULUMDAT file. */
   outputs: CandorixOutput[];
+  /** The input's format: "EULUMDAT", or "LM-63", read as its EULUMDAT form. */
+  sourceFormat: "EULUMDAT" | "LM-63";
   /** The same as record.luminaireName and record.symmetry. */
   luminaireName: string;
   symmetry: number;

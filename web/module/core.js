@@ -196,13 +196,16 @@ function converter(wasm) {
       const path = text(wasm._candorix_output_path, conversion, i);
       outputs.push({ path, bytes: sized(wasm._candorix_output_bytes, conversion, i) });
     }
+    // An LM-63 input gives its one EULUMDAT file.
+    const sourceFormat = wasm._candorix_input_is_lm63(conversion) ? "LM-63" : "EULUMDAT";
     if (!withRecord) {
-      return { ok: true, outputs, luminaireName: text(wasm._candorix_text_utf8, conversion, 2),
+      return { ok: true, outputs, sourceFormat, luminaireName: text(wasm._candorix_text_utf8, conversion, 2),
         symmetry: wasm._candorix_integer(conversion, 1) };
     }
     const read = record(conversion);
     if (read === null) return refusal(kNoMemory);
-    return { ok: true, outputs, record: read, luminaireName: read.luminaireName, symmetry: read.symmetry };
+    return { ok: true, outputs, sourceFormat, record: read, luminaireName: read.luminaireName,
+      symmetry: read.symmetry };
   }
 
   return {
@@ -229,7 +232,7 @@ function converter(wasm) {
         wasm.HEAPU8.set(bytes, bytesStart);
         const pathStart = bytesStart + bytes.length;
         const { written } = encoder.encodeInto(name, wasm.HEAPU8.subarray(pathStart, buffer + total));
-        conversion = wasm._candorix_convert_with_options(bytesStart, bytes.length, pathStart, written, buffer);
+        conversion = wasm._candorix_convert_any(bytesStart, bytes.length, pathStart, written, buffer);
       } finally {
         wasm._free(buffer);
       }

@@ -5,12 +5,12 @@
 // ({ file, path, gldf }), files left out ({ path, why }) and what could not
 // be read ({ path, reason }); a failure is never taken for an empty folder.
 
-const kinds = [[/\.ldt$/i, false], [/\.gldf$/i, true]];
+const kinds = [[/\.ldt$/i, false], [/\.ies$/i, false], [/\.gldf$/i, true]];
 
 function found(collection, file, path) {
   const kind = kinds.find(([pattern]) => pattern.test(path));
   if (kind) collection.files.push({ file, path, gldf: kind[1] });
-  else collection.skipped.push({ path, why: "not an EULUMDAT (.ldt) or GLDF (.gldf) file" });
+  else collection.skipped.push({ path, why: "not an EULUMDAT (.ldt), LM-63 (.ies) or GLDF (.gldf) file" });
 }
 
 const kUnreadableName = "(a file whose name the browser could not read)";

@@ -305,7 +305,9 @@ function resultItem(item, index) {
   }
   const { record } = result;
   for (const output of result.outputs) {
-    details.append(node("p", { class: "message" }, `IESNA file ${output.path} written`));
+    // An LM-63 input gives its EULUMDAT file, as the command line says.
+    const kind = result.sourceFormat === "LM-63" ? "EULUMDAT" : "IESNA";
+    details.append(node("p", { class: "message" }, `${kind} file ${output.path} written`));
   }
   if (item.warnings.length > 0) {
     details.append(node("ul", { class: "warnings", "aria-label": "Warnings" },
@@ -449,7 +451,7 @@ function convertAll(collection, started, batch) {
       show({ path, result: { ok: false, reason, line: 0, outputs: [] } });
     }
     if (collection.files.length === 0 && collection.failures.length === 0) {
-      status.textContent = collection.skipped.length ? "No .ldt or .gldf file among them." : "No file given.";
+      status.textContent = collection.skipped.length ? "No .ldt, .ies or .gldf file among them." : "No file given.";
       return;
     }
     let done = 0;

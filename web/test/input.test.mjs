@@ -86,10 +86,10 @@ test("a folder or file that can't be read is a failure, not an empty folder", as
     "(NotFoundError: A requested file could not be found)"] });
 });
 
-test("dropped and chosen files: .ldt and .gldf taken, others skipped", async () => {
+test("dropped and chosen files: .ldt, .ies and .gldf taken, others skipped", async () => {
   const dropped = await drop(item({ file: fakeFile("x.ldt") }), item({ file: fakeFile("y.gldf") }),
-    item({ file: fakeFile("z.ies") }));
-  assert.deepEqual(paths(dropped), { files: ["x.ldt", "y.gldf (gldf)"], skipped: ["z.ies"], failures: [] });
+    item({ file: fakeFile("z.ies") }), item({ file: fakeFile("w.txt") }));
+  assert.deepEqual(paths(dropped), { files: ["x.ldt", "y.gldf (gldf)", "z.ies"], skipped: ["w.txt"], failures: [] });
   const chosen = chosenFiles([{ name: "a.ldt", webkitRelativePath: "dir/a.ldt" }, { name: "b.txt" }]);
   assert.deepEqual(paths(chosen), { files: ["dir/a.ldt"], skipped: ["b.txt"], failures: [] });
 });

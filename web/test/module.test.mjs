@@ -55,6 +55,18 @@ describe("outputs equal the command line's", () => {
     }
   });
 
+  test("LM-63 files give the command line's EULUMDAT file", () => {
+    const seeds = path.join(examplesDir, "..", "fuzz", "lm63_seeds");
+    for (const name of ["e2002_sym0.ies", "e2019_sym2.ies", "refused_type_b_short.ies"]) {
+      const result = assertSameAsNative(file(seeds, name), name);
+      if (result.ok) {
+        assert.equal(result.sourceFormat, "LM-63", name);
+        assert.deepEqual(result.outputs.map((o) => o.path), [name.replace(/\.ies$/, ".ldt")], name);
+      }
+    }
+    assert.equal(candorix.convert(example).sourceFormat, "EULUMDAT");
+  });
+
   test("every file of the published corpus", { skip: !hasCorpus && "no corpus beside the repository" }, () => {
     let converted = 0;
     let refused = 0;

@@ -154,9 +154,11 @@ const folderNative = [
 ];
 
 describe(`the page in ${browserName}`, () => {
-  test("is under 200 KB gzipped", () => {
+  // 240 KB since the page reads LM-63 files too: the reader and the
+  // EULUMDAT writer take about 22 KB of it.
+  test("is under 240 KB gzipped", () => {
     const gzipped = gzipSync(readFileSync(pagePath), { level: 9 }).length;
-    assert.ok(gzipped < 200 * 1024, `${(gzipped / 1024).toFixed(1)} KB gzipped`);
+    assert.ok(gzipped < 240 * 1024, `${(gzipped / 1024).toFixed(1)} KB gzipped`);
   });
 
   // axe-core's checks, on the page as it is: [rule, impact, elements] for each violation.
@@ -448,7 +450,7 @@ describe(`the page in ${browserName}`, () => {
     const links = await page.$$eval(".outputs a[download]", (as) => as.map((a) => a.download));
     assert.deepEqual(links.sort(), ["linea1200.ies", "linea1200.ies", "three_lamp_sets.i00",
       "three_lamp_sets.i01", "three_lamp_sets.i02", "utf8.ies"]);
-    assert.deepEqual(await texts("#skipped li"), ["lamps/notes.txt: not an EULUMDAT (.ldt) or GLDF (.gldf) file"]);
+    assert.deepEqual(await texts("#skipped li"), ["lamps/notes.txt: not an EULUMDAT (.ldt), LM-63 (.ies) or GLDF (.gldf) file"]);
     assert.match(await page.$eval("#status", (s) => s.textContent), /1 file skipped\.$/);
     // The archive's members are converted as if they were files of their own.
     await page.click("#zip");
@@ -503,20 +505,23 @@ describe(`the page in ${browserName}`, () => {
       assert.match((await texts(".reason"))[0], /^the browser could not read the file \(NotFoundError: .+\)$/);
     });
 
-  test("takes dropped files: .ldt and .gldf, skipping others", async () => {
+  test("takes dropped files: .ldt, .ies and .gldf, skipping others", async () => {
     await clear();
     const gldf = readFileSync(path.join(folder, "product.gldf"));
-    await page.evaluate((ldt, archive) => {
+    const ies = readFileSync(path.join(ownFixtureDir, "..", "..", "..", "fuzz", "lm63_seeds", "e2002_sym0.ies"));
+    await page.evaluate((ldt, archive, lm63) => {
       const transfer = new DataTransfer();
       transfer.items.add(new File([new Uint8Array(ldt)], "dropped.ldt"));
       transfer.items.add(new File([new Uint8Array(archive)], "dropped.gldf"));
+      transfer.items.add(new File([new Uint8Array(lm63)], "lm63.ies"));
       transfer.items.add(new File(["x"], "readme.md"));
       document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
-    }, [...example], [...gldf]);
-    await shown(3);
+    }, [...example], [...gldf], [...ies]);
+    await shown(4);
     assert.deepEqual(await texts(".message"), ["IESNA file dropped.ies written",
-      "IESNA file dropped.gldf/ldc/linea1200.ies written", "IESNA file dropped.gldf/ldc/utf8.ies written"]);
-    assert.deepEqual(await texts("#skipped li"), ["readme.md: not an EULUMDAT (.ldt) or GLDF (.gldf) file"]);
+      "IESNA file dropped.gldf/ldc/linea1200.ies written", "IESNA file dropped.gldf/ldc/utf8.ies written",
+      "EULUMDAT file lm63.ldt written"]);
+    assert.deepEqual(await texts("#skipped li"), ["readme.md: not an EULUMDAT (.ldt), LM-63 (.ies) or GLDF (.gldf) file"]);
   });
 
   test("GLDF members: code page 437 names decoded, every zip entry one safe file name", async () => {

@@ -43,7 +43,7 @@ export function runNative(bytes, name, args = []) {
     if (run.error) throw run.error;
     const messages = run.stdout.toString("utf8").split("\n").filter((line) => line !== "");
     const outputs = messages.flatMap((line) => {
-      const match = /^IESNA file (.*) written$/.exec(line);
+      const match = /^(?:IESNA|EULUMDAT) file (.*) written$/.exec(line);
       return match ? [{ path: match[1], bytes: new Uint8Array(readFileSync(path.join(work, match[1]))) }] : [];
     });
     return { status: run.status, messages, outputs, stderr: run.stderr.toString("utf8") };
