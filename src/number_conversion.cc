@@ -95,51 +95,6 @@ PlainNumber ScanPlainNumber(const char* p, const char* end) {
   return number;
 }
 
-// ScanPlainNumber for a number of at most 7 integer digits and 7 decimals
-// after at most 14 blanks, at `p`, which is followed by at least 40 bytes:
-// no end checks are needed, and the number ends within the first 31. Other
-// numbers come back with no digits, so not Exact(). Inlined into the loop over
-// a table's lines, which is where the reader spends its time.
-[[gnu::always_inline]] inline PlainNumber ScanShortPlainNumber(const char* p) {
-  PlainNumber number;
-  unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-  if (digit > 9) {  // most lines begin with their first digit
-    const char* const blanksEnd = p + 15;
-    while (*p == ' ' || *p == '\t') {
-      if (++p == blanksEnd) return number;
-    }
-    if (*p == '-' || *p == '+') {
-      number.negative = *p == '-';
-      ++p;
-    }
-    digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-  }
-  std::uint64_t significand = 0;
-  const char* const integerStart = p;
-  const char* const integerLimit = p + 8;
-  while (digit <= 9) {
-    significand = significand * 10u + digit;
-    if (++p == integerLimit) return number;
-    digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-  }
-  const std::ptrdiff_t integerDigits = p - integerStart;
-  std::ptrdiff_t decimals = 0;
-  if (*p == '.') {
-    const char* const fractionStart = ++p;
-    const char* const fractionLimit = p + 8;
-    while ((digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9) {
-      significand = significand * 10u + digit;
-      if (++p == fractionLimit) return number;
-    }
-    decimals = p - fractionStart;
-  }
-  number.significand = significand;
-  number.decimals = decimals;
-  number.digits = integerDigits + decimals;
-  number.end = p;
-  return number;
-}
-
 // CR LF as two bytes read from memory into one 16-bit number.
 constexpr std::uint16_t kCrLf =
     std::endian::native == std::endian::little ? '\r' | '\n' << 8 : '\r' << 8 | '\n';
@@ -169,10 +124,6 @@ constexpr std::array<std::uint64_t, 9> kBytesBelow = {0,
                                                       0xFFFFFFFFFFFFFF,
                                                       0xFFFFFFFFFFFFFFFF};
 
-// Ten to the power 8 - i at i: what the eight digits read from a word whose
-// first i bytes hold a number's digits are divided by.
-constexpr std::array<double, 9> kPlaceDivisors = {1e8, 1e7, 1e6, 1e5, 1e4, 1e3, 1e2, 1e1, 1e0};
-
 // The value of the eight decimal digits held one a byte in `digits` (0 to 9
 // each, the first byte the leading digit): pairs, then the pairs' four
 // places taken by two multiplications side by side.
@@ -183,6 +134,12 @@ std::uint32_t EightDigits(std::uint64_t digits) {
             ((digits >> 16) & kPairs) * (1 + (std::uint64_t{10000} << 32))) >>
            32;
   return static_cast<std::uint32_t>(digits);
+}
+
+// EightDigits for four digits in the low four bytes, the others 0.
+std::uint32_t FourDigits(std::uint32_t digits) {
+  digits = digits * 10 + (digits >> 8);
+  return (digits & 0xFF) * 100 + ((digits >> 16) & 0xFF);
 }
 
 // The shape of a plain line of at most eight characters of digits and full
@@ -204,30 +161,45 @@ struct LineShape {
   // The line's bytes 8 and 9, as two bytes read from memory, and their values.
   std::uint16_t tailMask = 0;
   std::uint16_t tail = 0;
-  // The digits' bytes before the full stop or end, moved up by one byte by
-  // a factor of 256 when a full stop follows, and those after it.
+  // The digits' bytes before the full stop or end, and those after a full
+  // stop, which move one byte down over it.
   std::uint64_t integerBytes = 0;
-  std::uint64_t integerFactor = 1;
   std::uint64_t fractionBytes = 0;
-  double divisor = 1;
-  std::size_t length = 0;  // with the line end
+  double scale = 1;         // kPlaceScales' entry for the digits' places
+  bool fourDigits = false;  // read as four digits: at most four of them
+  std::size_t length = 0;   // with the line end
 };
 
-// The line at `p` in `shape`: the end of the line, or nullptr for a line of
-// another shape. Reads 10 bytes.
-[[gnu::always_inline]] inline const char* ParseShapedLine(const char* p, const LineShape& shape,
-                                                          float& value) {
-  // The digits' values; 0 at the shape's full stop and line end.
-  const std::uint64_t bytes = LoadWord(p) ^ shape.expected;
-  // The sum carries out of a byte only from one that is wrong already.
-  if ((((bytes + shape.spread) | bytes) & shape.inLine) != 0) return nullptr;
-  std::uint16_t tail;
-  std::memcpy(&tail, p + 8, sizeof tail);
-  if ((tail & shape.tailMask) != shape.tail) return nullptr;
-  const std::uint64_t digits =
-      (bytes & shape.integerBytes) * shape.integerFactor + (bytes & shape.fractionBytes);
-  value = static_cast<float>(static_cast<double>(EightDigits(digits)) / shape.divisor);
-  return p + shape.length;
+// The value of a line of `shape` whose bytes XORed with its expected ones
+// are `bytes`.
+template <bool kFour>
+float ShapedValue(std::uint64_t bytes, const LineShape& shape) {
+  const std::uint64_t digits = (bytes & shape.integerBytes) | ((bytes & shape.fractionBytes) >> 8);
+  const std::uint32_t number =
+      kFour ? FourDigits(static_cast<std::uint32_t>(digits)) : EightDigits(digits);
+  return static_cast<float>(static_cast<double>(number) * shape.scale);
+}
+
+// The lines from `p` in `shape`, into `value` up to `last`, the shape held in
+// registers: the end of the last line taken, with `value` after its value.
+// The bytes 8 and 9 are checked only for a shape longer than eight bytes.
+template <bool kLong, bool kFour>
+const char* ParseShapedLines(const char* p, float*& value, const float* last,
+                             const LineShape shape) {
+  for (; value != last; ++value) {
+    // The digits' values; 0 at the shape's full stop and line end.
+    const std::uint64_t bytes = LoadWord(p) ^ shape.expected;
+    // The sum carries out of a byte only from one that is wrong already.
+    if ((((bytes + shape.spread) | bytes) & shape.inLine) != 0) break;
+    if constexpr (kLong) {
+      std::uint16_t tail;
+      std::memcpy(&tail, p + 8, sizeof tail);
+      if ((tail & shape.tailMask) != shape.tail) break;
+    }
+    *value = ShapedValue<kFour>(bytes, shape);
+    p += shape.length;
+  }
+  return p;
 }
 
 // ParsePlainRealLine for the lines that begin with their number and hold at
@@ -235,12 +207,13 @@ struct LineShape {
 // to "1.234567" or "123.4567", in one pass over the word at `p`; sets
 // `shape` to the line's. The word's bytes XORed with '0' are its digits'
 // values; the first byte that is no digit ends the number, or, when it is
-// the full stop, the digits after it do. The digits before the full stop
-// move one byte up over it, the bytes from the number's end on are cleared,
-// and the eight bytes are read as one number of eight digits: the value's
-// digits followed by zeros, which divided by ten to the power of their count
-// is the value the general scan gives (an exact integer below 10^8,
-// correctly rounded once). The end of the line, or nullptr for any other
+// the full stop, the digits after it do. The digits after the full stop
+// move one byte down over it, the bytes from the number's end on are
+// cleared, and the eight bytes are read as one number of eight digits (the
+// first four as one of four, for a number of at most four digits): the
+// value's digits followed by zeros, which scaled by ten to the power of
+// minus the count of those places past its integer digits (kPlaceScales) is
+// the value the general scan gives. The end of the line, or nullptr for any other
 // line. Reads at most 10 bytes. Kept out of the loop over a table's lines,
 // where inlined it would crowd the registers of the shape's check.
 [[gnu::noinline]] const char* ParseWordLine(const char* p, float& value, LineShape& shape) {
@@ -266,13 +239,11 @@ struct LineShape {
     return nullptr;
   }
   shape.integerBytes = kBytesBelow[stop];
-  shape.integerFactor = point ? 256 : 1;
   shape.fractionBytes = point ? kBytesBelow[numberEnd] & ~kBytesBelow[stop + 1] : 0;
-  shape.divisor = kPlaceDivisors[stop + (point ? 1 : 0)];
+  shape.fourDigits = numberEnd - (point ? 1 : 0) <= 4;
+  shape.scale = kPlaceScales[shape.fourDigits ? stop + 4 : stop];
   shape.length = numberEnd + lineEnd;
-  const std::uint64_t digits =
-      (bytes & shape.integerBytes) * shape.integerFactor + (bytes & shape.fractionBytes);
-  value = static_cast<float>(static_cast<double>(EightDigits(digits)) / shape.divisor);
+  value = shape.fourDigits ? ShapedValue<true>(bytes, shape) : ShapedValue<false>(bytes, shape);
 
   const std::uint64_t line = kBytesBelow[std::min<std::size_t>(shape.length, 8)];
   const std::uint64_t digitBytes = shape.integerBytes | shape.fractionBytes;
@@ -289,36 +260,11 @@ struct LineShape {
   return end + lineEnd;
 }
 
-// ParsePlainRealLine for `p`, which is followed by at least 40 bytes: the
-// end of the line, or nullptr for a line it doesn't take; `shape` is the
-// shape of the line before, and becomes this line's when the word path
-// reads it. Lines with blanks, a sign or a longer number are scanned. No end
-// checks: a short number is exact, and it and its line end lie within the
-// first 33 characters, so the line is not cut at kMaxLineText characters.
-[[gnu::always_inline]] inline const char* ParseShortPlainLine(const char* p, float& value,
-                                                              LineShape& shape) {
-  static_assert(33 <= kMaxLineText);
-  if (const char* const next = ParseShapedLine(p, shape, value)) return next;
-  if (const char* const next = ParseWordLine(p, value, shape)) return next;
-  const PlainNumber number = ScanShortPlainNumber(p);
-  if (number.digits == 0) return nullptr;
-  p = number.end;
-  if (*p == '\n') {
-    ++p;
-  } else if (p[0] == '\r' && p[1] == '\n') {
-    p += 2;
-  } else {
-    return nullptr;
-  }
-  value = number.Value();
-  return p;
-}
-
-// ParsePlainRealLine for [p, end), fewer than 40 bytes: the end of the line,
-// or nullptr for a line it doesn't take. A line this short is never cut.
-const char* ParseLastPlainLine(const char* p, const char* end, float& value) {
-  static_assert(40 <= kMaxLineText);
-  const PlainNumber number = ScanPlainNumber(p, end);
+// ParsePlainRealLine by the general scan, for a number at `p` that ends
+// before `limit` and its line end before `end`: the end of the line, or
+// nullptr for a line it doesn't take.
+const char* ParseScannedLine(const char* p, const char* limit, const char* end, float& value) {
+  const PlainNumber number = ScanPlainNumber(p, limit);
   if (!number.Exact()) return nullptr;
   p = number.end;
   if (p != end && *p == '\n') {
@@ -466,18 +412,31 @@ std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size
   std::size_t done = 0;
   if (input.size() >= 40) {
     // The lines that begin at least 40 bytes before the end, taken in runs
-    // that can't pass it: a line the short scan takes is at most 33 bytes
-    // long, so a run of (room / 33) + 1 lines needs no check of the end.
+    // that can't pass it: a number scanned here ends within 31 bytes, so a
+    // line is at most 33 bytes long, and a run of (room / 33) + 1 lines needs
+    // no check of the end. That is also within kMaxLineText, so no line is
+    // cut. A line of the shape of the line before it is read by that shape,
+    // another by its word, which then gives the shape, else by the scan.
+    static_assert(33 <= kMaxLineText);
     const char* const lastShort = end - 40;
     LineShape shape;
     while (done < count && p <= lastShort) {
       const auto room = static_cast<std::size_t>(lastShort - p);
       float* value = values + done;
       float* const runEnd = value + std::min(count - done, room / 33 + 1);
-      for (; value != runEnd; ++value) {
-        const char* const next = ParseShortPlainLine(p, *value, shape);
+      while (true) {
+        if (shape.length > 8) {
+          p = ParseShapedLines<true, false>(p, value, runEnd, shape);
+        } else {
+          p = shape.fourDigits ? ParseShapedLines<false, true>(p, value, runEnd, shape)
+                               : ParseShapedLines<false, false>(p, value, runEnd, shape);
+        }
+        if (value == runEnd) break;
+        const char* next = ParseWordLine(p, *value, shape);
+        if (next == nullptr) next = ParseScannedLine(p, p + 31, end, *value);
         if (next == nullptr) break;
         p = next;
+        ++value;
       }
       const bool stopped = value != runEnd;
       done = static_cast<std::size_t>(value - values);
@@ -485,7 +444,8 @@ std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size
     }
   }
   for (; done < count && end - p < 40; ++done) {
-    const char* const next = ParseLastPlainLine(p, end, values[done]);
+    static_assert(40 <= kMaxLineText);  // a line this short is never cut
+    const char* const next = ParseScannedLine(p, end, end, values[done]);
     if (next == nullptr) break;
     p = next;
   }

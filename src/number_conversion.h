@@ -2,6 +2,7 @@
 // the number at the start of the line and ignore whatever follows it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -25,10 +26,10 @@ float ParseReal(std::string_view text);
 // a line that holds only blanks, an optional sign and digits with an optional
 // full stop, ended by LF or CR LF, sets `value` to ParseReal of that line's
 // text and returns the line's length with its line end. It takes every such
-// line of at most 7 digits before and 7 after the full stop after at most 14
-// blanks, and near the end of the input (its last 40 bytes) every one of at
-// most 19 digits within 79 characters. Returns 0, leaving `value` alone, for
-// every other input.
+// line whose number has at most 19 digits and ends within 31 characters, or
+// near the end of the input (its last 40 bytes) within 79, a comma between
+// two digits being its decimal mark as for ParseReal. Returns 0, leaving
+// `value` alone, for every other input.
 std::size_t ParsePlainRealLine(std::string_view input, float& value);
 
 // ParsePlainRealLine on up to `count` consecutive lines into `values`, up to
@@ -38,5 +39,13 @@ std::size_t ParsePlainRealLine(std::string_view input, float& value);
 // table's lines mostly share.
 std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size_t count,
                                 std::size_t& used);
+
+// Ten to the power i - 8 at i, the doubles nearest to them. A number below
+// 10^8 times the one at i, rounded to a float, is the float of the double
+// nearest to its quotient by ten to the power 8 - i (a test checks every
+// such number at every i): the table parser turns a line's digits into its
+// value so, at a fraction of a division's cost.
+inline constexpr std::array<double, 9> kPlaceScales = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4,
+                                                       1e-3, 1e-2, 1e-1, 1e0};
 
 }  // namespace candorix

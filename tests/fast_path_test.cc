@@ -43,11 +43,11 @@ TEST(PlainRealLine, TakesOnlyWhatTheGeneralPathReadsTheSame) {
       {".5\n", true, true},
       {"  \t12\n", true, true},
       {std::string(14, ' ') + "12\n", true, true},
-      {std::string(15, ' ') + "12\n", true, false},
+      {std::string(15, ' ') + "12\n", true, true},
       {"0000123.4500\n", true, true},
       {"1234567.123456\n", true, true},
-      {"12345678.5\n", true, false},
-      {"9007199254740992\n", true, false},   // 2^53
+      {"12345678.5\n", true, true},
+      {"9007199254740992\n", true, true},    // 2^53
       {"9007199254740993\n", false, false},  // beyond an exact significand
       {"12345678901234567890\n", false, false},
       {".\n", false, true},    // no number: +0
@@ -62,7 +62,8 @@ TEST(PlainRealLine, TakesOnlyWhatTheGeneralPathReadsTheSame) {
       {"\v12\n", false, false},
       {"12\r\r\n", false, false},  // the CR that stays in the text
       {std::string("12\0 3\n", 6), false, false},
-      {"1,5\n", true, false},  // a decimal comma: the general scan near the end
+      {"1,5\n", true, true},  // a decimal comma, as ParseReal reads it
+      {std::string(28, ' ') + "12.5\n", true, false},  // past 31 characters
       {std::string(78, ' ') + "12\n", false, false},  // cut to "...1"
       {"12\r", false, false},
       {"12", false, false},  // the last line, without a line end
@@ -116,7 +117,7 @@ TEST(PlainRealLine, EveryByteInTheCommonShapes) {
   for (const std::string line :
        {"7\n", "42\r\n", "0.5\n", "12.25\r\n", "123.456\n", "1.2345\r\n", "409.7000\n",
         "123.4567\r\n", "1234567.\r\n", "1234567\n", ".5\r\n", "7.5\r\n", "42.0\r\n", "123.4\r\n",
-        "1234.5\r\n", "1234.5\n"}) {
+        "1234.5\r\n", "1234.5\n", "1234\r\n", "1.234\n"}) {
     float value = 0.0f;
     EXPECT_EQ(ParsePlainRealLine(line + kMoreLines, value), line.size()) << line;
     std::string sameShape = line;
@@ -159,6 +160,22 @@ TEST(PlainRealLine, EveryValueOfTheCommonShapes) {
       input += kMoreLines;
       ASSERT_EQ(ExpectTakenAsGeneral(input, 100000), 100000u) << decimals << " decimals";
     }
+  }
+}
+
+// The table parser scales a line's digits, read as one number below 10^8, by
+// kPlaceScales instead of dividing them by a power of ten: the same float
+// for every such number and power.
+TEST(PlainRealLine, ScalingGivesTheQuotientsFloat) {
+  double power = 1e8;
+  for (const double scale : kPlaceScales) {
+    std::uint32_t differ = 0;
+    for (std::uint32_t digits = 0; digits < 100'000'000; ++digits) {
+      const auto number = static_cast<double>(digits);
+      differ += static_cast<float>(number * scale) != static_cast<float>(number / power) ? 1 : 0;
+    }
+    EXPECT_EQ(differ, 0u) << "divisor " << power;
+    power /= 10;
   }
 }
 
