@@ -62,9 +62,9 @@ TEST(PlainRealLine, TakesOnlyWhatTheGeneralPathReadsTheSame) {
       {"\v12\n", false, false},
       {"12\r\r\n", false, false},  // the CR that stays in the text
       {std::string("12\0 3\n", 6), false, false},
-      {"1,5\n", true, true},  // a decimal comma, as ParseReal reads it
+      {"1,5\n", true, true},                           // a decimal comma, as ParseReal reads it
       {std::string(28, ' ') + "12.5\n", true, false},  // past 31 characters
-      {std::string(78, ' ') + "12\n", false, false},  // cut to "...1"
+      {std::string(78, ' ') + "12\n", false, false},   // cut to "...1"
       {"12\r", false, false},
       {"12", false, false},  // the last line, without a line end
   };
@@ -172,7 +172,7 @@ TEST(PlainRealLine, ScalingGivesTheQuotientsFloat) {
     std::uint32_t differ = 0;
     for (std::uint32_t digits = 0; digits < 100'000'000; ++digits) {
       const auto number = static_cast<double>(digits);
-      differ += static_cast<float>(number * scale) != static_cast<float>(number / power) ? 1 : 0;
+      if (static_cast<float>(number * scale) != static_cast<float>(number / power)) ++differ;
     }
     EXPECT_EQ(differ, 0u) << "divisor " << power;
     power /= 10;
