@@ -214,9 +214,9 @@ const char* ParseShapedLines(const char* p, float*& value, const float* last,
 // value's digits followed by zeros, which scaled by ten to the power of
 // minus the count of those places past its integer digits (kPlaceScales) is
 // the value the general scan gives. The end of the line, or nullptr for any other
-// line. Reads at most 10 bytes. Kept out of the loop over a table's lines,
-// where inlined it would crowd the registers of the shape's check.
-[[gnu::noinline]] const char* ParseWordLine(const char* p, float& value, LineShape& shape) {
+// line. Reads at most 10 bytes.
+[[gnu::always_inline]] inline const char* ParseWordLine(const char* p, float& value,
+                                                        LineShape& shape) {
   const std::uint64_t word = LoadWord(p);
   const std::uint64_t bytes = word ^ (kEveryByte * '0');
   // The high bit of each byte that is no digit: 10 to 255 once XORed. The
