@@ -69,7 +69,7 @@ struct PlainNumber {
 };
 
 // The plain number at the start of [p, end); no digits when there is none.
-PlainNumber ScanPlainNumber(const char* p, const char* end) {
+[[gnu::always_inline]] inline PlainNumber ScanPlainNumber(const char* p, const char* end) {
   PlainNumber number;
   while (p != end && (*p == ' ' || *p == '\t')) ++p;
   if (p != end && (*p == '-' || *p == '+')) {
@@ -263,7 +263,8 @@ const char* ParseShapedLines(const char* p, float*& value, const float* last,
 // ParsePlainRealLine by the general scan, for a number at `p` that ends
 // before `limit` and its line end before `end`: the end of the line, or
 // nullptr for a line it doesn't take.
-const char* ParseScannedLine(const char* p, const char* limit, const char* end, float& value) {
+[[gnu::always_inline]] inline const char* ParseScannedLine(const char* p, const char* limit,
+                                                           const char* end, float& value) {
   const PlainNumber number = ScanPlainNumber(p, limit);
   if (!number.Exact()) return nullptr;
   p = number.end;
