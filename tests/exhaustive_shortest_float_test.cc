@@ -5,7 +5,7 @@
 // more significant digits than the shortest text std::to_chars finds,
 // unless that one reads back through ParseReal as another float (the
 // double rounding does so for 0x1.5c87fap-84, whose 7.038531e-26 reads as
-// 0x1.5c87fcp-84). Takes about twenty minutes on 8 threads: registered only
+// 0x1.5c87fcp-84). Takes about ten minutes on 6 threads: registered only
 // with CANDORIX_EXHAUSTIVE.
 #include <gtest/gtest.h>
 
