@@ -37,11 +37,14 @@ REPOSITORY = Path(__file__).resolve().parents[2]
 
 def fixtures(folder):
     if folder is None:
-        folder = Path(tempfile.mkdtemp(prefix="candorix-fixtures-"))
-        maker = folder / "make_fixtures"
-        subprocess.run([os.environ.get("CXX", "c++"), "-std=c++20", "-O2",
-                        str(REPOSITORY / "bench/make_fixtures.cc"), "-o", str(maker)], check=True)
-        subprocess.run([str(maker), str(folder)], check=True)
+        # Made in a folder of their own, read, and removed with it.
+        with tempfile.TemporaryDirectory(prefix="candorix-fixtures-") as made:
+            maker = Path(made) / "make_fixtures"
+            subprocess.run([os.environ.get("CXX", "c++"), "-std=c++20", "-O2",
+                            str(REPOSITORY / "bench/make_fixtures.cc"), "-o", str(maker)],
+                           check=True)
+            subprocess.run([str(maker), made], check=True)
+            return fixtures(made)
     return {name: (Path(folder) / f"{name}.ldt").read_bytes() for name in ("typical", "big")}
 
 
