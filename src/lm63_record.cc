@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "read_reasons.h"
 #include "shortest_real.h"
 
 namespace candorix {
@@ -21,14 +22,6 @@ namespace {
 
 // The longest text the EULUMDAT reader gives a field.
 constexpr std::size_t kFieldLength = 79;
-
-ReadResult Failure(ReadError error, std::int64_t line, std::string reason) {
-  ReadResult result;
-  result.error = error;
-  result.line = line;
-  result.reason = std::move(reason);
-  return result;
-}
 
 std::string Shortest(float value) {
   std::string text;

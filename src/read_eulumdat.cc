@@ -162,15 +162,6 @@ class ValueReader {
   Missing missing_;
 };
 
-// The result of a read that stopped at `line` for `error`.
-ReadResult Failure(ReadError error, std::int64_t line, std::string reason) {
-  ReadResult result;
-  result.error = error;
-  result.line = line;
-  result.reason = std::move(reason);
-  return result;
-}
-
 // Fills `record` from `lines`; the record is reset first.
 ReadResult ReadRecord(LuminaireData& record, LineReader& lines) {
   record = LuminaireData();

@@ -29,14 +29,6 @@ constexpr std::size_t kFirstReserve = std::size_t{1} << 16;
 // The least a whole number may be when a check of its own follows.
 constexpr std::int64_t kAnyWhole = -2147483647;
 
-ReadResult Failure(ReadError error, std::int64_t line, std::string reason) {
-  ReadResult result;
-  result.error = error;
-  result.line = line;
-  result.reason = std::move(reason);
-  return result;
-}
-
 // A value's text for a reason, control bytes escaped, cut after 64 bytes.
 std::string Shown(std::string_view word) {
   constexpr std::size_t kShown = 64;

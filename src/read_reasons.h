@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "candorix/read_result.h"
 #include "input_kind.h"
@@ -56,6 +57,15 @@ ReadResult NotEulumdatResult(InputKind kind);
 // The refusal of a read that ran out of memory at `line`: any failure to get
 // memory ends a read as an ordinary refusal. Never throws.
 ReadResult OutOfMemoryResult(std::int64_t line);
+
+// The result of a read that stopped at `line` for `error`.
+inline ReadResult Failure(ReadError error, std::int64_t line, std::string reason) {
+  ReadResult result;
+  result.error = error;
+  result.line = line;
+  result.reason = std::move(reason);
+  return result;
+}
 
 // The system's text for an error number, e.g. "No such file or directory".
 std::string SystemErrorText(int error);
