@@ -11,12 +11,6 @@ namespace {
 
 constexpr char kTextEnd = 0x1A;
 
-// The end of the text in [begin, end): its first 0x1A byte, or `end`.
-const char* TextEnd(const char* begin, const char* end) {
-  const char* const found = FindByte(begin, end, kTextEnd);
-  return found == nullptr ? end : found;
-}
-
 // A UTF-8 byte-order mark, which some editors put at the start of a file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -31,6 +25,26 @@ std::string_view LineText(std::string_view line, bool first) {
 }
 
 }  // namespace
+
+const char* TextEnd(const char* begin, const char* end) {
+  const char* const found = FindByte(begin, end, kTextEnd);
+  return found == nullptr ? end : found;
+}
+
+std::size_t ReadWindow(const ByteSource& source, char* window, std::size_t windowSize,
+                       int& readError) {
+  const std::int64_t got = source.read(source.context, window, windowSize);
+  if (got <= 0) {
+    if (got < 0) {
+      readError = got < -std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                         : static_cast<int>(-got);
+    }
+    return 0;
+  }
+  // At most windowSize, so it fits a size_t also where that has 32 bits.
+  return static_cast<std::size_t>(
+      std::min(static_cast<std::uint64_t>(got), std::uint64_t{windowSize}));
+}
 
 LineReader::LineReader(std::string_view input)
     : pos_(input.data()),
@@ -138,18 +152,11 @@ bool LineReader::NextAcrossWindows(std::string_view& text) {
 
 bool LineReader::Refill() {
   while (!atEnd_) {
-    const std::int64_t got = source_.read(source_.context, window_, windowSize_);
-    if (got <= 0) {
+    const std::size_t size = ReadWindow(source_, window_, windowSize_, readError_);
+    if (size == 0) {
       atEnd_ = true;
-      if (got < 0) {
-        readError_ = got < -std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                            : static_cast<int>(-got);
-      }
       break;
     }
-    // At most windowSize_, so it fits a size_t also where that has 32 bits.
-    const auto size = static_cast<std::size_t>(
-        std::min(static_cast<std::uint64_t>(got), std::uint64_t{windowSize_}));
     pos_ = window_;
     end_ = TextEnd(window_, window_ + size);
     if (end_ != window_ + size) atEnd_ = true;

@@ -13,6 +13,16 @@ namespace candorix {
 // The longest text a line yields; the rest of a longer line is skipped.
 inline constexpr std::size_t kMaxLineText = 79;
 
+// The end of the text in [begin, end): its first 0x1A byte, or `end`.
+const char* TextEnd(const char* begin, const char* end);
+
+// One read of `source` into `window`, of `windowSize` bytes (at least 1):
+// the number of bytes read, or 0 at the end of the input or when the read
+// failed, then with the system's error number in `readError` (left as it is
+// at the end).
+std::size_t ReadWindow(const ByteSource& source, char* window, std::size_t windowSize,
+                       int& readError);
+
 // Hands out physical lines one at a time. A line ends at LF, where a CR right
 // before the LF belongs to the line end; any other CR is text. The text of a
 // line is what precedes its first NUL, cut to kMaxLineText characters; a

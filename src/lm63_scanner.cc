@@ -1,9 +1,7 @@
 #include "lm63_scanner.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "find_byte.h"
+#include "line_reader.h"
 
 namespace candorix {
 namespace {
@@ -72,21 +70,14 @@ bool Lm63Scanner::Word(std::string& word, std::int64_t& line) {
 
 bool Lm63Scanner::Refill() {
   while (!atEnd_) {
-    const std::int64_t got = source_.read(source_.context, window_, windowSize_);
-    if (got <= 0) {
+    const std::size_t size = ReadWindow(source_, window_, windowSize_, readError_);
+    if (size == 0) {
       atEnd_ = true;
-      if (got < 0) {
-        readError_ = got < -std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                            : static_cast<int>(-got);
-      }
       break;
     }
-    const auto size = static_cast<std::size_t>(
-        std::min(static_cast<std::uint64_t>(got), std::uint64_t{windowSize_}));
     pos_ = window_;
-    const char* const found = FindByte(window_, window_ + size, kTextEnd);
-    end_ = found == nullptr ? window_ + size : found;
-    if (found != nullptr) atEnd_ = true;
+    end_ = TextEnd(window_, window_ + size);
+    if (end_ != window_ + size) atEnd_ = true;
     if (pos_ != end_) return true;
   }
   pos_ = end_ = window_;
