@@ -58,6 +58,28 @@ bool LooksLikeAnotherKind(const LuminaireData& r) {
          first.starts_with("\xFF\xFE") || first.starts_with("\xFE\xFF");
 }
 
+// The record as its EULUMDAT file gives it back: each control byte of a text
+// but TAB written as a space, a lamp type after its blanks.
+LuminaireData AsWritten(LuminaireData r) {
+  const auto space = [](std::string& text) {
+    for (char& c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((byte < 0x20 && byte != '\t') || byte == 0x7F) c = ' ';
+    }
+  };
+  for (std::string* text : {&r.companyId, &r.reportNumber, &r.luminaireName, &r.luminaireNumber,
+                            &r.fileName, &r.dateUser}) {
+    space(*text);
+  }
+  for (LampSet& lamps : r.lampSets) {
+    space(lamps.lampType);
+    lamps.lampType.erase(0, lamps.lampType.find_first_not_of(" \t"));
+    space(lamps.colourAppearanceText);
+    space(lamps.colourRenderingText);
+  }
+  return r;
+}
+
 }  // namespace
 }  // namespace candorix::fuzz
 
@@ -75,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (record.FormatEulumdat(ldt)) {
       candorix::LuminaireData again;
       Check(static_cast<bool>(again.ParseEulumdat(ldt)), "the EULUMDAT form reads");
-      Check(SameRecord(again, record), "the EULUMDAT form reads as the same record");
+      Check(SameRecord(again, AsWritten(record)), "the EULUMDAT form reads as the same record");
     } else {
       Check(LooksLikeAnotherKind(record), "only texts the reader would mistake keep EULUMDAT out");
     }

@@ -34,11 +34,25 @@ bool WritableText(std::string_view text) {
          text.find_first_of(std::string_view("\n\0\x1a", 3)) == std::string_view::npos;
 }
 
+// The text as the file has it: each control byte but TAB as a space, so
+// that no text adds or breaks a line for a reader that ends one at a CR.
+std::string_view Shown(std::string_view text, std::string& buffer) {
+  const auto control = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+  };
+  if (std::none_of(text.begin(), text.end(), control)) return text;
+  buffer.assign(text);
+  std::replace_if(buffer.begin(), buffer.end(), control, ' ');
+  return buffer;
+}
+
 // Appends the text fields' lines as the file has them, and the lines
 // between them, until `out` holds `size` bytes or every text.
 void AppendHead(const LuminaireData& r, std::string& out, std::size_t size) {
-  const auto line = [&out](std::string_view text) {
-    out += text;
+  std::string shown;
+  const auto line = [&out, &shown](std::string_view text) {
+    out += Shown(text, shown);
     out += "\r\n";
   };
   // Lines 1 to 26 and the lamp sets, the numbers as any: a number line is
@@ -99,7 +113,7 @@ namespace {
 class Lines {
  public:
   explicit Lines(TextOutput& file) : file_(file) {}
-  void Text(std::string_view text) { file_.WriteLine(text); }
+  void Text(std::string_view text) { file_.WriteLine(Shown(text, shown_)); }
   void Integer(std::int64_t value) {
     line_.clear();
     AppendInteger(line_, value);
@@ -113,8 +127,9 @@ class Lines {
   // The line as the file had it ("3000K"), where it is one and reads as
   // the number; else the number.
   void RealAsText(float value, const std::string& text) {
-    if (WritableText(text) && FloatBits(ParseReal(text)) == FloatBits(value)) {
-      file_.WriteLine(text);
+    const std::string_view shown = Shown(text, shown_);
+    if (WritableText(text) && FloatBits(ParseReal(shown)) == FloatBits(value)) {
+      file_.WriteLine(shown);
     } else {
       Real(value);
     }
@@ -126,6 +141,7 @@ class Lines {
  private:
   TextOutput& file_;
   std::string line_;
+  std::string shown_;
 };
 
 void Format(const LuminaireData& r, TextOutput& file) {

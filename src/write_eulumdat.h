@@ -10,9 +10,9 @@
 namespace candorix {
 
 // Whether FormatEulumdat writes the record: its arrays match its counts, it
-// holds no NaN, its texts are single lines of at most 79 characters that
-// the EULUMDAT reader gives back, and none makes the file look like another
-// kind to it.
+// holds no NaN, its texts are single lines (no LF, NUL or 0x1A) of at most
+// 79 characters (each other control byte but TAB is written as a space),
+// and none makes the file look like another kind to it.
 bool EulumdatWritable(const LuminaireData& record);
 
 // Whether the EULUMDAT file of an LM-63 file's record keeps what the file

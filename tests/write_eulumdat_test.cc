@@ -112,16 +112,59 @@ TEST(FormatEulumdat, RefusesWhatWouldNotReadBack) {
     EXPECT_EQ(back.lampSets[0].colourRendering, 90.0f);
     EXPECT_EQ(back.lampSets[0].colourRenderingText, "90");
   }
-  // 79 characters, a CR inside and an infinity do read back.
+  // 79 characters, a TAB inside and an infinity do read back.
   LuminaireData r = Worked();
   r.companyId.assign(79, 'c');
-  r.luminaireName = "a\rb\r";
+  r.luminaireName = "a\tb";
   r.intensities[0] = std::numeric_limits<float>::infinity();
   std::string out;
   ASSERT_TRUE(r.FormatEulumdat(out));
   LuminaireData back;
   ASSERT_TRUE(back.ParseEulumdat(out));
   EXPECT_EQ(RecordDifference(back, r), "");
+}
+
+// A control byte of a text but TAB is written as a space: no text adds or
+// breaks a line for a reader that ends one at a CR, every later value on
+// its own line.
+TEST(FormatEulumdat, ControlBytesOfATextAreSpaces) {
+  struct Case {
+    const char* name;
+    void (*change)(LuminaireData&);
+    std::string line;  // the text's line as written
+    int at;            // its index among the file's lines
+  };
+  const std::vector<Case> cases = {
+      {"a CR inside", [](LuminaireData& r) { r.companyId = "A\rB"; }, "A B", 0},
+      {"CRs at the end", [](LuminaireData& r) { r.luminaireName = "a\rb\r\r"; }, "a b  ", 8},
+      {"an escape", [](LuminaireData& r) { r.reportNumber = "X\x1b[31mY"; }, "X [31mY", 7},
+      {"VT, FF, FS and DEL", [](LuminaireData& r) { r.dateUser = "a\x0b\x0c\x1c\x7f"; }, "a    ",
+       11},
+      {"a lamp type", [](LuminaireData& r) { r.lampSets[0].lampType = "L\rED"; }, "L ED", 27},
+      {"a colour text", [](LuminaireData& r) { r.lampSets[0].colourAppearanceText = "3000\rK"; },
+       "3000 K", 29},
+      {"a TAB stays", [](LuminaireData& r) { r.fileName = "a\tb"; }, "a\tb", 10},
+  };
+  const std::vector<std::string> plain = LdtLines(LdtFixture{});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LuminaireData r = Worked();
+    c.change(r);
+    std::string out;
+    ASSERT_TRUE(r.FormatEulumdat(out));
+    std::vector<std::string> lines = plain;
+    lines[static_cast<std::size_t>(c.at)] = c.line;
+    EXPECT_EQ(out, JoinLines(lines, "\r\n"));
+    for (const char ch : out) {
+      const auto byte = static_cast<unsigned char>(ch);
+      EXPECT_FALSE((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F);
+    }
+    for (std::size_t at = out.find('\r'); at != std::string::npos; at = out.find('\r', at + 1)) {
+      EXPECT_EQ(out.substr(at, 2), "\r\n");
+    }
+    LuminaireData back;
+    EXPECT_TRUE(back.ParseEulumdat(out));
+  }
 }
 
 TEST(FormatEulumdat, TheSinkGetsTheSameBytes) {
