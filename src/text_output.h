@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -51,5 +53,47 @@ class TextOutput {
   std::unique_ptr<char[]> buffer_;  // the sink's buffer, never cleared
   bool failed_ = false;
 };
+
+// A buffer for a sink holds about the file's size, at most 64 KiB: it stays
+// in the cache, and a big file costs a few more writes rather than a page
+// fault for every 4 KiB of the buffer.
+inline constexpr std::size_t kSinkPiece = std::size_t{64} << 10;
+
+// What `format(TextOutput&)` writes, appended to `out`, reserved first for
+// `estimate` bytes. False, with `out` as it was, when memory ran out.
+template <typename Format>
+bool FormatGuarded(std::string& out, std::size_t estimate, const Format& format) noexcept {
+  const std::size_t start = out.size();
+  try {
+    if (out.capacity() - start < estimate) out.reserve(start + estimate);
+    TextOutput file(out);
+    format(file);
+    file.Finish();
+    return true;
+  } catch (const std::bad_alloc&) {
+    out.resize(start);  // never grows, so never throws
+    return false;
+  } catch (const std::length_error&) {
+    out.resize(start);
+    return false;
+  }
+}
+
+// What `format(TextOutput&)` writes, given to `sink` through a buffer of
+// `estimate` bytes, at most kSinkPiece. False when memory ran out or the
+// sink failed.
+template <typename Format>
+bool FormatGuarded(const ByteSink& sink, std::size_t estimate, const Format& format) noexcept {
+  try {
+    TextOutput file(sink, estimate < kSinkPiece ? estimate : kSinkPiece);
+    format(file);
+    file.Finish();
+    return !file.failed();
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
 
 }  // namespace candorix

@@ -23,7 +23,6 @@
 namespace candorix {
 namespace {
 
-constexpr std::size_t kSinkPiece = std::size_t{64} << 10;
 constexpr std::size_t kFieldLength = 79;  // the longest text the reader gives a field
 
 // Whether the reader gives `text` back from a line of its own: one line
@@ -213,34 +212,14 @@ std::string EulumdatOutputPath(std::string_view inputPath) {
 
 bool LuminaireData::FormatEulumdat(std::string& out) const noexcept {
   if (!EulumdatWritable(*this)) return false;
-  const std::size_t start = out.size();
-  try {
-    if (out.capacity() - start < EstimatedSize(*this)) out.reserve(start + EstimatedSize(*this));
-    TextOutput file(out);
-    Format(*this, file);
-    file.Finish();
-    return true;
-  } catch (const std::bad_alloc&) {
-    out.resize(start);  // never grows, so never throws
-    return false;
-  } catch (const std::length_error&) {
-    out.resize(start);
-    return false;
-  }
+  return FormatGuarded(out, EstimatedSize(*this),
+                       [this](TextOutput& file) { Format(*this, file); });
 }
 
 bool LuminaireData::FormatEulumdat(const ByteSink& sink) const noexcept {
   if (sink.write == nullptr || !EulumdatWritable(*this)) return false;
-  try {
-    TextOutput file(sink, std::min(EstimatedSize(*this), kSinkPiece));
-    Format(*this, file);
-    file.Finish();
-    return !file.failed();
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
+  return FormatGuarded(sink, EstimatedSize(*this),
+                       [this](TextOutput& file) { Format(*this, file); });
 }
 
 }  // namespace candorix

@@ -23,10 +23,6 @@
 namespace candorix {
 namespace {
 
-// The largest piece handed to a sink (but for one logical line longer than
-// that, such as a path of more than 64 KiB).
-constexpr std::size_t kSinkPiece = std::size_t{64} << 10;
-
 // The text a keyword line of the layout holds.
 std::string_view KeywordTextOf(const LuminaireData& r, const LampSet& lamps, KeywordText text,
                                std::string_view shownSource, std::string_view lampSetNumber) {
@@ -195,20 +191,9 @@ bool LuminaireData::FormatIes(std::string& out, std::string_view sourcePath,
       !ConsistentRecord(*this)) {
     return false;
   }
-  const std::size_t start = out.size();
-  try {
-    if (out.capacity() - start < EstimatedSize(*this)) out.reserve(start + EstimatedSize(*this));
-    TextOutput file(out);
+  return FormatGuarded(out, EstimatedSize(*this), [&](TextOutput& file) {
     Format(*this, file, sourcePath, lampSetIndex, *LayoutOf(options.lm63), options);
-    file.Finish();
-    return true;
-  } catch (const std::bad_alloc&) {
-    out.resize(start);  // never grows, so never throws
-    return false;
-  } catch (const std::length_error&) {
-    out.resize(start);
-    return false;
-  }
+  });
 }
 
 bool LuminaireData::FormatIes(const ByteSink& sink, std::string_view sourcePath,
@@ -218,19 +203,9 @@ bool LuminaireData::FormatIes(const ByteSink& sink, std::string_view sourcePath,
       !ValidOptions(options) || !ConsistentRecord(*this)) {
     return false;
   }
-  try {
-    // A buffer of about the file's size, at most 64 KiB: it stays in the
-    // cache, and a big file costs a few more writes rather than a page fault
-    // for every 4 KiB of the buffer.
-    TextOutput file(sink, std::min(EstimatedSize(*this), kSinkPiece));
+  return FormatGuarded(sink, EstimatedSize(*this), [&](TextOutput& file) {
     Format(*this, file, sourcePath, lampSetIndex, *LayoutOf(options.lm63), options);
-    file.Finish();
-    return !file.failed();
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
+  });
 }
 
 }  // namespace candorix
