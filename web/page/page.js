@@ -1,7 +1,7 @@
-// The page: EULUMDAT files and GLDF archives in (chosen, a chosen folder, or
-// dropped), converted in a worker; a summary of every file, then for each its
-// messages, warnings, diagrams, data and outputs to download, one by one or
-// all in one zip. Everything happens in the page.
+// The page: EULUMDAT and LM-63 files and GLDF archives in (chosen, a chosen
+// folder, or dropped), converted in a worker; a summary of every file, then
+// for each its messages, warnings, diagrams, data and outputs to download,
+// one by one or all in one zip. Everything happens in the page.
 import workerSource from "candorix-worker-source";
 import { zipSync } from "fflate";
 import { cartesianDiagram, pngFile, polarDiagram, svgFile } from "./diagrams.js";

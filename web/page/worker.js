@@ -1,7 +1,7 @@
 // The page's conversion worker: it reads each file it is sent, converts it
-// (each EULUMDAT member of a GLDF archive on its own) and posts back the
-// outputs and the record with what the viewer shows first, so that the page
-// never waits on a conversion.
+// (each EULUMDAT and LM-63 member of a GLDF archive on its own, as a file of
+// its kind is converted) and posts back the outputs and the record with what
+// the viewer shows first, so that the page never waits on a conversion.
 import createCandorix from "candorix";
 import wasmBytes from "candorix-wasm-bytes";
 import { unzipSync } from "fflate";
@@ -9,7 +9,8 @@ import { memberNames } from "./names.js";
 import { maximum, warnings } from "./photometry.js";
 
 const converter = createCandorix({ wasm: wasmBytes });
-const isLdt = (name) => /\.ldt$/i.test(name);
+// The members of an archive that are converted: named as EULUMDAT or LM-63 files.
+const isPhotometry = (name) => /\.(ldt|ies)$/i.test(name);
 
 // One conversion as the page wants it, in the LM-63 edition `lm63`, with the
 // buffers to hand over.
@@ -40,14 +41,14 @@ async function job({ file, path, gldf, lm63 = 1995 }, transfer) {
   if (!gldf) return [converted(candorix, bytes, path, transfer, lm63)];
   let members;
   try {
-    members = unzipSync(bytes, { filter: (member) => isLdt(member.name) });
+    members = unzipSync(bytes, { filter: (member) => isPhotometry(member.name) });
   } catch (error) {
     return [unread(path, `not a readable GLDF (zip) archive: ${error.message}`)];
   }
   const decoded = memberNames(bytes);
   bytes = null;
   const names = Object.keys(members).sort();
-  if (names.length === 0) return [unread(path, "the GLDF archive holds no EULUMDAT (.ldt) file")];
+  if (names.length === 0) return [unread(path, "the GLDF archive holds no EULUMDAT (.ldt) or LM-63 (.ies) file")];
   return names.map((name) => {
     const item = converted(candorix, members[name], `${path}/${decoded.get(name) ?? name}`, transfer, lm63);
     delete members[name];

@@ -553,6 +553,41 @@ describe(`the page in ${browserName}`, () => {
       "evil.gldf_ldc_Leuchte_üö.ies", "evil.gldf_ldc_a_b_.ies"]);
   });
 
+  test("GLDF members of both kinds converted in name order; an archive with neither, or no zip, refused",
+    async () => {
+      await clear();
+      const ies = readFileSync(path.join(ownFixtureDir, "..", "..", "..", "fuzz", "lm63_seeds", "e2002_sym0.ies"));
+      // "ldc/Sym0.IES" sorts before "ldc/linea1200.ldt": the kinds are not converted one after the other.
+      const archives = [
+        ["both.gldf", zipSync({ "product.xml": new TextEncoder().encode("<Root/>"),
+          "ldc/linea1200.ldt": new Uint8Array(example), "ldc/Sym0.IES": new Uint8Array(ies) })],
+        ["neither.gldf", zipSync({ "product.xml": new TextEncoder().encode("<Root/>"),
+          "ldc/lamp.ldt.txt": new Uint8Array(example), "ies/": new Uint8Array(0) })],
+        ["cut.gldf", zipSync({ "ldc/linea1200.ldt": new Uint8Array(example) }).subarray(0, 200)],
+      ];
+      await page.evaluate((list) => {
+        const transfer = new DataTransfer();
+        for (const [name, bytes] of list) transfer.items.add(new File([new Uint8Array(bytes)], name));
+        document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+      }, archives.map(([name, bytes]) => [name, [...bytes]]));
+      await shown(4);
+      const native = [runNative(ies, "both.gldf/ldc/Sym0.IES"), runNative(example, "both.gldf/ldc/linea1200.ldt")];
+      assert.deepEqual(await texts(".message"), [...native.flatMap((n) => n.messages),
+        "Could not read file neither.gldf", "Could not read file cut.gldf"]);
+      assert.deepEqual(native.flatMap((n) => n.messages), ["EULUMDAT file both.gldf/ldc/Sym0.ldt written",
+        "IESNA file both.gldf/ldc/linea1200.ies written"]);
+      const reasons = await texts(".reason");
+      assert.deepEqual(reasons.slice(0, 1), ["the GLDF archive holds no EULUMDAT (.ldt) or LM-63 (.ies) file"]);
+      assert.match(reasons[1], /^not a readable GLDF \(zip\) archive: /);
+      await page.click("#zip");
+      const entries = unzipSync(await downloaded("candorix-ies.zip"));
+      const outputs = native.flatMap((n) => n.outputs);
+      assert.deepEqual(Object.keys(entries), outputs.map((o) => o.path.replaceAll("/", "_")));
+      for (const output of outputs) {
+        assert.equal(firstDifference(entries[output.path.replaceAll("/", "_")], output.bytes), null, output.path);
+      }
+    });
+
   // Many files, and in the page itself, as the third one is shown, Clear or
   // a new drop: nothing of the batch arrives after it.
   const many = path.join(work, "many");
