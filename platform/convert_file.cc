@@ -258,4 +258,14 @@ bool ConvertFile(const std::string& path, const OutputOptions& options, Outcome&
   return true;
 }
 
+bool WriteEulumdatOutputFile(const LuminaireData& record, const std::string& outputPath,
+                             const FileIdentity& input, Outcome& outcome) noexcept {
+  try {
+    return PutOutput(outputPath, input, outcome, nullptr,
+                     [&](const ByteSink& sink) { return record.FormatEulumdat(sink); });
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(outcome, Stage::kOutput);
+  }
+}
+
 }  // namespace candorix::platform

@@ -95,4 +95,10 @@ bool WriteOutputFile(const LuminaireData& record, const std::string& outputPath,
                      const OutputOptions& options, Outcome& outcome,
                      InterruptsHeld* held = nullptr) noexcept;
 
+// WriteOutputFile for the record's EULUMDAT file, for the library's
+// WriteEulumdat: `record` formatted by FormatEulumdat as the file
+// `outputPath`, never over `input`.
+bool WriteEulumdatOutputFile(const LuminaireData& record, const std::string& outputPath,
+                             const FileIdentity& input, Outcome& outcome) noexcept;
+
 }  // namespace candorix::platform

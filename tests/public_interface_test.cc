@@ -20,6 +20,7 @@ const LuminaireData kRecord{};
 static_assert(noexcept(LuminaireData{}.ParseEulumdat("")));
 static_assert(noexcept(LuminaireData{}.ReadEulumdat(ByteSource{})));
 static_assert(noexcept(LuminaireData{}.ReadEulumdat(std::string())));
+static_assert(noexcept(LuminaireData{}.ReadLm63(std::string())));
 static_assert(noexcept(kRecord.FormatIes(std::declval<std::string&>(), "", 0)));
 static_assert(noexcept(kRecord.FormatIes(ByteSink{}, "", 0)));
 static_assert(noexcept(kRecord.IntensityRow(0)));

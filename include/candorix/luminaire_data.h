@@ -245,6 +245,30 @@ class CANDORIX_API LuminaireData {
   ReadResult ReadLm63(const ByteSource& source) noexcept;
 
   /**
+   * @brief ReadLm63() on the regular file at `path`, which is opened and
+   * followed as ReadEulumdat(const std::string&) opens and follows it.
+   *
+   * The file is read as LM-63 whatever its content: DetectInputFormat()
+   * tells the two formats apart, and CheckEulumdatForm() whether the
+   * EULUMDAT form keeps all it says about the light.
+   * @param path The file's name, as the system takes it (UTF-8 on Windows);
+   *   one holding a NUL byte is refused ("a NUL byte in the path", with
+   *   EINVAL).
+   * @param details Receives what the record has no place for; reset first.
+   * @return As ParseLm63(); ReadError::kSystem (with
+   *   ReadResult::systemError) and ReadError::kNotRegularFile as
+   *   ReadEulumdat(const std::string&) gives them. Not in the WebAssembly
+   *   build, which has no file system.
+   */
+  ReadResult ReadLm63(const std::string& path, Lm63Details& details) noexcept;
+  /**
+   * @brief ReadLm63(const std::string&, Lm63Details&) without the details.
+   * @param path The file's name.
+   * @return As the other form.
+   */
+  ReadResult ReadLm63(const std::string& path) noexcept;
+
+  /**
    * @brief Appends to `out` the record as an EULUMDAT file: one value per
    * line, CR LF line ends, every real as the shortest text that the
    * EULUMDAT reader reads back to the same float, so that ParseEulumdat()
@@ -265,6 +289,31 @@ class CANDORIX_API LuminaireData {
    *   out.
    */
   bool FormatEulumdat(const ByteSink& sink) const noexcept;
+
+  /**
+   * @brief Writes what FormatEulumdat() gives as the file `outputPath`, with
+   * the guarantees of WriteIes(): the name holds its old contents or all of
+   * the new ones, links are followed and refused as WriteIes() follows and
+   * refuses them, and a replaced file keeps its owner, group, permission
+   * bits, ACL and extended attributes. Not in the WebAssembly build, which
+   * has no file system.
+   * @param outputPath The file to create or replace; a path holding a NUL
+   *   byte is refused.
+   * @return True only when every byte reached the file and it took the
+   *   name; false, leaving the file system as it was, for a record that
+   *   FormatEulumdat() refuses.
+   */
+  bool WriteEulumdat(const std::string& outputPath) const;
+  /**
+   * @brief WriteEulumdat() never over the input: an `outputPath` that leads
+   * to the file `sourcePath` names, by its own name or through a link, is
+   * refused.
+   * @param outputPath The file to create or replace.
+   * @param sourcePath The input the record was read from; a name that is no
+   *   file guards nothing, and one holding a NUL byte is refused.
+   * @return As the other form.
+   */
+  bool WriteEulumdat(const std::string& outputPath, std::string_view sourcePath) const;
 
   /**
    * @brief Appends to `out` the LM-63-1995 file of one lamp set.
