@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "candorix/candorix.h"
@@ -105,8 +106,10 @@ struct candorix_conversion {
   std::int64_t line = 0;
   candorix::LuminaireData record;
   candorix::OutputOptions options;
-  // An LM-63 input, whose one output is the EULUMDAT file.
+  // An LM-63 input, whose one output is the EULUMDAT file, and what that
+  // file does not hold as the input has it (Lm63Details::notes).
   bool lm63 = false;
+  std::vector<std::string> notes;
   std::string source;
   std::vector<std::string> paths;
   // The six text fields in candorix_text_field's order, then the three texts
@@ -155,6 +158,7 @@ void Convert(candorix_conversion& conversion, std::string_view input, std::strin
     candorix::Lm63Details details;
     read = record.ParseLm63(input, details);
     if (read) read = candorix::CheckEulumdatConversion(record, details);
+    if (read) conversion.notes = std::move(details.notes);
   } else {
     read = record.ParseEulumdat(input);
   }
@@ -309,6 +313,19 @@ candorix_conversion* candorix_convert_any(const void* bytes, size_t size, const 
 
 int candorix_input_is_lm63(const candorix_conversion* conversion) noexcept {
   return Ok(conversion) && conversion->lm63 ? 1 : 0;
+}
+
+size_t candorix_note_count(const candorix_conversion* conversion) noexcept {
+  return Ok(conversion) ? conversion->notes.size() : 0;
+}
+
+const char* candorix_note(const candorix_conversion* conversion, size_t index,
+                          size_t* size) noexcept {
+  if (!Ok(conversion) || index >= conversion->notes.size()) {
+    if (size != nullptr) *size = 0;
+    return nullptr;
+  }
+  return Sized(conversion->notes[index], size);
 }
 
 void candorix_free(candorix_conversion* conversion) noexcept { delete conversion; }

@@ -130,6 +130,8 @@ std::vector<Probe> WithoutRecord() {
       {"lamp_type_utf8", Sized([](auto c, size_t* s) { return candorix_lamp_type_utf8(c, 0, s); }),
        "\"\"/0"},
       {"plane_angles", SizedArray(candorix_plane_angles), "null/0"},
+      {"note_count", [](auto c) { return std::to_string(candorix_note_count(c)); }, "0"},
+      {"note", Sized([](auto c, size_t* s) { return candorix_note(c, 0, s); }), "null/0"},
       {"plane_rows",
        [](auto c) {
          size_t count = kUnset;
@@ -481,6 +483,79 @@ TEST(CInterface, ConvertAnyTakesLm63) {
   EXPECT_EQ(candorix_input_is_lm63(c), 0);
   EXPECT_STREQ(candorix_output_path(c, 0, nullptr), "lamp.ies");
   candorix_free(c);
+}
+
+// The notes of an LM-63 input, in the reader's order, as Lm63Details has
+// them; none for an EULUMDAT input, a refusal (even of a file the reader
+// made notes of), or an index beyond them.
+TEST(CInterface, NotesOfAnLm63Input) {
+  const auto ies = [](const std::string& luminaire, const std::string& lamp,
+                      const std::string& lumens, const std::string& tilt = "NONE") {
+    return "IESNA:LM-63-2002\r\n[LUMINAIRE] " + luminaire + "\r\n[LAMP] " + lamp +
+           "\r\nTILT=" + tilt + "\r\n1 " + lumens + " 1 3 1 1 2 0 0 0\r\n1 1 10\r\n" +
+           "0 45 90\r\n0\r\n100 50 0\r\n";
+  };
+  const std::string name(100, 'n');
+  const std::string lamp(90, 'l');
+  struct Case {
+    const char* what;
+    std::string input;
+    std::size_t count;               // the C interface's
+    std::vector<std::string> exact;  // the notes' texts, where given
+    std::size_t readerNotes;         // ParseLm63's
+  };
+  const Case cases[] = {
+      {"none", ies("Downlight", "LED", "1000"), 0, {}, 0},
+      {"a text cut",
+       ies(name, "LED", "1000"),
+       1,
+       {"[LUMINAIRE]: the luminaire name holds the first 79 of its 100 bytes"},
+       1},
+      {"two, in the reader's order",
+       ies(name, lamp, "1000"),
+       2,
+       {"[LAMP]: the lamp type holds the first 79 of its 90 bytes",
+        "[LUMINAIRE]: the luminaire name holds the first 79 of its 100 bytes"},
+       2},
+      {"absolute photometry", ies("Downlight", "LED", "-1"), 1, {}, 1},
+      {"refused for its tilt factors",
+       ies(name, "LED", "1000", "INCLUDE\r\n1\r\n2\r\n0 90\r\n1 0.5"),
+       0,
+       {},
+       1},
+      {"an EULUMDAT input", JoinLines(LdtLines(LdtFixture{})), 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = "lamp.ies";
+    const Handle h(
+        candorix_convert_any(c.input.data(), c.input.size(), path.data(), path.size(), nullptr),
+        &candorix_free);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(candorix_note_count(h.get()), c.count);
+    std::vector<std::string> notes;
+    for (std::size_t i = 0; i < c.count; ++i) {
+      std::size_t size = kUnset;
+      const char* note = candorix_note(h.get(), i, &size);
+      ASSERT_NE(note, nullptr);
+      EXPECT_EQ(std::strlen(note), size);
+      EXPECT_EQ(candorix_note(h.get(), i, nullptr), note);
+      notes.emplace_back(note, size);
+    }
+    std::size_t size = kUnset;
+    EXPECT_EQ(candorix_note(h.get(), c.count, &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    if (!c.exact.empty()) {
+      EXPECT_EQ(notes, c.exact);
+    }
+    LuminaireData record;
+    Lm63Details details;
+    (void)record.ParseLm63(c.input, details);
+    EXPECT_EQ(details.notes.size(), c.readerNotes);
+    if (candorix_ok(h.get()) == 1) {
+      EXPECT_EQ(notes, details.notes);
+    }
+  }
 }
 
 TEST(CInterface, RefusalsHaveTheReadersNumbers) {

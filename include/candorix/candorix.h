@@ -141,6 +141,34 @@ CANDORIX_API candorix_conversion* candorix_convert_any(
 CANDORIX_API int candorix_input_is_lm63(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
 
 /**
+ * @brief How many notes an LM-63 input has: what its EULUMDAT file does
+ * not hold as the input has it (`docs/lm63-input.md`).
+ *
+ * A keyword text cut to the field's length ("[LUMINAIRE]: the luminaire
+ * name holds the first 79 of its 100 bytes"), the flux of absolute
+ * photometry computed from the distribution, a 360-degree plane that
+ * differs from the 0-degree one, a luminous opening's shape not kept: the
+ * command line writes each on standard error as `candorix: <path>: <note>`.
+ * @param conversion The conversion, or null.
+ * @return The number of notes, in the order the reader made them; 0 for
+ *   an EULUMDAT input, after a refusal and for null.
+ */
+CANDORIX_API size_t candorix_note_count(const candorix_conversion* conversion) CANDORIX_NOEXCEPT;
+
+/**
+ * @brief One note of an LM-63 input (candorix_note_count()).
+ * @param conversion The conversion, or null.
+ * @param index The note, below candorix_note_count().
+ * @param size Receives the note's length in bytes (0 when the result is
+ *   null); may be null.
+ * @return The NUL-terminated English text (ASCII, so UTF-8 as it is),
+ *   valid until candorix_free(); null for an index out of range, after a
+ *   refusal and for null.
+ */
+CANDORIX_API const char* candorix_note(const candorix_conversion* conversion, size_t index,
+                                       size_t* size) CANDORIX_NOEXCEPT;
+
+/**
  * @brief Frees a conversion and everything it gave.
  * @param conversion The conversion, or null, which is ignored.
  */
