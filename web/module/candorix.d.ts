@@ -117,6 +117,15 @@ export interface CandorixConvertedOutputs {
   outputs: CandorixOutput[];
   /** The input's format: "EULUMDAT", or "LM-63", read as its EULUMDAT form. */
   sourceFormat: "EULUMDAT" | "LM-63";
+  /**
+   * What the EULUMDAT output of an LM-63 input does not hold as the file has
+   * it, in English, as the command line writes them on standard error: a
+   * keyword text cut to the field's 79 bytes, the flux of absolute
+   * photometry computed from the distribution, a 360-degree plane that
+   * differs from the 0-degree one, a luminous opening's shape not kept.
+   * Empty for an EULUMDAT input.
+   */
+  notes: string[];
   /** The same as record.luminaireName and record.symmetry. */
   luminaireName: string;
   symmetry: number;

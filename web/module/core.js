@@ -196,15 +196,19 @@ function converter(wasm) {
       const path = text(wasm._candorix_output_path, conversion, i);
       outputs.push({ path, bytes: sized(wasm._candorix_output_bytes, conversion, i) });
     }
-    // An LM-63 input gives its one EULUMDAT file.
+    // An LM-63 input gives its one EULUMDAT file, and the notes of what that
+    // file does not hold as the input has it.
     const sourceFormat = wasm._candorix_input_is_lm63(conversion) ? "LM-63" : "EULUMDAT";
+    const notes = [];
+    const noteCount = wasm._candorix_note_count(conversion);
+    for (let i = 0; i < noteCount; ++i) notes.push(text(wasm._candorix_note, conversion, i));
     if (!withRecord) {
-      return { ok: true, outputs, sourceFormat, luminaireName: text(wasm._candorix_text_utf8, conversion, 2),
+      return { ok: true, outputs, sourceFormat, notes, luminaireName: text(wasm._candorix_text_utf8, conversion, 2),
         symmetry: wasm._candorix_integer(conversion, 1) };
     }
     const read = record(conversion);
     if (read === null) return refusal(kNoMemory);
-    return { ok: true, outputs, sourceFormat, record: read, luminaireName: read.luminaireName,
+    return { ok: true, outputs, sourceFormat, notes, record: read, luminaireName: read.luminaireName,
       symmetry: read.symmetry };
   }
 

@@ -30,9 +30,10 @@ function assertSameAsNative(bytes, name, lm63) {
     assert.equal(native.stderr, `candorix: ${name}${where}: ${result.reason}\n`, name);
     return result;
   }
-  assert.equal(native.stderr, "", `${name}: the command line wrote to standard error`);
   assert.equal(result.ok, true, `${name}: converted by the command line, refused by the module: ` +
     `${result.reason} (line ${result.line})`);
+  // Standard error holds the notes of an LM-63 input and nothing else.
+  assert.equal(native.stderr, result.notes.map((note) => `candorix: ${name}: ${note}\n`).join(""), name);
   assert.deepEqual(result.outputs.map((o) => o.path), native.outputs.map((o) => o.path), name);
   result.outputs.forEach((output, i) => {
     assert.ok(output.bytes instanceof Uint8Array);
@@ -57,7 +58,7 @@ describe("outputs equal the command line's", () => {
 
   test("LM-63 files give the command line's EULUMDAT file", () => {
     const seeds = path.join(examplesDir, "..", "fuzz", "lm63_seeds");
-    for (const name of ["e2002_sym0.ies", "e2019_sym2.ies", "refused_type_b_short.ies"]) {
+    for (const name of ["e2002_sym0.ies", "e2019_sym2.ies", "e1995_absolute_sym3.ies", "refused_type_b_short.ies"]) {
       const result = assertSameAsNative(file(seeds, name), name);
       if (result.ok) {
         assert.equal(result.sourceFormat, "LM-63", name);
@@ -128,6 +129,27 @@ function withLines(replacements) {
 }
 
 describe("the result", () => {
+  test("notes what the EULUMDAT file of an LM-63 input does not hold as it has it", () => {
+    const ies = (luminaire, lumens) => new TextEncoder().encode(["IESNA:LM-63-2002", `[LUMINAIRE] ${luminaire}`,
+      "TILT=NONE", `1 ${lumens} 1 3 1 1 2 0 0 0`, "1 1 10", "0 45 90", "0", "100 50 0", ""].join("\r\n"));
+    const cut = "[LUMINAIRE]: the luminaire name holds the first 79 of its 100 bytes";
+    for (const [what, bytes, notes] of [
+      ["none", ies("Downlight", 1000), []],
+      ["a text cut", ies("n".repeat(100), 1000), [cut]],
+      ["an EULUMDAT input", example, []],
+    ]) {
+      const result = candorix.convert(bytes, "lamp.ies");
+      assert.equal(result.ok, true, what);
+      assert.deepEqual(result.notes, notes, what);
+      assert.deepEqual(candorix.convert(bytes, "lamp.ies", { record: false }).notes, notes, what);
+    }
+    const absolute = candorix.convert(ies("n".repeat(100), -1), "lamp.ies");
+    assert.equal(absolute.notes.length, 2);
+    assert.match(absolute.notes[0], /^absolute photometry: the flux, /);
+    assert.equal(absolute.notes[1], cut);
+    assert.equal("notes" in candorix.convert(new Uint8Array(0)), false);
+  });
+
   test("holds the record that was read", () => {
     const result = candorix.convert(file(ownFixtureDir, "three_lamp_sets.ldt"), "dir/three.ldt");
     assert.equal(result.ok, true);

@@ -94,7 +94,8 @@ describe("the npm package", () => {
           const record: CandorixRecord = result.record;
           const values: Float32Array = record.intensities;
           const lamps: number = record.lampSets[0].count;
-          console.log(outputs, values, lamps, result.luminaireName, result.symmetry);
+          const notes: string[] = result.notes;
+          console.log(outputs, values, lamps, notes, result.sourceFormat, result.luminaireName, result.symmetry);
         } else {
           const why: string = result.reason;
           const line: number = result.line;
@@ -111,6 +112,7 @@ describe("the npm package", () => {
         const candorix = await createCandorix();
         const result = candorix.convert("not bytes", "lamp.ldt");
         console.log(result.reason);
+        console.log(result.notes);
         const fast = candorix.convert(new Uint8Array(4), "lamp.ldt", { record: false });
         if (fast.ok) console.log(fast.record);
         import wasmUrl from "candorix/candorix_wasm.wasm";
@@ -121,6 +123,7 @@ describe("the npm package", () => {
       assert.notEqual(wrong.status, 0, "a string accepted as the bytes");
       assert.match(wrong.stdout, /Argument of type 'string' is not assignable/);
       assert.match(wrong.stdout, /Property 'reason' does not exist on type 'CandorixConverted'/);
+      assert.match(wrong.stdout, /Property 'notes' does not exist on type 'CandorixRefused'/);
       assert.match(wrong.stdout, /Property 'record' does not exist on type 'CandorixConvertedOutputs'/);
       assert.match(wrong.stdout, /Type 'string' is not assignable to type 'number'/);
     });
