@@ -425,24 +425,29 @@ py::list ConvertMany(const py::sequence& datas, const py::sequence& sources,
   return results;
 }
 
-// Parse on each of `datas` with the GIL released once for them all.
+// Parse on each of `datas` with the GIL released once for them all: each
+// EULUMDAT or LM-63 by its content, as Parse reads it.
 py::list ParseMany(const py::sequence& datas) {
   const std::vector<std::unique_ptr<Bytes>> all = AllBytes(datas);
   std::vector<std::unique_ptr<LuminaireData>> records;
   std::vector<candorix::ReadResult> results(all.size());
+  std::vector<bool> lm63(all.size());
   records.reserve(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) records.push_back(std::make_unique<LuminaireData>());
   {
     const py::gil_scoped_release released;
     for (std::size_t i = 0; i < all.size(); ++i) {
-      results[i] = records[i]->ParseEulumdat(all[i]->View());
+      const std::string_view bytes = all[i]->View();
+      lm63[i] = candorix::DetectInputFormat(bytes) == candorix::InputFormat::kLm63;
+      results[i] = lm63[i] ? records[i]->ParseLm63(bytes) : records[i]->ParseEulumdat(bytes);
     }
   }
   py::list parsed(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
     const py::tuple refusal = Refusal(results[i]);
     parsed[i] = py::make_tuple(results[i] ? py::cast(std::move(records[i])) : py::none(),
-                               refusal[0], refusal[1], refusal[2]);
+                               refusal[0], refusal[1], refusal[2],
+                               py::str(lm63[i] ? "LM-63" : "EULUMDAT"));
   }
   return parsed;
 }

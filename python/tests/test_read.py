@@ -163,15 +163,28 @@ def test_damaged_record_state_refused(position, value):
 
 
 def test_read_many_is_read_on_each():
-    datas = [ldt(symmetry=s, lamp_sets=1 + s % 3) for s in range(5)] + [ldt()[:-30]]
-    many = candorix.read_many(datas)
-    for data, got in zip(datas[:5], many):
-        assert got == candorix.read(data)
-    assert isinstance(many[5], candorix.ReadError)
-    with pytest.raises(candorix.ReadError) as single:
-        candorix.read(datas[5])
-    assert (many[5].reason, many[5].line, many[5].code) == \
-        (single.value.reason, single.value.line, single.value.code)
+    """Either format by its content, as read takes it: the same Luminaire and
+    source_format, or the same refusal, for each buffer in its place."""
+    ies = (b"IESNA:LM-63-2002\r\n[LUMINAIRE] Downlight\r\nTILT=NONE\r\n1 1000 1 3 1 1 2 0 0 0\r\n"
+           b"1 1 10\r\n0 45 90\r\n0\r\n100 50 0\r\n")
+    good = [ldt(symmetry=s, lamp_sets=1 + s % 3) for s in range(5)] + [ies, ies.replace(b"1 1000 1 3", b"1 -1 1 3")]
+    refused = [ldt()[:-30], ies[:-12], ies.replace(b"1 1 2 0", b"1 2 2 0"), ldt().replace(b"\r\n", b"\r")]
+    many = candorix.read_many(good + refused)
+    assert len(many) == len(good) + len(refused)
+    for data, got in zip(good, many):
+        one = candorix.read(data)
+        assert isinstance(got, candorix.Luminaire) and got == one
+        assert got.source_format == one.source_format
+    assert [got.source_format for got in many[:len(good)]] == ["EULUMDAT"] * 5 + ["LM-63"] * 2
+    for data, got in zip(refused, many[len(good):]):
+        assert isinstance(got, candorix.ReadError)
+        with pytest.raises(candorix.ReadError) as single:
+            candorix.read(data)
+        assert (got.reason, got.line, got.code) == \
+            (single.value.reason, single.value.line, single.value.code)
+    assert [got.code for got in many[len(good):]] == [
+        candorix.ErrorCode.ENDS_BEFORE, candorix.ErrorCode.ENDS_BEFORE,
+        candorix.ErrorCode.NO_EULUMDAT_FORM, candorix.ErrorCode.CR_ONLY_LINE_ENDS]
 
 
 def test_equal_by_value():

@@ -346,13 +346,15 @@ def convert_many(datas: Sequence[Buffer], path: Union[StrPath, Sequence[StrPath]
 
 def read_many(datas: Sequence[Buffer]) -> List[Union[Luminaire, ReadError]]:
     """:func:`read` on each buffer of ``datas``, with the GIL released once
-    for the parsing of them all: one entry per buffer, the Luminaire or the
+    for the parsing of them all: one entry per buffer, EULUMDAT or LM-63 by
+    its content, the Luminaire (whose ``source_format`` says which) or the
     ReadError that refused it (returned, not raised)."""
     if isinstance(datas, (bytes, bytearray, memoryview)):
         raise TypeError("read_many takes a sequence of buffers, not one buffer: "
                         "read(data) or read_many([data])")
-    return [_luminaire(record) if record is not None else ReadError(reason, line, _CODES[code])
-            for record, code, line, reason in _native.parse_many(list(datas))]
+    return [_luminaire(record, source_format) if record is not None
+            else ReadError(reason, line, _CODES[code])
+            for record, code, line, reason, source_format in _native.parse_many(list(datas))]
 
 
 def read(data: Buffer) -> Luminaire:
