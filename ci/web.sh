@@ -3,7 +3,9 @@
 # them (before the build, which reaches no network), then the WebAssembly
 # module, the npm package and the page built with Debian's emscripten and
 # tested in node, headless Chromium and Firefox ESR against the native
-# program (on the corpus beside the repository too, when present). Then once
+# program (on the corpus beside the repository too, when present: its
+# EULUMDAT files with each LM-63 edition and its LM-63 files, outputs,
+# messages and notes). Then once
 # more with emscripten's JavaScript exception handling, the build for engines
 # without WebAssembly's own.
 set -euo pipefail

@@ -4,7 +4,8 @@ published corpus, and small EULUMDAT files made to measure.
 The program is found through CANDORIX_PROGRAM or --candorix-program
 (default: build/release/app/candorix of this repository), the record dump
 through CANDORIX_RECORD_DUMP, the corpus through
-CANDORIX_CORPUS (default: ../shared/corpus/ldt beside the repository)."""
+CANDORIX_CORPUS (default: ../shared/corpus/ldt beside the repository) and
+its LM-63 half through CANDORIX_CORPUS_IES (default: ../shared/corpus/ies)."""
 import os
 import shutil
 import subprocess
@@ -32,6 +33,12 @@ def program(pytestconfig):
 
 def corpus_files():
     folder = Path(os.environ.get("CANDORIX_CORPUS", REPOSITORY.parent / "shared/corpus/ldt"))
+    return sorted(folder.glob("*")) if folder.is_dir() else []
+
+
+def corpus_ies_files():
+    """The corpus's LM-63 half: CANDORIX_CORPUS_IES (default: ../shared/corpus/ies)."""
+    folder = Path(os.environ.get("CANDORIX_CORPUS_IES", REPOSITORY.parent / "shared/corpus/ies"))
     return sorted(folder.glob("*")) if folder.is_dir() else []
 
 

@@ -7,54 +7,78 @@ import re
 import pytest
 
 import candorix
-from conftest import corpus_files, ldt, run_program
+from conftest import corpus_files, corpus_ies_files, ldt, run_program
 
 REASON_LINE = re.compile(rb"^candorix: (.*?)(?::(\d+))?: (.*)\n$", re.S)
 
 
-def program_conversion(program, folder, name, data):
+def program_conversion(program, folder, name, data, options=()):
     """What the program does with `data` as the file `name` in `folder`:
-    (status, stdout, {output name: bytes}, refusal (line, reason) or None)."""
+    (status, stdout, {output name: bytes}, refusal (line, reason) or None,
+    the note lines of an LM-63 input on standard error)."""
     folder.mkdir()
     (folder / name).write_bytes(data)
-    status, out, err = run_program(program, [name], folder)
+    status, out, err = run_program(program, [*options, name], folder)
     outputs = {p.name: p.read_bytes() for p in folder.iterdir() if p.name != name}
+    lines = err.splitlines(keepends=True)
     refusal = None
-    if err:
-        found = REASON_LINE.match(err)
+    if status != 0 and lines:
+        found = REASON_LINE.match(lines.pop())
         assert found and found.group(1) == name.encode(), err
         refusal = (int(found.group(2) or 0), found.group(3).decode())
-    return status, out, outputs, refusal
+    assert all(line.startswith(b"candorix: %s: " % name.encode()) for line in lines), err
+    return status, out, outputs, refusal, lines
 
 
-def check_like_program(program, folder, name, data):
-    status, out, outputs, refusal = program_conversion(program, folder, name, data)
-    conversion = candorix.convert(data, name)
+def check_like_program(program, folder, name, data, lm63=None):
+    """candorix.convert (and read) of `data` named `name` against the
+    program, with the edition `lm63` given to both (the default when None)."""
+    options = () if lm63 is None else (f"--lm63={lm63}",)
+    status, out, outputs, refusal, notes = program_conversion(program, folder, name, data, options)
+    conversion = candorix.convert(data, name) if lm63 is None else candorix.convert(data, name, lm63=lm63)
     assert pickle.loads(pickle.dumps(conversion)) == conversion
     if status == 0:
         assert conversion.ok and conversion.error == candorix.ErrorCode.OK
         assert (conversion.reason, conversion.line) == ("", 0)
         assert dict(conversion.outputs) == outputs
-        assert out == b"".join(b"IESNA file %s written\n" % n.encode() for n, _ in conversion.outputs)
-        # read() and to_ies() give the same files.
         luminaire = candorix.read(data)
-        assert [luminaire.to_ies(i, name) for i in range(luminaire.lamp_set_count)] == \
-            [b for _, b in conversion.outputs]
+        kind = b"EULUMDAT" if luminaire.source_format == "LM-63" else b"IESNA"
+        assert out == b"".join(b"%s file %s written\n" % (kind, n.encode()) for n, _ in conversion.outputs)
+        # read() and to_ies() or to_ldt() give the same files.
+        if luminaire.source_format == "LM-63":
+            assert [luminaire.to_ldt()] == [b for _, b in conversion.outputs]
+        else:
+            assert notes == []
+            assert [luminaire.to_ies(i, name, lm63=lm63 or 1995) for i in range(luminaire.lamp_set_count)] == \
+                [b for _, b in conversion.outputs]
     else:
         assert status == 1 and out == b"Could not read file %s\n" % name.encode()
         assert not conversion.ok and conversion.outputs == []
         assert (conversion.line, conversion.reason) == refusal
         assert conversion.error not in (candorix.ErrorCode.OK, candorix.ErrorCode.SYSTEM)
-        with pytest.raises(candorix.ReadError) as raised:
-            candorix.read(data)
-        assert (raised.value.line, raised.value.reason, raised.value.code) == \
-            (conversion.line, conversion.reason, conversion.error)
+        try:
+            luminaire = candorix.read(data)
+        except candorix.ReadError as raised:
+            assert (raised.line, raised.reason, raised.code) == \
+                (conversion.line, conversion.reason, conversion.error)
+        else:
+            # read keeps what an LM-63 file says; convert refuses what its
+            # EULUMDAT file could not hold.
+            assert luminaire.source_format == "LM-63"
+            assert conversion.error == candorix.ErrorCode.NO_EULUMDAT_FORM
     return conversion
 
 
 @pytest.mark.skipif(not corpus_files(), reason="no EULUMDAT corpus beside the repository")
 @pytest.mark.parametrize("path", corpus_files(), ids=lambda p: p.name)
 def test_corpus_like_program(program, tmp_path, path):
+    check_like_program(program, tmp_path / "run", path.name, path.read_bytes())
+    check_like_program(program, tmp_path / "run-2019", path.name, path.read_bytes(), lm63=2019)
+
+
+@pytest.mark.skipif(not corpus_ies_files(), reason="no LM-63 corpus beside the repository")
+@pytest.mark.parametrize("path", corpus_ies_files(), ids=lambda p: p.name)
+def test_lm63_corpus_like_program(program, tmp_path, path):
     check_like_program(program, tmp_path / "run", path.name, path.read_bytes())
 
 

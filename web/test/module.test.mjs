@@ -7,8 +7,8 @@ import path from "node:path";
 import { describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import {
-  corpusDir, examplesDir, firstDifference, fixtureDir, hasCorpus, loadModule, npmDir, ownFixtureDir,
-  runNative,
+  corpusDir, corpusIesDir, examplesDir, firstDifference, fixtureDir, hasCorpus, hasIesCorpus, loadModule, npmDir,
+  ownFixtureDir, runNative,
 } from "./support.mjs";
 
 const createCandorix = await loadModule();
@@ -66,6 +66,20 @@ describe("outputs equal the command line's", () => {
       }
     }
     assert.equal(candorix.convert(example).sourceFormat, "EULUMDAT");
+  });
+
+  test("every LM-63 file of the published corpus", { skip: !hasIesCorpus && "no LM-63 corpus beside the repository" }, () => {
+    let converted = 0;
+    let noted = 0;
+    for (const name of readdirSync(corpusIesDir).sort()) {
+      const result = assertSameAsNative(file(corpusIesDir, name), `lamps/${name}`);
+      if (!result.ok) continue;
+      ++converted;
+      assert.equal(result.sourceFormat, "LM-63", name);
+      if (result.notes.length > 0) ++noted;
+    }
+    console.log(`LM-63 corpus: ${converted} converted, ${noted} of them with notes`);
+    assert.ok(converted > 0);
   });
 
   test("every file of the published corpus", { skip: !hasCorpus && "no corpus beside the repository" }, () => {

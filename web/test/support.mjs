@@ -18,9 +18,11 @@ export const fixtureDir = required("CANDORIX_FIXTURES");
 export const examplesDir = required("CANDORIX_EXAMPLES");
 export const artifactDir = required("CANDORIX_ARTIFACTS");
 export const corpusDir = process.env.CANDORIX_CORPUS;
+export const corpusIesDir = process.env.CANDORIX_CORPUS_IES;
 export const ownFixtureDir = new URL("./fixtures/", import.meta.url).pathname;
 
 export const hasCorpus = Boolean(corpusDir) && existsSync(corpusDir);
+export const hasIesCorpus = Boolean(corpusIesDir) && existsSync(corpusIesDir);
 
 export async function loadModule() {
   return (await import(pathToFileURL(path.join(npmDir, "node.js")).href)).default;
