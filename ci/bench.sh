@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source ci/lib.sh
 
-ensure_packages cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev pkg-config python3
+ensure_packages cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev pkg-config python3 libminizip-dev
 cmake --preset bench -DCANDORIX_WERROR=ON "${corpus_cmake[@]}" >/dev/null
 cmake --build --preset bench -j"$ci_jobs"
 for b in read_bench number_bench write_bench convert_bench; do

@@ -19,7 +19,7 @@ if [[ -z $corpus_ldt ]]; then
   echo "corpus: no corpus (set CANDORIX_CORPUS_DIR): nothing to convert"
   exit 0
 fi
-ensure_packages cmake g++ make libgtest-dev libgmock-dev pkg-config python3
+ensure_packages cmake g++ make libgtest-dev libgmock-dev pkg-config python3 libminizip-dev
 for preset in release sanitize; do
   cmake --preset "$preset" "${corpus_cmake[@]}" >/dev/null
   cmake --build --preset "$preset" -j"$ci_jobs" --target candorix_cli

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source ci/lib.sh
-ensure_packages g++ cmake python3 python3-dev python3-setuptools python3-pybind11 python3-numpy python3-pytest \
+ensure_packages g++ cmake libminizip-dev pkg-config python3 python3-dev python3-setuptools python3-pybind11 python3-numpy python3-pytest \
   python3-pandas python3-dask python3-distributed
 
 if [[ ! -x build/release/app/candorix ]]; then

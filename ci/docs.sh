@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source ci/lib.sh
-ensure_packages cmake g++ make doxygen
+ensure_packages cmake g++ make doxygen libminizip-dev pkg-config
 
 cmake -S . -B build/docs -DCANDORIX_TESTS=OFF >/dev/null
 cmake --build build/docs --target docs

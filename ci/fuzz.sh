@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source ci/lib.sh
 
-ensure_packages cmake make
+ensure_packages cmake make libminizip-dev pkg-config
 # The clang the fuzz preset takes, by cmake/find_clang.cmake's own list.
 if ! fuzz_cxx=$(cmake -P cmake/find_clang.cmake 2>/dev/null); then
   ensure_packages clang

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source ci/lib.sh
 
-ensure_packages cmake g++ make libgtest-dev libgmock-dev pkg-config python3 libfast-float-dev libfmt-dev
+ensure_packages cmake g++ make libgtest-dev libgmock-dev pkg-config python3 libfast-float-dev libfmt-dev libminizip-dev
 run cmake -S . -B build/fallback -DCANDORIX_NUMBERS_FALLBACK=ON -DCANDORIX_WERROR=ON "${corpus_cmake[@]}" >/dev/null
 cmake --build build/fallback -j"$ci_jobs"
 [[ -n $(find build/fallback -name 'real_chars_fallback.cc.o') ]] ||

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 source ci/lib.sh
 # Dask too: mypy checks candorix.dask.
-ensure_packages cmake g++ python3 python3-venv python3-pip python3-setuptools python3-pybind11 python3-numpy \
+ensure_packages cmake g++ libminizip-dev pkg-config python3 python3-venv python3-pip python3-setuptools python3-pybind11 python3-numpy \
   python3-pytest python3-build python3-matplotlib mypy python3-pandas python3-dask python3-distributed
 python=/usr/bin/python3
 export CANDORIX_BUILD_JOBS=$ci_jobs

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source ci/lib.sh
 
-ensure_packages cmake g++ make libgtest-dev libgmock-dev pkg-config python3 gzip
+ensure_packages cmake g++ make libgtest-dev libgmock-dev pkg-config python3 gzip libminizip-dev
 # photompy, the LM-63 reader beside the repository that Lm63Readers.Photompy
 # reads the 2002 and 2019 outputs with, needs numpy (and matplotlib to import).
 if [[ -d ../shared/peers/photompy ]]; then

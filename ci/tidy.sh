@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source ci/lib.sh
 
-ensure_packages cmake g++ make clang-tidy
+ensure_packages cmake g++ make clang-tidy libminizip-dev pkg-config
 cmake -S . -B build/tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCANDORIX_TESTS=OFF >/dev/null
 mapfile -t tidy_sources < <(sed -n 's/^ *"file": "\(.*\)",*$/\1/p' build/tidy/compile_commands.json |
   grep -E '/(src|platform|driver|app)/[^/]+\.cc$' | sort -u)

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 source ci/lib.sh
 
-ensure_packages cmake g++ make pkg-config emscripten chromium firefox-esr libfast-float-dev libfmt-dev
+ensure_packages cmake g++ make pkg-config libminizip-dev emscripten chromium firefox-esr libfast-float-dev libfmt-dev
 # node and npm from Debian unless a node of another origin (with its own npm) is there.
 command -v node >/dev/null || ensure_packages nodejs
 command -v npm >/dev/null || ensure_packages npm

@@ -11,6 +11,7 @@ target_sources(candorix_core PUBLIC FILE_SET HEADERS
   FILES
     ${PROJECT_SOURCE_DIR}/include/candorix/candorix.h
     ${PROJECT_SOURCE_DIR}/include/candorix/export.h
+    ${PROJECT_SOURCE_DIR}/include/candorix/gldf.h
     ${PROJECT_SOURCE_DIR}/include/candorix/luminaire_data.h
     ${PROJECT_SOURCE_DIR}/include/candorix/lm63.h
     ${PROJECT_SOURCE_DIR}/include/candorix/output_options.h
@@ -24,7 +25,9 @@ if(CANDORIX_PROGRAM)
   install(FILES ${CANDORIX_INSTALLED_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-install(TARGETS candorix_core EXPORT CandorixTargets
+# The zip library travels with the static library's users as a target of
+# the package (its libraries by name: -lminizip -lz).
+install(TARGETS candorix_core candorix_minizip EXPORT CandorixTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -46,10 +49,12 @@ if(BUILD_SHARED_LIBS)
   set(CANDORIX_PC_CFLAGS " -DCANDORIX_SHARED")
   set(CANDORIX_PC_LIBS_PRIVATE "")
 else()
-  # A static library leaves the C++ runtime to the program that links it:
-  # `pkg-config --static --libs` names it.
+  # A static library leaves the C++ runtime and the zip library the
+  # platform layer reads containers with to the program that links it:
+  # `pkg-config --static --libs` names them.
   set(CANDORIX_PC_CFLAGS "")
   list(TRANSFORM CANDORIX_CXX_RUNTIME PREPEND -l OUTPUT_VARIABLE runtime_flags)
+  list(PREPEND runtime_flags -lminizip -lz)
   list(JOIN runtime_flags " " runtime_flags)
   set(CANDORIX_PC_LIBS_PRIVATE "Libs.private: ${runtime_flags}")
 endif()

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstddef>
 
+#include "safe_name.h"
+
 namespace candorix {
 
 PathParts SplitPath(std::string_view path) {
@@ -70,6 +72,17 @@ std::string OutputPath(std::string_view inputPath, std::int32_t lampSetIndex,
 std::string OutputPath(std::string_view inputPath, std::int32_t lampSetIndex,
                        std::int32_t lampSetCount, const OutputOptions& options) {
   return OutputPath(SplitPath(inputPath), lampSetIndex, lampSetCount, options.lm63);
+}
+
+std::string ContainerMemberPath(std::string_view containerPath, std::string_view memberName) {
+  const PathParts parts = SplitPath(containerPath);
+  const std::size_t fileStart = parts.drive.size() + parts.directory.size();
+  std::string inside(containerPath.substr(fileStart));
+  inside += '/';
+  inside.append(memberName);
+  std::string path(containerPath.substr(0, fileStart));
+  path.append(SafeFileName(inside));
+  return path;
 }
 
 }  // namespace v1

@@ -119,6 +119,52 @@ ReadResult OutOfMemoryResult(std::int64_t line) {
   return result;
 }
 
+ReadResult NotZipArchiveResult(std::string_view detail) {
+  std::string reason = "not a readable zip archive (";
+  reason.append(detail);
+  reason += ')';
+  return Failure(ReadError::kNotZipArchive, 0, std::move(reason));
+}
+
+ReadResult NoContainerMembersResult() {
+  return Failure(ReadError::kNoContainerMembers, 0,
+                 "a zip archive with no EULUMDAT (.ldt) or LM-63 (.ies) member");
+}
+
+ReadResult ContainerLimitResult(std::string_view what, std::uint64_t value, std::string_view unit,
+                                std::uint64_t limit, std::string_view limitText) {
+  std::string reason(what);
+  reason += ' ';
+  reason += std::to_string(value);
+  reason += ' ';
+  reason.append(unit);
+  reason += ", more than the limit of ";
+  reason += std::to_string(limit);
+  if (!limitText.empty()) {
+    reason += " (";
+    reason.append(limitText);
+    reason += ')';
+  }
+  return Failure(ReadError::kContainerLimit, 0, std::move(reason));
+}
+
+ReadResult EncryptedMemberResult() {
+  return Failure(ReadError::kEncryptedMember, 0, "the member is encrypted");
+}
+
+ReadResult UnsupportedMethodResult(std::uint32_t method) {
+  return Failure(
+      ReadError::kUnsupportedMethod, 0,
+      "the member is compressed by method " + std::to_string(method) + ", not stored or deflated");
+}
+
+ReadResult DamagedMemberResult(std::string_view detail) {
+  std::string reason = "the member's data are damaged (";
+  reason.append(detail);
+  reason += ')';
+  return Failure(ReadError::kDamagedMember, 0, std::move(reason));
+}
+
 std::string SystemErrorText(int error) { return std::generic_category().message(error); }
 
 }  // namespace candorix

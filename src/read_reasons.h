@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "candorix/read_result.h"
@@ -57,6 +58,23 @@ ReadResult NotEulumdatResult(InputKind kind);
 // The refusal of a read that ran out of memory at `line`: any failure to get
 // memory ends a read as an ordinary refusal. Never throws.
 ReadResult OutOfMemoryResult(std::int64_t line);
+
+// The refusals of a container and of its members, with no line:
+// "not a readable zip archive (<detail>)",
+ReadResult NotZipArchiveResult(std::string_view detail);
+// "a zip archive with no EULUMDAT (.ldt) or LM-63 (.ies) member",
+ReadResult NoContainerMembersResult();
+// "the zip archive is 300000000 bytes, more than the limit of 268435456
+// (256 MiB)" and the like: `what` says what was counted ("the zip archive
+// is", "member a.ldt unpacks to"), `unit` in what ("bytes", "entries").
+ReadResult ContainerLimitResult(std::string_view what, std::uint64_t value, std::string_view unit,
+                                std::uint64_t limit, std::string_view limitText);
+// "the member is encrypted",
+ReadResult EncryptedMemberResult();
+// "the member is compressed by method 12, not stored or deflated",
+ReadResult UnsupportedMethodResult(std::uint32_t method);
+// "the member's data are damaged (<detail>)".
+ReadResult DamagedMemberResult(std::string_view detail);
 
 // The result of a read that stopped at `line` for `error`.
 inline ReadResult Failure(ReadError error, std::int64_t line, std::string reason) {

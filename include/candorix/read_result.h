@@ -42,6 +42,12 @@ enum class ReadError : std::int32_t {
   kInconsistent = 19,        ///< An LM-63 value the format or the file's other values rule out.
   kNoEulumdatForm = 20,      ///< LM-63 photometry EULUMDAT cannot hold (type A or B, tilt factors).
   kTiltFile = 21,            ///< LM-63 tilt data in another file (`TILT=<file>`).
+  kNotZipArchive = 22,       ///< A container that is no readable zip archive.
+  kNoContainerMembers = 23,  ///< A container with no EULUMDAT (.ldt) or LM-63 (.ies) member.
+  kContainerLimit = 24,      ///< A container beyond a limit on its size, entries or members.
+  kEncryptedMember = 25,     ///< A container's member that is encrypted.
+  kUnsupportedMethod = 26,   ///< A container's member compressed other than stored or deflated.
+  kDamagedMember = 27,       ///< A container's member whose data are damaged or cut short.
 };
 
 /** @brief Whether a read succeeded, and if not, why and where. */
