@@ -2,13 +2,15 @@
 // leaves a record the EULUMDAT reader's rules allow, whose angles ascend as
 // the LM-63 file's must, that holds no more values than the input has
 // bytes, and that goes through EULUMDAT and back unchanged; a stream reads
-// as the same bytes in memory do.
+// as the same bytes in memory do; the C interface converts it exactly when
+// its EULUMDAT form holds it, with the same notes.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "candorix/candorix.h"
 #include "candorix/luminaire_data.h"
 #include "fuzz_support.h"
 
@@ -80,6 +82,30 @@ LuminaireData AsWritten(LuminaireData r) {
   return r;
 }
 
+// The C interface's conversion of an input it takes for LM-63: read exactly
+// when its EULUMDAT form holds the light and can be written, with the
+// reader's notes, none after a refusal.
+void CheckConversion(std::string_view input, bool converts, const Lm63Details& details) {
+  candorix_conversion* conversion =
+      candorix_convert_any(input.data(), input.size(), "fuzz.ies", 8, nullptr);
+  Check(conversion != nullptr, "a conversion is null only when memory runs out");
+  Check(candorix_ok(conversion) == (converts ? 1 : 0), "converted exactly when EULUMDAT holds it");
+  Check(candorix_input_is_lm63(conversion) == (converts ? 1 : 0), "an LM-63 input says so");
+  const std::size_t count = candorix_note_count(conversion);
+  Check(count == (converts ? details.notes.size() : 0), "the reader's notes, none after a refusal");
+  for (std::size_t i = 0; i <= count; ++i) {
+    std::size_t size = 1;
+    const char* note = candorix_note(conversion, i, &size);
+    if (i == count) {
+      Check(note == nullptr && size == 0, "no note beyond the last");
+    } else {
+      Check(note != nullptr && std::string_view(note, size) == details.notes[i] && note[size] == 0,
+            "a note as the reader made it");
+    }
+  }
+  candorix_free(conversion);
+}
+
 }  // namespace
 }  // namespace candorix::fuzz
 
@@ -89,12 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   candorix::LuminaireData record;
   candorix::Lm63Details details;
   const candorix::ReadResult result = record.ParseLm63(input, details);
+  bool converts = false;
   if (result) {
     CheckRecord(record, input);
-    (void)candorix::CheckEulumdatForm(details);
+    converts = static_cast<bool>(candorix::CheckEulumdatForm(details));
     // Through EULUMDAT and back to the same record, and on to LM-63.
     std::string ldt;
-    if (record.FormatEulumdat(ldt)) {
+    const bool formatted = record.FormatEulumdat(ldt);
+    converts = converts && formatted;
+    if (formatted) {
       candorix::LuminaireData again;
       Check(static_cast<bool>(again.ParseEulumdat(ldt)), "the EULUMDAT form reads");
       Check(SameRecord(again, AsWritten(record)), "the EULUMDAT form reads as the same record");
@@ -116,5 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "a stream reads as the same bytes in memory do");
   Check(!result || SameRecord(streamed, record), "a stream fills the same record");
   Check(!result || streamedDetails.notes == details.notes, "a stream gives the same notes");
+  if (candorix::DetectInputFormat(input) == candorix::InputFormat::kLm63) {
+    CheckConversion(input, converts, details);
+  }
   return 0;
 }
