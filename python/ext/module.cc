@@ -445,9 +445,9 @@ py::list ParseMany(const py::sequence& datas) {
   py::list parsed(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
     const py::tuple refusal = Refusal(results[i]);
-    parsed[i] = py::make_tuple(results[i] ? py::cast(std::move(records[i])) : py::none(),
-                               refusal[0], refusal[1], refusal[2],
-                               py::str(lm63[i] ? "LM-63" : "EULUMDAT"));
+    parsed[i] =
+        py::make_tuple(results[i] ? py::cast(std::move(records[i])) : py::none(), refusal[0],
+                       refusal[1], refusal[2], py::str(lm63[i] ? "LM-63" : "EULUMDAT"));
   }
   return parsed;
 }
