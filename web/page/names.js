@@ -57,7 +57,8 @@ const kLongest = 200;
 // One safe file name for an output's path: its folders (those of a dropped
 // folder, and a GLDF member's inside its archive) joined into the name with
 // "_", "." and ".." and empty parts left out, unsafe characters as "_", no
-// part ending in a dot or a blank, no device name, at most 200 characters.
+// part ending in a dot or a blank, no device name, at most 200 UTF-16 units
+// (an extension of 1 to 8 kept, no character cut).
 export function safeFileName(path) {
   const parts = path.split(/[/\\]/).map((part) => part.replace(kUnsafe, "_").replace(/[. ]+$/, ""))
     .filter((part) => part !== "");
@@ -65,7 +66,10 @@ export function safeFileName(path) {
   if (kDevice.test(name)) name = `_${name}`;
   if (name.length > kLongest) {
     const extension = /\.[^.]{1,8}$/.exec(name)?.[0] ?? "";
-    name = name.slice(0, kLongest - extension.length) + extension;
+    // Cut between two characters: never inside the UTF-16 pair of one beyond U+FFFF.
+    let stem = name.slice(0, kLongest - extension.length);
+    if (/[\ud800-\udbff]$/.test(stem)) stem = stem.slice(0, -1);
+    name = stem + extension;
   }
   return name;
 }

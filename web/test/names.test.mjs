@@ -1,25 +1,32 @@
 // Names that travel: zip entry names made safe for every system, and GLDF
 // member names decoded as their archive's writer meant them.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { describe, test } from "node:test";
 import { unzipSync, zipSync } from "fflate";
 import { memberNames, zipEntryNames } from "../page/names.js";
 
+// The table of safe names the C++ tests read too: in each group, the paths
+// named in one zip and the name each gets.
+function safeNameGroups() {
+  const table = readFileSync(new URL("../../tests/data/safe_names.tsv", import.meta.url), "utf8");
+  const unescaped = (field) => field.replace(/\\u\{([0-9a-fA-F]+)\}|\\\\/g,
+    (escape, hex) => (hex ? String.fromCodePoint(Number.parseInt(hex, 16)) : "\\"));
+  return table.split("\n").filter((line) => line !== "" && !line.startsWith("#")).map((line) => {
+    const [description, ...fields] = line.split("\t").map(unescaped);
+    const arrow = fields.indexOf("=>");
+    assert.ok(arrow > 0 && fields.length === 2 * arrow + 1, `a row of paths, "=>" and as many names: ${line}`);
+    return [description, fields.slice(0, arrow), fields.slice(arrow + 1)];
+  });
+}
+
 describe("zip entry names", () => {
-  const cases = [
-    // output paths, entry names
-    [["evil.gldf/../../../../etc/evil.ies"], ["evil.gldf_etc_evil.ies"]],
-    [["evil.gldf//abs/evil2.ies", "/abs.ies", "C:\\win\\x.ies"], ["evil.gldf_abs_evil2.ies", "abs.ies", "C__win_x.ies"]],
-    [["lamps/sub/three.i00", "product.gldf/ldc/lamp.ies"], ["lamps_sub_three.i00", "product.gldf_ldc_lamp.ies"]],
-    [['a<b>:"c|d?*.ies', "tab\there\u0001\u007f.ies"], ["a_b___c_d__.ies", "tab_here__.ies"]],
-    [["dots./x.ies", "end. .ies", "..", "./."], ["dots_x.ies", "end. .ies", "output", "output (2)"]],
-    [["CON.ies", "lpt1", "nul.i00", "console.ies"], ["_CON.ies", "_lpt1", "_nul.i00", "console.ies"]],
-    [["x.ies", "X.ies", "x.ies", "d/x.ies"], ["x.ies", "X (2).ies", "x (3).ies", "d_x.ies"]],
-    [["Lämpchen ✓.ies"], ["Lämpchen ✓.ies"]],
-    [[`${"n".repeat(300)}.i01`], [`${"n".repeat(196)}.i01`]],
-  ];
-  for (const [paths, expected] of cases) {
-    test(paths.join(" | "), () => assert.deepEqual(zipEntryNames(paths), expected));
+  const groups = [...safeNameGroups(),
+    // Each 😀 is two UTF-16 units: the cut at 196 would split the 98th.
+    ["a name cut at 200 units keeps its last character whole", [`a${"😀".repeat(150)}.ies`],
+      [`a${"😀".repeat(97)}.ies`]]];
+  for (const [description, paths, expected] of groups) {
+    test(description, () => assert.deepEqual(zipEntryNames(paths), expected));
   }
 });
 
