@@ -7,12 +7,17 @@
 #     line) it builds the package and its -dbgsym package, twice, from two
 #     clones of the commit in different directories: the .debs must be the
 #     same bytes;
-#  2. lintian on the packages: no error, no hardening warning;
-#  3. a second clean root: `apt-get install ./candorix_*.deb` with its
-#     dbgsym, the program converts the example as the release build does,
+#  2. the package's Depends name minizip's library (libminizip1); lintian on
+#     the packages: no error, no hardening warning;
+#  3. the release build's program is static (file and ldd say so) and reads
+#     a GLDF container, so minizip is inside it;
+#  4. a second clean root: `apt-get install ./candorix_*.deb` with its
+#     dbgsym (which brings libminizip1), the program converts the example and
+#     the example in a GLDF container as the release build does,
 #     `man candorix` shows the page, a C and a C++ program built with
 #     pkg-config convert through the installed library, the debug symbols
-#     are found by build ID, and `apt-get purge` leaves no file behind.
+#     are found by build ID, and `apt-get purge --autoremove` leaves no file
+#     behind.
 # The base root and the downloaded packages are cached in build/debootstrap/
 # (delete it to start over).
 set -euo pipefail
@@ -22,7 +27,7 @@ source ci/lib.sh
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 suite=bookworm
 cache=build/debootstrap
-ensure_packages debootstrap cmake g++ make git lintian libgtest-dev libgmock-dev pkg-config
+ensure_packages debootstrap cmake g++ make git lintian libgtest-dev libgmock-dev pkg-config python3 file
 
 # docs/packaging.md's line for building the package, exactly as written there.
 build_line=$(grep -m1 -o 'apt-get install [^`]*dpkg-dev[^`]*' docs/packaging.md) ||
@@ -102,6 +107,13 @@ done
 echo "packages: ${debs[*]##*/} built in a clean root in $(($(date +%s) - start)) s, the same bytes from two clones"
 rm -rf -- "$build"
 
+# The shared library reads containers with Debian's minizip, so the package
+# must bring it (dpkg-shlibdeps finds it from the library's NEEDED entries).
+depends=$(dpkg-deb -f "$work"/candorix_*.deb Depends)
+echo "packages: Depends: $depends"
+grep -Eq '(^|, )libminizip1( |,|$)' <<<"$depends" ||
+  { echo "packages: the package's Depends lack libminizip1" >&2; exit 1; }
+
 echo "+ lintian ${debs[*]##*/}"
 lintian --fail-on error "${debs[@]}" | tee "$work/lintian.log"
 if grep -q 'hardening' "$work/lintian.log"; then
@@ -116,11 +128,42 @@ mkdir "$work/expected"
 cp examples/linea1200.ldt "$work/expected/"
 (cd "$work/expected" && "$OLDPWD/build/release/app/candorix" linea1200.ldt >/dev/null)
 
+# The example as the one member of a GLDF container, in a folder as GLDF
+# lays it out.
+python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(sys.argv[2], "ldc/linea1200.ldt")' "$work/product.gldf" examples/linea1200.ldt
+# converted_gldf DIR PROGRAM: PROGRAM converts DIR/product.gldf, and the one
+# LM-63 file it writes beside it is the example's.
+converted_gldf() {
+  local outputs
+  (cd "$1" && "$2" product.gldf >/dev/null) && outputs=("$1"/*.ies) && ((${#outputs[@]} == 1)) &&
+    cmp "${outputs[0]}" "$work/expected/linea1200.ies" ||
+    { echo "packages: $2 did not convert the container's member as the example" >&2; exit 1; }
+}
+# The default build's program is static where the system links one, and
+# minizip is inside it.
+static_program=build/release/app/candorix
+static_ldd=$(ldd "$static_program" 2>&1 || true)
+if ! file -b "$static_program" | grep -q 'statically linked' ||
+  ! grep -Eq 'not a dynamic executable|statically linked' <<<"$static_ldd"; then
+  file "$static_program" >&2
+  echo "$static_ldd" >&2
+  echo "packages: the release build's program is not static" >&2
+  exit 1
+fi
+mkdir "$work/static"
+cp "$work/product.gldf" "$work/static/"
+converted_gldf "$work/static" "$PWD/$static_program"
+echo "packages: the release build's program is statically linked and reads GLDF"
+
 start=$(date +%s)
 user=$work/user
 new_root "$user"
 mkdir "$user/check"
 cp "${debs[@]}" tests/consumer/cpp_consumer.cc tests/consumer/c_consumer.c examples/linea1200.ldt "$user/check/"
+mkdir "$user/check/gldf"
+cp "$work/product.gldf" "$user/check/gldf/"
 cp "$work/expected/linea1200.ies" "$user/check/" # what the consumers compare with
 # Every file and its size, but for what changes by itself (package lists,
 # caches, logs, dpkg's own records) and what the check itself writes.
@@ -132,13 +175,14 @@ in_root "$user" "apt-get update -qq && apt-get install -y -qq --no-install-recom
   cd /check && apt-get install -y -qq ./candorix_*.deb ./candorix-dbgsym_*.deb >/dev/null
   mkdir run && cp linea1200.ldt run/ && (cd run && candorix linea1200.ldt) | grep -qx 'IESNA file linea1200.ies written'
   cmp run/linea1200.ies linea1200.ies
+  (cd gldf && candorix product.gldf >/dev/null) && test \$(ls gldf/*.ies | wc -l) = 1 && cmp gldf/*.ies linea1200.ies
   man -w candorix && man candorix 2>/dev/null | grep -q EULUMDAT
   c++ -std=c++17 -o cpp_consumer cpp_consumer.cc \$(pkg-config --cflags --libs candorix)
   cc -o c_consumer c_consumer.c \$(pkg-config --cflags --libs candorix)
   ./cpp_consumer linea1200.ldt linea1200.ldt linea1200.ies && ./c_consumer linea1200.ldt linea1200.ldt linea1200.ies
   id=\$(readelf -n /usr/bin/candorix | sed -n 's/.*Build ID: //p')
   test -s /usr/lib/debug/.build-id/\$(echo \$id | cut -c1-2)/\$(echo \$id | cut -c3-).debug
-  apt-get purge -y -qq candorix candorix-dbgsym >/dev/null
+  apt-get purge -y -qq --autoremove candorix candorix-dbgsym >/dev/null
   { $snapshot; } >/tmp/after
   diff /tmp/before /tmp/after"
-echo "packages: installed in a clean root, converted, man page, pkg-config consumers, debug symbols, purged without a trace, in $(($(date +%s) - start)) s"
+echo "packages: installed in a clean root with libminizip1, converted a file and a container, man page, pkg-config consumers, debug symbols, purged without a trace, in $(($(date +%s) - start)) s"

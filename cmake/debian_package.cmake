@@ -33,13 +33,15 @@ endif()
 set(CPACK_PACKAGE_NAME candorix)
 set(CPACK_PACKAGE_VENDOR "The Candorix developers")
 set(CPACK_PACKAGE_CONTACT "${CANDORIX_DEB_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert EULUMDAT photometry into IESNA LM-63-1995 files")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert luminaire photometry between EULUMDAT and IESNA LM-63")
 set(CPACK_PACKAGE_DESCRIPTION "\
-Candorix reads a luminaire photometry file in the EULUMDAT format (.ldt) and
-writes the same photometry as IESNA LM-63-1995 files (.ies), one per lamp
-set, exactly and fast. The package holds the candorix program, its manual
-page, and the conversion library with its C++ and C headers, CMake package
-and pkg-config file.")
+Candorix converts luminaire photometry files exactly and fast: EULUMDAT
+files (.ldt) into IESNA LM-63 files (.ies) of the 1995, 2002 or 2019
+edition, one per lamp set; LM-63 files of any edition into EULUMDAT; and
+each EULUMDAT and LM-63 member of a GLDF container (.gldf), read with
+minizip. The package holds the candorix program, its manual page, and the
+conversion library with its C++ and C headers, CMake package and
+pkg-config file.")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${CANDORIX_DEB_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
