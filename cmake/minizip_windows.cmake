@@ -1,9 +1,10 @@
 # minizip for the Windows build, as Debian ships it: the source package
 # minizip 1.1-8+deb12u1 (cmake/windows_minizip_pins.cmake), its archives
 # checked by SHA-256, unpacked in the build tree with Debian's patches applied
-# in the order of their series, and compiled with the cross compiler into the
-# static library candorix_minizip from the files of Debian's libminizip1
-# (ioapi.c, unzip.c, zip.c, mztools.c), against Debian's zlib for MinGW-w64
+# in the order of their series, and compiled with the cross compiler from the
+# files of Debian's libminizip1 (ioapi.c, unzip.c, zip.c, mztools.c) into the
+# static library candorix_minizip_windows, behind the target candorix_minizip
+# that the platform layer links, with Debian's zlib for MinGW-w64
 # (libz-mingw-w64-dev, linked statically). Its headers are reached as on
 # Debian, both as <unzip.h> and as <minizip/unzip.h>.
 #
@@ -72,13 +73,19 @@ if(NOT EXISTS ${stamp_file} OR NOT stamp_read STREQUAL stamp)
   file(WRITE ${stamp_file} "${stamp}")
 endif()
 
-add_library(candorix_minizip STATIC
+add_library(candorix_minizip_windows STATIC
   ${source_root}/minizip/ioapi.c
   ${source_root}/minizip/unzip.c
   ${source_root}/minizip/zip.c
   ${source_root}/minizip/mztools.c)
-target_include_directories(candorix_minizip SYSTEM PUBLIC ${source_root} ${source_root}/minizip)
-target_link_libraries(candorix_minizip PUBLIC ${CANDORIX_MINGW_ZLIB})
+target_include_directories(candorix_minizip_windows SYSTEM PUBLIC ${source_root} ${source_root}/minizip)
+target_link_libraries(candorix_minizip_windows PUBLIC ${CANDORIX_MINGW_ZLIB})
 # minizip's own C, compiled as Debian compiles it: the project's warnings and
 # -Werror are for the project's code, not for this.
-target_compile_options(candorix_minizip PRIVATE -w)
+target_compile_options(candorix_minizip_windows PRIVATE -w)
+
+# What the platform layer links, as on other systems (cmake/minizip.cmake).
+if(NOT TARGET candorix_minizip)
+  add_library(candorix_minizip INTERFACE)
+endif()
+target_link_libraries(candorix_minizip INTERFACE candorix_minizip_windows)
