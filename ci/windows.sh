@@ -34,8 +34,9 @@ trap 'rm -rf -- "$compare"' EXIT
 # The containers, from corpus files. well.gldf: EULUMDAT and LM-63 members
 # in folders, as GLDF lays them out, beside a member that is neither.
 # hostile.gldf: member names that climb out, use either separator, hold
-# control bytes or meet after flattening, a member that is not what its
-# name says, and one that inflates a thousandfold. cut.gldf: well.gldf
+# control bytes or characters Windows refuses, name a device, or meet after
+# flattening (or only when case is ignored, as Windows does), a member that
+# is not what its name says, and one that inflates a thousandfold. cut.gldf: well.gldf
 # without its last bytes (no central directory's end).
 containers=$compare/containers
 mkdir "$containers"
@@ -63,6 +64,10 @@ with zipfile.ZipFile(os.path.join(out, "hostile.gldf"), "w", deflated) as z:
     z.writestr("a/same.ldt", read(ldt_dir, ldt[3]))
     z.writestr("b/same.ldt", read(ldt_dir, ldt[4]))
     z.writestr("ldc/..ldt", read(ldt_dir, ldt[5]))
+    z.writestr("ldc/CON.ldt", read(ldt_dir, ldt[6]))
+    z.writestr("ldc/a:b|c?.ies", read(ies_dir, ies[1]))
+    z.writestr("ldc/Lamp.LDT", read(ldt_dir, ldt[7]))
+    z.writestr("ldc/lamp.ldt", read(ldt_dir, ldt[8]))
     z.writestr("ldc/not photometry.ldt", b"\x00\x01 not a luminaire\r\n")
     z.writestr("ldc/inflates.ies", b"\x00" * (64 << 20))
 with open(os.path.join(out, "well.gldf"), "rb") as f:
