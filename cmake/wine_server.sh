@@ -40,7 +40,8 @@ start)
   "$server" -k 2>/dev/null || true
   "$server" -w
   "$server" -p </dev/null >/dev/null 2>&1
-  "$wine" wineboot </dev/null >/dev/null 2>&1
+  # Without address-space randomization, as wine_run.sh runs Wine.
+  setarch -R "$wine" wineboot </dev/null >/dev/null 2>&1
   ;;
 stop)
   "$server" -k 2>/dev/null || true
