@@ -217,7 +217,11 @@ TEST(ReadContainer, ReadsTheFileAsEveryInputIsRead) {
 
   const ReadResult missing = ReadContainer(dir / "none.gldf", members);
   EXPECT_EQ(missing.error, ReadError::kSystem);
+  // Worded as every input's: by the system on Windows.
+  EXPECT_EQ(missing.reason, LuminaireData().ReadEulumdat(dir / "none.gldf").reason);
+#ifndef _WIN32
   EXPECT_EQ(missing.reason, "No such file or directory");
+#endif
   EXPECT_TRUE(members.empty());
   const ReadResult folder = ReadContainer(dir.path().string(), members);
   EXPECT_EQ(folder.error, ReadError::kNotRegularFile);
