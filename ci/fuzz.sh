@@ -20,10 +20,13 @@ mkdir -p build/fuzz/artifacts
 # The targets write a file or more per input: a memory file system is faster.
 fuzz_tmp=${TMPDIR:-/tmp}
 [[ -d /dev/shm && -w /dev/shm ]] && fuzz_tmp=/dev/shm
-for target in read_fuzzer convert_fuzzer program_fuzzer c_interface_fuzzer lm63_fuzzer; do
+for target in read_fuzzer convert_fuzzer program_fuzzer c_interface_fuzzer lm63_fuzzer gldf_fuzzer; do
   # The EULUMDAT targets take the EULUMDAT seeds and corpus, the LM-63
-  # reader its own; all of them the regressions.
-  if [[ $target == lm63_fuzzer ]]; then
+  # reader and the containers their own; all of them the regressions.
+  if [[ $target == gldf_fuzzer ]]; then
+    fuzz_seeds=(fuzz/gldf_seeds fuzz/regressions)
+    fuzz_dict=fuzz/gldf.dict
+  elif [[ $target == lm63_fuzzer ]]; then
     fuzz_seeds=(fuzz/lm63_seeds fuzz/regressions)
     [[ -n $corpus_dir && -d $corpus_dir/ies ]] && fuzz_seeds+=("$corpus_dir/ies")
     fuzz_dict=fuzz/lm63.dict

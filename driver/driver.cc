@@ -75,14 +75,53 @@ std::string_view OutputKind(const platform::Outcome& outcome) {
 // as soon as the output is in place.
 void Announce(void* context, std::string_view output) {
   const auto& announcement = *static_cast<const Announcement*>(context);
-  Say(platform::WriteStandardOutput, {OutputKind(*announcement.outcome),
-                                      EscapeControls(output, *announcement.shown), " written\n"});
+  std::string_view shown = output;
+  try {
+    shown = EscapeControls(output, *announcement.shown);
+  } catch (const std::bad_alloc&) {
+    // A member's output name may outgrow the room reserved for the input's:
+    // then as it is.
+  }
+  Say(platform::WriteStandardOutput, {OutputKind(*announcement.outcome), shown, " written\n"});
+}
+
+// "Could not write IESNA file <name>" (or "EULUMDAT file ...") on standard
+// output, and why on standard error.
+void RefuseOutput(const platform::Outcome& outcome, std::string& shown) {
+  const std::string_view nameShown = EscapeControls(outcome.path, shown);
+  Say(platform::WriteStandardOutput, {"Could not write ", OutputKind(outcome), nameShown, "\n"});
+  Say(platform::WriteStandardError, {"candorix: ", nameShown, ": ", outcome.Reason(), "\n"});
+}
+
+// What the EULUMDAT form of an LM-63 input (`path`) does not hold as it has it.
+void SayNotes(std::string_view path, const platform::Outcome& outcome, std::string& shown) {
+  for (const std::string& note : outcome.notes) {
+    Say(platform::WriteStandardError,
+        {"candorix: ", EscapeControls(path, shown), ": ", note, "\n"});
+  }
+}
+
+// A container's member once converted or refused: its notes and its
+// failure, as a file's, the member named by the container's path, "/" and
+// its name.
+void ReportMember(void* context, std::string_view member, const platform::Outcome& outcome) {
+  try {
+    std::string& shown = *static_cast<std::string*>(context);
+    SayNotes(member, outcome, shown);
+    if (outcome.stage == platform::Stage::kInput) {
+      RefuseInput(member, outcome.line, outcome.Reason());
+    } else if (outcome.stage == platform::Stage::kOutput) {
+      RefuseOutput(outcome, shown);
+    }
+  } catch (const std::bad_alloc&) {
+    // The member's failure still counts in the container's status.
+  }
 }
 
 // Converts the file, announcing each output as it is put in place, and
-// reports the failure that stopped it. Returns the exit status. Memory that
-// runs out is an ordinary failure: std::bad_alloc from the strings here is
-// caught.
+// reports the failure that stopped it (for a container, each member's as it
+// comes). Returns the exit status. Memory that runs out is an ordinary
+// failure: std::bad_alloc from the strings here is caught.
 int Convert(const char* argument, const OutputOptions& options) {
   std::string path;
   // The output names' escaped forms take no memory of their own once this
@@ -97,19 +136,17 @@ int Convert(const char* argument, const OutputOptions& options) {
   }
   Announcement announcement{&shown, &outcome};
   const platform::Announcer announcer{Announce, &announcement};
-  const bool converted = platform::ConvertFile(path, options, outcome, &announcer);
-  // What the EULUMDAT form of an LM-63 file does not hold as it has it.
-  for (const std::string& note : outcome.notes) {
-    Say(platform::WriteStandardError,
-        {"candorix: ", EscapeControls(path, shown), ": ", note, "\n"});
-  }
+  std::string memberShown;
+  const platform::MemberReporter reporter{ReportMember, &memberShown};
+  const bool converted = platform::ConvertFile(path, options, outcome, &announcer, &reporter);
+  SayNotes(path, outcome, shown);
   if (converted) return 0;
+  // Each member that failed has said so.
+  if (outcome.stage == platform::Stage::kMembers) return 1;
   if (outcome.stage == platform::Stage::kInput) {
     return RefuseInput(argument, outcome.line, outcome.Reason());
   }
-  const std::string_view nameShown = EscapeControls(outcome.path, shown);
-  Say(platform::WriteStandardOutput, {"Could not write ", OutputKind(outcome), nameShown, "\n"});
-  Say(platform::WriteStandardError, {"candorix: ", nameShown, ": ", outcome.Reason(), "\n"});
+  RefuseOutput(outcome, shown);
   return 1;
 }
 
@@ -137,6 +174,9 @@ int PrintHelp() {
       "one per lamp set: FILE.ies for one, FILE.i00, FILE.i01, ... for several.\n"
       "An IESNA LM-63 file of any edition (told by its content, not its name)\n"
       "becomes one EULUMDAT file next to it, FILE.ldt.\n"
+      "A GLDF container or any zip archive has each of its EULUMDAT and LM-63\n"
+      "members (named .ldt or .ies) converted so, each output next to the\n"
+      "container named after it and the member: product.gldf_ldc_lamp.ies.\n"
       "The files are converted in order; a file that fails does not stop the rest.\n"
       "\n"
       "  --lm63=EDITION  the edition of the outputs: 1995 (the default), 2002 or\n"
@@ -151,7 +191,8 @@ int PrintHelp() {
       "(\"EULUMDAT file PATH written\"), or \"Could not read file PATH\" or\n"
       "\"Could not write IESNA file PATH\" (\"Could not write EULUMDAT file PATH\").\n"
       "After each failure standard error says why, as \"candorix: PATH:LINE: REASON\"\n"
-      "(without LINE when there is none).\n"
+      "(without LINE when there is none). A member's PATH is the container's, \"/\"\n"
+      "and the member's name.\n"
       "\n"
       "Exit status: 0 when every file was converted (or a help, usage or version\n"
       "text was shown), 1 when any file could not be read or any output could not\n"

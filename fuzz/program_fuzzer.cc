@@ -1,7 +1,8 @@
 // The whole program on any input, in a fresh directory: it either refuses the
 // input with the read-failure message and status 1, creating nothing, or
 // writes exactly one announced file per lamp set (one EULUMDAT file for an
-// LM-63 input) with status 0. The input file is never changed.
+// LM-63 input) with status 0; a container only outputs named after it. The
+// input file is never changed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,9 +90,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input = dir + "/input.dat";
   WriteBytes(input, data, size);
 
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // A zip archive is a container, whose members gldf_fuzzer holds to their
+  // names: here only that its outputs lie beside it, named after it, each
+  // announced or refused, and the input unchanged.
+  if (bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06")) {
+    capture.Clear();
+    const char* const argv[] = {"candorix", input.c_str(), nullptr};
+    int status = -1;
+    CapturingStderr([&] { status = candorix::RunCandorix(2, argv); });
+    const std::string out = capture.Text();
+    Check(status == 0 || status == 1, "status 0 or 1");
+    for (const std::string& name : Entries(dir)) {
+      Check(name == "input.dat" || name.starts_with("input.dat_"),
+            "a container's outputs are named after it");
+    }
+    std::size_t at = 0;
+    while (at < out.size()) {
+      const std::size_t end = out.find('\n', at);
+      Check(end != std::string::npos, "whole lines");
+      const std::string_view line = std::string_view(out).substr(at, end - at);
+      Check(line.starts_with("IESNA file ") || line.starts_with("EULUMDAT file ") ||
+                line.starts_with("Could not read file ") || line.starts_with("Could not write "),
+            "only the messages of files");
+      at = end + 1;
+    }
+    Check(ReadBytes(input) == bytes, "the input is unchanged");
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+    return 0;
+  }
+
   // The record tells how many files to expect: an LM-63 file (by its first
   // bytes) gives one EULUMDAT file, and the notes of what it does not hold.
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const bool lm63 = candorix::DetectInputFormat(bytes) == candorix::InputFormat::kLm63;
   candorix::LuminaireData record;
   candorix::Lm63Details details;

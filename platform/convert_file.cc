@@ -8,11 +8,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "candorix/luminaire_data.h"
 #include "files.h"
+#include "gldf.h"
 #include "input_kind.h"
 #include "output_path.h"
+#include "read_reasons.h"
 #include "write_eulumdat.h"
 
 namespace candorix::platform {
@@ -106,9 +109,9 @@ bool PutOutput(const std::string& outputPath, const FileIdentity& input, Outcome
   return true;
 }
 
-// ReadInputFile for either format, by the input's content.
-bool ReadAnyInputFile(const std::string& path, InputFile& input, LuminaireData& record,
-                      Outcome& outcome) {
+// Opens the input and reads its first bytes into `file`, which hands
+// them out again before the rest.
+bool OpenInput(const std::string& path, InputFile& input, HeadThenFile& file, Outcome& outcome) {
   if (!input.Open(path, outcome.reason)) {
     const FileFailure failure = input.Failure();
     return InputFailed(
@@ -116,13 +119,18 @@ bool ReadAnyInputFile(const std::string& path, InputFile& input, LuminaireData& 
         failure.code == FileError::kSystem ? ReadError::kSystem : ReadError::kNotRegularFile,
         failure.systemError, 0);
   }
-  auto file = std::make_unique<HeadThenFile>();
-  file->file = &input;
-  file->ReadHead();
-  outcome.format = DetectInputFormat(std::string_view(file->head, file->size));
+  file.file = &input;
+  file.ReadHead();
+  return true;
+}
+
+// ReadInputFile for either format, by the input's content, once its head
+// is in `file`.
+bool ReadAnyInput(HeadThenFile& file, InputFile& input, LuminaireData& record, Outcome& outcome) {
+  outcome.format = DetectInputFormat(std::string_view(file.head, file.size));
   ByteSource source;
   source.read = HeadThenFile::Read;
-  source.context = file.get();
+  source.context = &file;
   source.size = input.Size();
   ReadResult result;
   if (outcome.format == InputFormat::kLm63) {
@@ -139,6 +147,117 @@ bool ReadAnyInputFile(const std::string& path, InputFile& input, LuminaireData& 
   if (result) return true;
   outcome.reason = std::move(result.reason);
   return InputFailed(outcome, result.error, result.systemError, result.line);
+}
+
+// The outputs of a record read from an input in `outcome.format`, named
+// after `parts` (an LM-63 input's after `namePath`) and quoting
+// `sourcePath`, each put in place and announced in turn, never over
+// `input`; stops at the first that fails. `outcome.path` is the outputs'
+// name, with room reserved for them.
+bool PutOutputs(const LuminaireData& record, std::string_view namePath, const PathParts& parts,
+                std::string_view sourcePath, const FileIdentity& input,
+                const OutputOptions& options, Outcome& outcome, const Announcer* announcer) {
+  if (outcome.format == InputFormat::kLm63) {
+    // One EULUMDAT file beside the input, named after it.
+    outcome.outputCount += 1;
+    try {
+      outcome.path = EulumdatOutputPath(namePath);
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory(outcome, Stage::kOutput);
+    }
+    InterruptsHeld held;
+    try {
+      if (!PutOutput(outcome.path, input, outcome, announcer != nullptr ? &held : nullptr,
+                     [&](const ByteSink& sink) { return record.FormatEulumdat(sink); })) {
+        return false;
+      }
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory(outcome, Stage::kOutput);
+    }
+    ++outcome.written;
+    if (announcer != nullptr) announcer->announce(announcer->context, outcome.path);
+    return true;
+  }
+  outcome.outputCount += record.lampSetCount;
+  for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
+    try {
+      outcome.path.clear();
+      AppendOutputPath(outcome.path, parts, i, record.lampSetCount, options.lm63);
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory(outcome, Stage::kOutput);
+    }
+    // Held from before the output is put in place until it is announced.
+    InterruptsHeld held;
+    if (!WriteOutputFile(record, outcome.path, sourcePath, i, input, options, outcome,
+                         announcer != nullptr ? &held : nullptr)) {
+      return false;
+    }
+    ++outcome.written;
+    if (announcer != nullptr) announcer->announce(announcer->context, outcome.path);
+  }
+  return true;
+}
+
+// A refusal `result` as the outcome of a member, or of the container.
+bool Refused(Outcome& outcome, ReadResult& result) {
+  outcome.reason = std::move(result.reason);
+  return InputFailed(outcome, result.error, result.systemError, result.line);
+}
+
+// Each member of the container `input` (whose first bytes `file` holds)
+// converted in turn as a file of its own: see ConvertFile.
+bool ConvertContainer(const std::string& path, InputFile& input, HeadThenFile& file,
+                      const OutputOptions& options, Outcome& outcome, const Announcer* announcer,
+                      const MemberReporter* reporter) {
+  outcome.container = true;
+  ReadResult result;
+  if (file.error < 0) {
+    result = Failure(ReadError::kSystem, 0, SystemErrorText(static_cast<int>(-file.error)));
+    result.systemError = static_cast<int>(-file.error);
+    return Refused(outcome, result);
+  }
+  std::string bytes;
+  result = ReadContainerRest(input, std::string_view(file.head, file.size), bytes);
+  if (!result) return Refused(outcome, result);
+  ZipArchive archive;
+  result = archive.Open(bytes, path);
+  if (!result) return Refused(outcome, result);
+  const std::vector<ZipMember>& members = archive.Members();
+  outcome.memberCount = static_cast<std::int32_t>(members.size());
+  // One member's bytes and record at a time.
+  Outcome member;
+  std::string data;
+  std::string memberPath;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    member = Outcome();
+    memberPath.assign(path);
+    memberPath += '/';
+    memberPath += members[i].name;
+    member.path = memberPath;
+    LuminaireData record;
+    result = archive.Unpack(i, data);
+    if (result) result = ReadInputBytes(data, record, member.format, member.notes);
+    data.clear();
+    bool converted = false;
+    if (!result) {
+      Refused(member, result);
+    } else {
+      outcome.format = member.format;
+      const PathParts parts = SplitPath(members[i].path);
+      member.path.reserve(members[i].path.size() + 16);
+      converted = PutOutputs(record, members[i].path, parts, memberPath, input.Identity(), options,
+                             member, announcer);
+    }
+    outcome.outputCount += member.outputCount;
+    outcome.written += member.written;
+    if (converted) ++outcome.membersConverted;
+    if (reporter != nullptr) reporter->report(reporter->context, memberPath, member);
+  }
+  if (outcome.membersConverted == outcome.memberCount) return true;
+  outcome.stage = Stage::kMembers;
+  outcome.reason = std::to_string(outcome.memberCount - outcome.membersConverted) + " of " +
+                   std::to_string(outcome.memberCount) + " members could not be converted";
+  return false;
 }
 
 }  // namespace
@@ -187,7 +306,7 @@ bool WriteOutputFile(const LuminaireData& record, const std::string& outputPath,
 }
 
 bool ConvertFile(const std::string& path, const OutputOptions& options, Outcome& outcome,
-                 const Announcer* announcer) noexcept {
+                 const Announcer* announcer, const MemberReporter* reporter) noexcept {
   outcome.stage = Stage::kDone;
   outcome.readError = ReadError::kNone;
   outcome.writeError = FileError::kNone;
@@ -198,6 +317,9 @@ bool ConvertFile(const std::string& path, const OutputOptions& options, Outcome&
   outcome.written = 0;
   outcome.format = InputFormat::kEulumdat;
   outcome.notes.clear();
+  outcome.container = false;
+  outcome.memberCount = 0;
+  outcome.membersConverted = 0;
   PathParts parts;
   try {
     // The output names take no memory of their own once this is reserved:
@@ -212,50 +334,16 @@ bool ConvertFile(const std::string& path, const OutputOptions& options, Outcome&
   InputFile input;
   LuminaireData record;
   try {
-    if (!ReadAnyInputFile(path, input, record, outcome)) return false;
+    auto file = std::make_unique<HeadThenFile>();
+    if (!OpenInput(path, input, *file, outcome)) return false;
+    if (IsZipHead(std::string_view(file->head, file->size))) {
+      return ConvertContainer(path, input, *file, options, outcome, announcer, reporter);
+    }
+    if (!ReadAnyInput(*file, input, record, outcome)) return false;
   } catch (const std::bad_alloc&) {
     return OutOfMemory(outcome, Stage::kInput);
   }
-  if (outcome.format == InputFormat::kLm63) {
-    // One EULUMDAT file beside the input, named after it.
-    outcome.outputCount = 1;
-    try {
-      outcome.path = EulumdatOutputPath(path);
-    } catch (const std::bad_alloc&) {
-      return OutOfMemory(outcome, Stage::kOutput);
-    }
-    InterruptsHeld held;
-    try {
-      if (!PutOutput(outcome.path, input.Identity(), outcome,
-                     announcer != nullptr ? &held : nullptr,
-                     [&](const ByteSink& sink) { return record.FormatEulumdat(sink); })) {
-        return false;
-      }
-    } catch (const std::bad_alloc&) {
-      return OutOfMemory(outcome, Stage::kOutput);
-    }
-    ++outcome.written;
-    if (announcer != nullptr) announcer->announce(announcer->context, outcome.path);
-    return true;
-  }
-  outcome.outputCount = record.lampSetCount;
-  for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
-    try {
-      outcome.path.clear();
-      AppendOutputPath(outcome.path, parts, i, record.lampSetCount, options.lm63);
-    } catch (const std::bad_alloc&) {
-      return OutOfMemory(outcome, Stage::kOutput);
-    }
-    // Held from before the output is put in place until it is announced.
-    InterruptsHeld held;
-    if (!WriteOutputFile(record, outcome.path, path, i, input.Identity(), options, outcome,
-                         announcer != nullptr ? &held : nullptr)) {
-      return false;
-    }
-    ++outcome.written;
-    if (announcer != nullptr) announcer->announce(announcer->context, outcome.path);
-  }
-  return true;
+  return PutOutputs(record, path, parts, path, input.Identity(), options, outcome, announcer);
 }
 
 bool WriteEulumdatOutputFile(const LuminaireData& record, const std::string& outputPath,

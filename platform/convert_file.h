@@ -19,9 +19,10 @@ namespace candorix::platform {
 
 // Where a conversion stopped.
 enum class Stage : std::uint8_t {
-  kDone,    // every output is in place
-  kInput,   // the input could not be opened or read: readError says why
-  kOutput,  // an output could not be written: writeError says why
+  kDone,     // every output is in place
+  kInput,    // the input could not be opened or read: readError says why
+  kOutput,   // an output could not be written: writeError says why
+  kMembers,  // a container's members were each converted or refused, and some refused
 };
 
 // What a conversion did. Its strings keep their room when it is used again.
@@ -48,8 +49,14 @@ struct Outcome {
   std::int32_t outputCount = 0;
   std::int32_t written = 0;
   // The input's format, by its content: an EULUMDAT file gives LM-63
-  // files, an LM-63 file one EULUMDAT file.
+  // files, an LM-63 file one EULUMDAT file. For a container, the format of
+  // the member whose outputs are being written (at the end, the last one's).
   InputFormat format = InputFormat::kEulumdat;
+  // Whether the input is a container (a zip archive), the members it has
+  // to convert (those named .ldt or .ies) and how many of them converted.
+  bool container = false;
+  std::int32_t memberCount = 0;
+  std::int32_t membersConverted = 0;
   // What the EULUMDAT form of an LM-63 input does not hold as the file has
   // it (Lm63Details::notes).
   std::vector<std::string> notes;
@@ -69,15 +76,34 @@ struct Announcer {
   void* context = nullptr;
 };
 
+// Told of each member of a container once it is converted or refused, with
+// the member's path (the container's path, "/" and the member's name) and
+// its own outcome: stage kDone, kInput with the member's refusal (its path
+// the member's), or kOutput with the output that failed; its format and
+// its notes.
+struct MemberReporter {
+  void (*report)(void* context, std::string_view member, const Outcome& outcome) = nullptr;
+  void* context = nullptr;
+};
+
 // Converts the file at `path`, told EULUMDAT or LM-63 by its content. An
 // EULUMDAT file gives one LM-63 file per lamp set named by OutputPath, an
 // LM-63 file one EULUMDAT file beside it with the extension "ldt" (refused
 // where EULUMDAT cannot hold its tilt factors); each output replaces its
 // name whole, none of them the input.
+// A zip archive (a GLDF container, or any other) converts each member
+// named .ldt or .ies as a file of its own, in the order of their names and
+// with the same guarantees, its outputs named after the member's path beside
+// the container (ParseContainer in candorix/gldf.h names them alike) and
+// never written over the container; a member that fails is reported and the
+// next converted. The container is refused whole (stage kInput) when it
+// can't be read or exceeds a limit, and ends at stage kMembers when any
+// member failed.
 // Returns whether every output is in place; `outcome` says what happened.
 // Memory that runs out is an ordinary failure.
 bool ConvertFile(const std::string& path, const OutputOptions& options, Outcome& outcome,
-                 const Announcer* announcer = nullptr) noexcept;
+                 const Announcer* announcer = nullptr,
+                 const MemberReporter* reporter = nullptr) noexcept;
 
 // The two halves of ConvertFile, for the library's path functions.
 //

@@ -38,18 +38,35 @@ uLong ZCALLBACK WriteMemory(voidpf, voidpf, const void*, uLong) { return 0; }
 
 ZPOS64_T ZCALLBACK TellMemory(voidpf, voidpf stream) { return static_cast<Memory*>(stream)->at; }
 
+// minizip steps back within a directory entry by a relative seek of a
+// negative number held in an unsigned one: 64 bits wide, or the width of
+// uLong (32 bits on Windows). An archive in memory is far smaller than
+// 2^31 bytes, so no forward step is that long.
+std::int64_t RelativeStep(ZPOS64_T offset) {
+  if constexpr (sizeof(uLong) == 4) {
+    if (offset >= (ZPOS64_T{1} << 31) && offset < (ZPOS64_T{1} << 32)) {
+      return static_cast<std::int64_t>(offset) - (std::int64_t{1} << 32);
+    }
+  }
+  return static_cast<std::int64_t>(offset);
+}
+
 long ZCALLBACK SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto* memory = static_cast<Memory*>(stream);
-  std::uint64_t base = 0;
-  if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
-    base = memory->at;
-  } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
-    base = memory->size;
-  } else if (origin != ZLIB_FILEFUNC_SEEK_SET) {
+  std::int64_t base = 0;
+  std::int64_t step = 0;
+  if (origin == ZLIB_FILEFUNC_SEEK_SET) {
+    if (offset > memory->size) return -1;
+    step = static_cast<std::int64_t>(offset);
+  } else if (origin == ZLIB_FILEFUNC_SEEK_CUR || origin == ZLIB_FILEFUNC_SEEK_END) {
+    base = static_cast<std::int64_t>(origin == ZLIB_FILEFUNC_SEEK_CUR ? memory->at : memory->size);
+    step = RelativeStep(offset);
+    const auto size = static_cast<std::int64_t>(memory->size);
+    if (step < -base || step > size - base) return -1;
+  } else {
     return -1;
   }
-  if (offset > memory->size || base > memory->size - offset) return -1;
-  memory->at = base + offset;
+  memory->at = static_cast<std::uint64_t>(base + step);
   return 0;
 }
 
@@ -217,23 +234,27 @@ ReadResult ZipArchive::Unpack(std::size_t index, std::string& data) {
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
     return DamagedMemberResult("its local header does not match the directory");
   }
-  // Never more than the directory declares, which the limits have allowed.
-  data.resize(static_cast<std::size_t>(member.size));
-  std::size_t got = 0;
+  // Never more than the directory declares, which the limits have allowed;
+  // memory follows the data that come, not the size declared.
+  const auto declared = static_cast<std::size_t>(member.size);
+  data.reserve(std::min<std::size_t>(declared, std::size_t{1} << 20));
   int status = 0;
-  while (got < data.size()) {
-    const std::size_t chunk = std::min<std::size_t>(data.size() - got, std::size_t{1} << 20);
-    status = unzReadCurrentFile(zip, data.data() + got, static_cast<unsigned>(chunk));
+  while (data.size() < declared) {
+    const std::size_t at = data.size();
+    const std::size_t chunk = std::min<std::size_t>(declared - at, std::size_t{1} << 16);
+    data.resize(at + chunk);
+    status = unzReadCurrentFile(zip, data.data() + at, static_cast<unsigned>(chunk));
+    data.resize(at + static_cast<std::size_t>(std::max(status, 0)));
     if (status <= 0) break;
-    got += static_cast<std::size_t>(status);
   }
+  const std::size_t got = data.size();
   const int closed = unzCloseCurrentFile(zip);
   if (status < 0) {
     data.clear();
     return DamagedMemberResult(status == Z_DATA_ERROR ? "its compressed data are damaged"
                                                       : "its data are cut short");
   }
-  if (got < data.size()) {
+  if (got < declared) {
     data.clear();
     return DamagedMemberResult("its data end before its declared size");
   }

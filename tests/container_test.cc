@@ -69,6 +69,12 @@ TEST(ParseContainer, NamesEachMemberOnceAndSafely) {
       member("ldt"),
       // Code page 437 without the UTF-8 flag, UTF-8 with it.
       member("L\x84mpchen.ldt"),
+      // An extended timestamp field, then the Unicode Path field, which
+      // names the member in place of its code page 437 name.
+      member("x\x84.ldt")
+          .Extra(std::string("\x55\x54\x05\x00\x01\x00\x00\x00\x00", 9) +
+                 std::string("\x75\x70\x12\x00\x01", 5) + std::string(4, '\0') +
+                 "\xC3\xA9t\xC3\xA9 \xE2\x9C\x93.ldt"),
       ZipEntry("\xC3\xBC"
                "ber.ies",
                ies)
@@ -89,6 +95,7 @@ TEST(ParseContainer, NamesEachMemberOnceAndSafely) {
       {"ldc/LAMP.ldt", "dir/product.gldf_ldc_LAMP (2).ldt"},
       {"ldc/lamp.ldt", "dir/product.gldf_ldc_lamp (3).ldt"},
       {"ldc\\lamp.ldt", "dir/product.gldf_ldc_lamp (4).ldt"},
+      {"\xC3\xA9t\xC3\xA9 \xE2\x9C\x93.ldt", "dir/product.gldf_\xC3\xA9t\xC3\xA9 \xE2\x9C\x93.ldt"},
       {"\xC3\xBC"
        "ber.ies",
        "dir/product.gldf_\xC3\xBC"

@@ -16,6 +16,7 @@
 #include "candorix/output_options.h"
 #include "convert_file.h"
 #include "test_support.h"
+#include "zip_fixture.h"
 
 namespace candorix::test {
 namespace {
@@ -139,6 +140,60 @@ TEST(ConvertFile, AnnouncesEachOutputWhenItIsInPlace) {
   EXPECT_EQ(seen.present, (std::vector<bool>{true, true}));
   EXPECT_EQ(outcome.written, 2);
   EXPECT_EQ(outcome.path, dir / "lamp.i02");
+}
+
+// A container: each member reported with its own outcome once its outputs
+// are announced, the next converted after one that failed, and the
+// container's outcome counting them; no output over the container itself.
+TEST(ConvertFile, ConvertsEachMemberOfAContainer) {
+  TempDir dir;
+  WriteFile(dir / "p.gldf",
+            ZipArchiveBytes({ZipEntry("a.ldt", WithLampSets(2)), ZipEntry("b.ldt", "Maker\r\n"),
+                             ZipEntry("c.ldt", WithLampSets(1)), ZipEntry("d.ldt", WithLampSets(1)),
+                             ZipEntry("e.ldt", WithLampSets(1))}));
+  fs::create_directory(dir / "p.gldf_c.ies");
+  fs::create_symlink("p.gldf", dir / "p.gldf_d.ies");
+  struct Seen {
+    std::vector<std::string> events;
+  } seen;
+  const platform::Announcer announcer{
+      [](void* context, std::string_view output) {
+        static_cast<Seen*>(context)->events.push_back("written " + std::string(output));
+      },
+      &seen};
+  const platform::MemberReporter reporter{
+      [](void* context, std::string_view member, const Outcome& outcome) {
+        static_cast<Seen*>(context)->events.push_back(
+            std::string(member) + ": " + std::to_string(static_cast<int>(outcome.stage)) + " " +
+            std::to_string(outcome.written) + "/" + std::to_string(outcome.outputCount) + " " +
+            outcome.path + " " + std::string(outcome.Reason()));
+      },
+      &seen};
+  Outcome outcome;
+  EXPECT_FALSE(
+      platform::ConvertFile(dir / "p.gldf", OutputOptions{}, outcome, &announcer, &reporter));
+  const std::string d = dir / "";
+  EXPECT_EQ(
+      seen.events,
+      (std::vector<std::string>{
+          "written " + d + "p.gldf_a.i00",
+          "written " + d + "p.gldf_a.i01",
+          d + "p.gldf/a.ldt: 0 2/2 " + d + "p.gldf_a.i01 ",
+          d + "p.gldf/b.ldt: 1 0/0 " + d + "p.gldf/b.ldt the file ends before the type indicator",
+          d + "p.gldf/c.ldt: 2 0/1 " + d + "p.gldf_c.ies not a regular file",
+          d + "p.gldf/d.ldt: 2 0/1 " + d + "p.gldf_d.ies leads to the input file",
+          "written " + d + "p.gldf_e.ies",
+          d + "p.gldf/e.ldt: 0 1/1 " + d + "p.gldf_e.ies ",
+      }));
+  EXPECT_EQ(outcome.stage, Stage::kMembers);
+  EXPECT_TRUE(outcome.container);
+  EXPECT_EQ(outcome.memberCount, 5);
+  EXPECT_EQ(outcome.membersConverted, 2);
+  EXPECT_EQ(outcome.outputCount, 5);
+  EXPECT_EQ(outcome.written, 3);
+  EXPECT_EQ(outcome.path, dir / "p.gldf");
+  EXPECT_EQ(outcome.Reason(), "3 of 5 members could not be converted");
+  EXPECT_TRUE(fs::is_symlink(dir / "p.gldf_d.ies"));
 }
 
 // ReadEulumdat(path) and WriteIes give the same codes as the conversion.
