@@ -9,10 +9,11 @@
 #     same bytes;
 #  2. the package's Depends name minizip's library (libminizip1); lintian on
 #     the packages: no error, no hardening warning;
-#  3. the release build's program is static (file and ldd say so);
+#  3. the release build's program is static (file and ldd say so) and reads
+#     a GLDF container, so minizip is inside it;
 #  4. a second clean root: `apt-get install ./candorix_*.deb` with its
-#     dbgsym (which brings libminizip1), the program converts the example
-#     as the release build does,
+#     dbgsym (which brings libminizip1), the program converts the example and
+#     the example in a GLDF container as the release build does,
 #     `man candorix` shows the page, a C and a C++ program built with
 #     pkg-config convert through the installed library, the debug symbols
 #     are found by build ID, and `apt-get purge --autoremove` leaves no file
@@ -127,8 +128,26 @@ mkdir "$work/expected"
 cp examples/linea1200.ldt "$work/expected/"
 (cd "$work/expected" && "$OLDPWD/build/release/app/candorix" linea1200.ldt >/dev/null)
 
-# The default build's program is static where the system links one, minizip
-# included.
+# The example as the one member of a GLDF container, in a folder as GLDF
+# lays it out. Its output is the example's as a file at the member's path
+# (product.gldf/ldc/linea1200.ldt), which the output's [OTHER] line names.
+python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(sys.argv[2], "ldc/linea1200.ldt")' "$work/product.gldf" examples/linea1200.ldt
+mkdir -p "$work/expected/member/product.gldf/ldc"
+cp examples/linea1200.ldt "$work/expected/member/product.gldf/ldc/"
+(cd "$work/expected/member" && "$OLDPWD/build/release/app/candorix" product.gldf/ldc/linea1200.ldt >/dev/null)
+expected_member=$work/expected/member/product.gldf/ldc/linea1200.ies
+# converted_gldf DIR PROGRAM: PROGRAM converts DIR/product.gldf, and the one
+# LM-63 file it writes beside it is the member's.
+converted_gldf() {
+  local outputs
+  (cd "$1" && "$2" product.gldf >/dev/null) && outputs=("$1"/*.ies) && ((${#outputs[@]} == 1)) &&
+    cmp "${outputs[0]}" "$expected_member" ||
+    { echo "packages: $2 did not convert the container's member as the file" >&2; exit 1; }
+}
+# The default build's program is static where the system links one, and
+# minizip is inside it.
 static_program=build/release/app/candorix
 static_ldd=$(ldd "$static_program" 2>&1 || true)
 if ! file -b "$static_program" | grep -q 'statically linked' ||
@@ -138,13 +157,19 @@ if ! file -b "$static_program" | grep -q 'statically linked' ||
   echo "packages: the release build's program is not static" >&2
   exit 1
 fi
-echo "packages: the release build's program is statically linked"
+mkdir "$work/static"
+cp "$work/product.gldf" "$work/static/"
+converted_gldf "$work/static" "$PWD/$static_program"
+echo "packages: the release build's program is statically linked and reads GLDF"
 
 start=$(date +%s)
 user=$work/user
 new_root "$user"
 mkdir "$user/check"
 cp "${debs[@]}" tests/consumer/cpp_consumer.cc tests/consumer/c_consumer.c examples/linea1200.ldt "$user/check/"
+mkdir "$user/check/gldf"
+cp "$work/product.gldf" "$user/check/gldf/"
+cp "$expected_member" "$user/check/member.ies"
 cp "$work/expected/linea1200.ies" "$user/check/" # what the consumers compare with
 # Every file and its size, but for what changes by itself (package lists,
 # caches, logs, dpkg's own records) and what the check itself writes.
@@ -156,6 +181,9 @@ in_root "$user" "apt-get update -qq && apt-get install -y -qq --no-install-recom
   cd /check && apt-get install -y -qq ./candorix_*.deb ./candorix-dbgsym_*.deb >/dev/null
   mkdir run && cp linea1200.ldt run/ && (cd run && candorix linea1200.ldt) | grep -qx 'IESNA file linea1200.ies written'
   cmp run/linea1200.ies linea1200.ies
+  (cd gldf && candorix product.gldf >/dev/null)
+  test \$(ls gldf/*.ies | wc -l) = 1
+  cmp gldf/*.ies member.ies
   man -w candorix && man candorix 2>/dev/null | grep -q EULUMDAT
   c++ -std=c++17 -o cpp_consumer cpp_consumer.cc \$(pkg-config --cflags --libs candorix)
   cc -o c_consumer c_consumer.c \$(pkg-config --cflags --libs candorix)
@@ -165,4 +193,4 @@ in_root "$user" "apt-get update -qq && apt-get install -y -qq --no-install-recom
   apt-get purge -y -qq --autoremove candorix candorix-dbgsym >/dev/null
   { $snapshot; } >/tmp/after
   diff /tmp/before /tmp/after"
-echo "packages: installed in a clean root with libminizip1, converted, man page, pkg-config consumers, debug symbols, purged without a trace, in $(($(date +%s) - start)) s"
+echo "packages: installed in a clean root with libminizip1, converted a file and a container, man page, pkg-config consumers, debug symbols, purged without a trace, in $(($(date +%s) - start)) s"
