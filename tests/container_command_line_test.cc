@@ -3,6 +3,7 @@
 // as a file's, the status, and outputs equal to the member's as a file.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,14 +137,19 @@ TEST(ContainerCommandLine, RefusesAContainerOrAnOutputAsAFile) {
   WriteFile(dir / "cut.gldf", good.substr(0, good.size() - 30));
   WriteFile(dir / "empty.zip", ZipArchiveBytes({ZipEntry("readme.txt", "hello")}));
   WriteFile(dir / "good.gldf", good);
+  // A zip's first bytes and a file beyond 256 MiB (sparse: no disk taken),
+  // refused by its size before any byte more is read.
+  WriteFile(dir / "huge.gldf", good);
+  fs::resize_file(dir / "huge.gldf", (std::uintmax_t{256} << 20) + 1);
   WriteFile(dir / "in_the_way.gldf", good);
   fs::create_directory(dir.path() / "in_the_way.gldf_lamp.ies");
-  const RunResult run =
-      RunCandorixBinary({"cut.gldf", "empty.zip", "in_the_way.gldf", "good.gldf"}, dir.path());
+  const RunResult run = RunCandorixBinary(
+      {"cut.gldf", "empty.zip", "huge.gldf", "in_the_way.gldf", "good.gldf"}, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "Could not read file cut.gldf\n"
             "Could not read file empty.zip\n"
+            "Could not read file huge.gldf\n"
             "Could not write IESNA file in_the_way.gldf_lamp.ies\n"
             "IESNA file good.gldf_lamp.ies written\n");
 #ifndef _WIN32
@@ -151,6 +157,8 @@ TEST(ContainerCommandLine, RefusesAContainerOrAnOutputAsAFile) {
             "candorix: cut.gldf: not a readable zip archive (no central directory that can be "
             "read)\n"
             "candorix: empty.zip: a zip archive with no EULUMDAT (.ldt) or LM-63 (.ies) member\n"
+            "candorix: huge.gldf: the zip archive is 268435457 bytes, more than the limit of "
+            "268435456 (256 MiB)\n"
             "candorix: in_the_way.gldf_lamp.ies: not a regular file\n");
 #endif
   // A container that converts whole is a success.
