@@ -5,8 +5,9 @@
 # candorix.exe against the Linux program, each file converted in a directory
 # of its own by both, comparing the outputs, the messages and the status:
 # every corpus file of ldt/ and ies/, the ldt/ files again with --lm63 2019,
-# and GLDF containers made here from corpus files (one well formed, one
-# hostile, one cut short), again with one server held for all the runs.
+# and GLDF containers made here from corpus files (well formed, hostile, cut
+# short, over a limit, lying about a size), again with one server held for
+# all the runs.
 # Wine runs in a prefix of its own in the build tree (no display needed,
 # root is fine).
 set -euo pipefail
@@ -36,8 +37,11 @@ trap 'rm -rf -- "$compare"' EXIT
 # hostile.gldf: member names that climb out, use either separator, hold
 # control bytes or characters Windows refuses, name a device, or meet after
 # flattening (or only when case is ignored, as Windows does), a member that
-# is not what its name says, and one that inflates a thousandfold. cut.gldf: well.gldf
-# without its last bytes (no central directory's end).
+# is not what its name says, and one that inflates a thousandfold.
+# cut.gldf: well.gldf without its last bytes (no central directory's end).
+# bomb.gldf: a member that unpacks to one byte more than the limit for one
+# member. lies.gldf: a member whose headers declare 100 bytes fewer than its
+# data unpack to.
 containers=$compare/containers
 mkdir "$containers"
 python3 - "$containers" "$corpus_ldt" "$corpus_dir/ies" <<'PY'
@@ -74,6 +78,18 @@ with open(os.path.join(out, "well.gldf"), "rb") as f:
     whole = f.read()
 with open(os.path.join(out, "cut.gldf"), "wb") as f:
     f.write(whole[:-40])
+with zipfile.ZipFile(os.path.join(out, "bomb.gldf"), "w", deflated) as z:
+    z.writestr("ldc/lamp.ldt", read(ldt_dir, ldt[0]))
+    z.writestr("ldc/big.ldt", b"\x00" * ((64 << 20) + 1))
+with zipfile.ZipFile(os.path.join(out, "lies.gldf"), "w", deflated) as z:
+    z.writestr("ldc/lamp.ldt", read(ldt_dir, ldt[0]))
+lies = bytearray(open(os.path.join(out, "lies.gldf"), "rb").read())
+for signature, at in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
+    field = lies.index(signature) + at
+    size = int.from_bytes(lies[field:field + 4], "little")
+    lies[field:field + 4] = (size - 100).to_bytes(4, "little")
+with open(os.path.join(out, "lies.gldf"), "wb") as f:
+    f.write(lies)
 PY
 
 # compare SET [OPTION...] -- FILE...: each file converted with the options by
