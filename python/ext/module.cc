@@ -1,5 +1,6 @@
-// candorix._native: the core's record, reader and writer, and the command
-// line's file layer and driver, for the Python package. Work that is worth
+// candorix._native: the core's record, reader and writer, the container
+// reader, and the command line's file layer and driver, for the Python
+// package. Work that is worth
 // it runs with the GIL released, so Python threads convert in parallel: a
 // call on a large input, a call on many inputs, and file work; the input
 // buffers stay exported (and so unchanged) meanwhile. A call on one small
@@ -23,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "candorix/gldf.h"
 #include "candorix/lm63.h"
 #include "candorix/luminaire_data.h"
 #include "candorix/output_options.h"
@@ -287,6 +289,29 @@ py::object FormatIes(const LuminaireData& record, std::int32_t index, const py::
   return ToBytes(out);
 }
 
+// The outputs the program writes for `record` read from a file at `path`
+// (an LM-63 file's when `fromLm63`), quoting `source`: [(name, bytes), ...]
+// in order, names as OutputPath (or EulumdatOutputPath) gives them.
+py::list RecordOutputs(const LuminaireData& record, const py::handle& path,
+                       const py::handle& source, bool fromLm63, const OutputOptions& options) {
+  const std::string namePath = FsPath(path);
+  const std::string sourcePath = FsPath(source);
+  py::list outputs;
+  if (fromLm63) {
+    const py::object text = FormatLdt(record);
+    if (text.is_none())
+      throw py::value_error("the record has no EULUMDAT form that reads back as it");
+    outputs.append(py::make_tuple(FsName(candorix::EulumdatOutputPath(namePath)), text));
+    return outputs;
+  }
+  for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
+    outputs.append(
+        py::make_tuple(FsName(candorix::OutputPath(namePath, i, record.lampSetCount, options)),
+                       FormatIes(record, i, source, options)));
+  }
+  return outputs;
+}
+
 // One in-memory conversion: the read's outcome and (name, text) per lamp set.
 struct Converted {
   candorix::ReadResult result;
@@ -378,6 +403,45 @@ py::tuple ConvertedTuple(Converted& converted, Names& names) {
       Checked(PyTuple_Pack(4, code.ptr(), line.ptr(), text.ptr(), list.ptr())).release());
 }
 
+// A member's name as str: its UTF-8, with any byte that is not UTF-8 kept
+// as a lone surrogate, as os.fsdecode keeps it.
+py::str MemberName(std::string_view name) {
+  PyObject* text =
+      PyUnicode_DecodeUTF8(name.data(), static_cast<Py_ssize_t>(name.size()), "surrogateescape");
+  if (text == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
+// Reads the container whose bytes are `data` as ParseContainer does, its
+// members' paths made from `source`: (None, code, line, reason) for a
+// container refused whole, else (members, 0, 0, ""), each member (name,
+// path, format, record or None, code, line, reason, notes) in name order.
+py::tuple ParseGldf(const py::handle& data, const py::handle& source) {
+  const std::string path = FsPath(source);
+  const Bytes bytes(data);
+  std::vector<candorix::ContainerMember> members;
+  candorix::ReadResult result;
+  {
+    const ReleasedIf released(bytes.View().size() >= kReleaseFrom);
+    result = candorix::ParseContainer(bytes.View(), path, members);
+  }
+  const py::tuple refusal = Refusal(result);
+  if (!result) return py::make_tuple(py::none(), refusal[0], refusal[1], refusal[2]);
+  py::list list;
+  for (candorix::ContainerMember& member : members) {
+    const py::tuple outcome = Refusal(member.result);
+    py::object record = py::none();
+    if (member.result) record = py::cast(std::make_unique<LuminaireData>(std::move(member.record)));
+    py::list notes;
+    for (const std::string& note : member.notes) notes.append(py::str(note));
+    const bool lm63 = member.format == candorix::InputFormat::kLm63;
+    list.append(py::make_tuple(MemberName(member.name), FsName(member.path),
+                               py::str(lm63 ? "LM-63" : "EULUMDAT"), record, outcome[0], outcome[1],
+                               outcome[2], notes));
+  }
+  return py::make_tuple(list, 0, 0, py::str(""));
+}
+
 // Converts `data` in memory as the program converts a file at `source`.
 py::tuple Convert(const py::handle& data, const py::handle& source, const OutputOptions& options) {
   const std::string path = FsPath(source);
@@ -452,28 +516,72 @@ py::list ParseMany(const py::sequence& datas) {
   return parsed;
 }
 
-// One file's outcome for Python: ([written names], None) or ([written
-// names], (stage, code, line, reason, name, errno)): the stage "read" or
-// "write", the read's code for the input, the system's error number where
-// the system refused.
-py::tuple FileOutcome(const std::string& path, const candorix::platform::Outcome& outcome,
-                      const OutputOptions& options) {
-  using candorix::platform::Stage;
-  py::list names(static_cast<std::size_t>(outcome.written));
-  for (std::int32_t i = 0; i < outcome.written; ++i) {
-    // An LM-63 input's one output is its EULUMDAT file.
-    names[static_cast<std::size_t>(i)] =
-        FsName(outcome.format == candorix::InputFormat::kLm63
-                   ? candorix::EulumdatOutputPath(path)
-                   : candorix::OutputPath(path, i, outcome.outputCount, options));
+// What one file's conversion tells along the way: each output as it is put
+// in place, and each member of a container that failed, with its outcome.
+// Filled with the GIL released; memory that runs out while it is filled is
+// remembered and raised as MemoryError once the conversion is over.
+struct FileReport {
+  struct MemberFailure {
+    std::string member;
+    candorix::platform::Outcome outcome;
+  };
+  std::vector<std::string> written;
+  std::vector<MemberFailure> failures;
+  bool outOfMemory = false;
+
+  static void Announce(void* context, std::string_view output) noexcept {
+    auto* report = static_cast<FileReport*>(context);
+    try {
+      report->written.emplace_back(output);
+    } catch (const std::bad_alloc&) {
+      report->outOfMemory = true;
+    }
   }
-  if (outcome) return py::make_tuple(names, py::none());
+  static void Report(void* context, std::string_view member,
+                     const candorix::platform::Outcome& outcome) noexcept {
+    if (outcome) return;
+    auto* report = static_cast<FileReport*>(context);
+    try {
+      report->failures.push_back({std::string(member), outcome});
+    } catch (const std::bad_alloc&) {
+      report->outOfMemory = true;
+    }
+  }
+};
+
+// A failure for Python: (stage, code, line, reason, name, errno): the stage
+// "read", "write" or "members" (a container some of whose members failed),
+// the read's code for an input, the system's error number where the system
+// refused; `name` the file concerned.
+py::tuple FailureTuple(const candorix::platform::Outcome& outcome, const std::string& name) {
+  using candorix::platform::Stage;
   const std::string_view reason = outcome.Reason();
-  const bool input = outcome.stage == Stage::kInput;
-  return py::make_tuple(
-      names, py::make_tuple(input ? "read" : "write", static_cast<int>(outcome.readError),
-                            outcome.line, py::str(reason.data(), reason.size()),
-                            FsName(outcome.path), outcome.systemError));
+  const char* stage = outcome.stage == Stage::kInput    ? "read"
+                      : outcome.stage == Stage::kOutput ? "write"
+                                                        : "members";
+  return py::make_tuple(stage, static_cast<int>(outcome.readError), outcome.line,
+                        py::str(reason.data(), reason.size()), FsName(name), outcome.systemError);
+}
+
+// One file's outcome for Python: ([written names], failure or None, [(member,
+// failure), ...]): the outputs in the order they were put in place, the
+// failure as FailureTuple gives it, and for a container each member that
+// failed, named as the container's path, "/" and the member's name.
+py::tuple FileOutcome(const std::string& path, const candorix::platform::Outcome& outcome,
+                      const FileReport& report) {
+  using candorix::platform::Stage;
+  if (report.outOfMemory) throw std::bad_alloc();
+  py::list names;
+  for (const std::string& name : report.written) names.append(FsName(name));
+  py::list members;
+  for (const FileReport::MemberFailure& failure : report.failures) {
+    members.append(py::make_tuple(FsName(failure.member),
+                                  FailureTuple(failure.outcome, failure.outcome.path)));
+  }
+  if (outcome) return py::make_tuple(names, py::none(), members);
+  // A container's own failure concerns the container.
+  const bool whole = outcome.stage == Stage::kMembers;
+  return py::make_tuple(names, FailureTuple(outcome, whole ? path : outcome.path), members);
 }
 
 // ConvertFile for each of `paths` in turn with the GIL released once for
@@ -483,15 +591,19 @@ py::list ConvertFiles(const py::iterable& pathObjects, const OutputOptions& opti
   std::vector<std::string> paths;
   for (const py::handle path : pathObjects) paths.push_back(FsPath(path));
   std::vector<candorix::platform::Outcome> outcomes(paths.size());
+  std::vector<FileReport> reports(paths.size());
   {
     const py::gil_scoped_release released;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-      (void)candorix::platform::ConvertFile(paths[i], options, outcomes[i]);
+      const candorix::platform::Announcer announcer{&FileReport::Announce, &reports[i]};
+      const candorix::platform::MemberReporter reporter{&FileReport::Report, &reports[i]};
+      (void)candorix::platform::ConvertFile(paths[i], options, outcomes[i], &announcer, &reporter);
     }
   }
   py::list results(outcomes.size());
-  for (std::size_t i = 0; i < outcomes.size(); ++i)
-    results[i] = FileOutcome(paths[i], outcomes[i], options);
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    results[i] = FileOutcome(paths[i], outcomes[i], reports[i]);
+  }
   return results;
 }
 
@@ -672,10 +784,13 @@ PYBIND11_MODULE(_native, m) {
   py::class_<LuminaireData>(m, "Record")
       .def("format_ies", &FormatIes, py::arg("index"), py::arg("source_path"), py::arg("options"))
       .def("format_ldt", &FormatLdt)
+      .def("outputs", &RecordOutputs, py::arg("path"), py::arg("source_path"), py::arg("from_lm63"),
+           py::arg("options"))
       .def("full", &FullCircle)
       .def_readonly("lamp_set_count", &LuminaireData::lampSetCount)
       .def(py::pickle(&RecordState, &RecordFromState));
   m.def("parse", &Parse, py::arg("data"));
+  m.def("parse_gldf", &ParseGldf, py::arg("data"), py::arg("source_path"));
   m.def("fields", &Fields, py::arg("record"));
   m.def("field_list", &FieldList);
   m.def("convert", &Convert, py::arg("data"), py::arg("source_path"), py::arg("options"));

@@ -1,5 +1,5 @@
 """Shared fixtures: the native program the package is compared with, the
-published corpus, and small EULUMDAT files made to measure.
+published corpus, and small EULUMDAT and LM-63 files made to measure.
 
 The program is found through CANDORIX_PROGRAM or --candorix-program
 (default: build/release/app/candorix of this repository), the record dump
@@ -76,6 +76,11 @@ def ldt(*, symmetry=0, c_planes=4, gammas=3, lamp_sets=1, name="Test luminaire",
     lines += [str(g * 180 // max(gammas - 1, 1)) for g in range(gammas)]
     lines += [f"{100 + 10 * p + g}.5" for p in range(stored) for g in range(gammas)]
     return (end.join(lines) + end).encode("latin-1")
+
+
+# A small LM-63-2002 file that converts into EULUMDAT.
+IES = (b"IESNA:LM-63-2002\r\n[TEST] T-1\r\n[MANUFAC] Maker\r\n[LUMINAIRE] Downlight\r\n"
+       b"TILT=NONE\r\n1 1000 1 3 1 1 2 0.1 0.2 0\r\n1 1 10\r\n0 45 90\r\n0\r\n100 50 0\r\n")
 
 
 @pytest.fixture

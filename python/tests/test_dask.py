@@ -162,3 +162,23 @@ def test_refusals_in_order_as_a_list_or_a_bag(client, program, tmp_path):
 
     bag = dask_bag.from_sequence([str(p) for p in inputs], npartitions=3)
     assert rows(candorix.dask.convert_collection(bag, client)) == expected
+
+
+def test_containers_are_inputs_of_their_own(client, tmp_path):
+    """A GLDF container converts every member it can; one whose members
+    did not all convert says which, one refused whole says why."""
+    from test_gldf import CUT, GOOD, PARTLY
+    for name, data in (("good.gldf", GOOD), ("partly.gldf", PARTLY), ("cut.gldf", CUT)):
+        (tmp_path / name).write_bytes(data)
+    inputs = [tmp_path / name for name in ("good.gldf", "partly.gldf", "cut.gldf")]
+    good, partly, cut = rows(candorix.dask.convert_collection(inputs, client))
+    assert good == (str(inputs[0]), True, "", 0, [str(tmp_path / f"good.gldf_{name}") for name in (
+        "ies_B.ldt", "ldc_a.i00", "ldc_a.i01", "ldc_a.i02")])
+    assert partly[:2] == (str(inputs[1]), False) and partly[3:] == (
+        0, [str(tmp_path / "partly.gldf_ies_good.ldt"), str(tmp_path / "partly.gldf_ldc_good.ies")])
+    typeb, short = (f"{tmp_path}/partly.gldf/ies/typeb.ies:6: ", f"{tmp_path}/partly.gldf/ldc/cut.ldt:")
+    assert re.fullmatch(f"2 of 4 members could not be converted: {re.escape(typeb)}.+; {re.escape(short)}\\d+: .+",
+                        partly[2]), partly[2]
+    assert cut[1:] == (False, cut[2], 0, []) and cut[2].startswith("not a readable zip archive")
+    for output in good[4] + partly[4]:
+        assert candorix.read(Path(output).read_bytes())

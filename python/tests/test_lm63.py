@@ -6,10 +6,7 @@ import pickle
 import pytest
 
 import candorix
-from conftest import ldt, run_program
-
-IES = (b"IESNA:LM-63-2002\r\n[TEST] T-1\r\n[MANUFAC] Maker\r\n[LUMINAIRE] Downlight\r\n"
-       b"TILT=NONE\r\n1 1000 1 3 1 1 2 0.1 0.2 0\r\n1 1 10\r\n0 45 90\r\n0\r\n100 50 0\r\n")
+from conftest import IES, ldt, run_program
 
 
 def test_read_takes_either_format_and_says_which():

@@ -1,12 +1,15 @@
 """Exact conversion of EULUMDAT (.ldt) photometry into IESNA LM-63 (.ies)
-files (LM-63-1995, or 2002 or 2019 with ``lm63=``), and the photometry
-itself as NumPy arrays.
+files (LM-63-1995, or 2002 or 2019 with ``lm63=``) and of LM-63 files into
+EULUMDAT, GLDF containers' members too, and the photometry itself as NumPy
+arrays.
 
     import candorix
     conversion = candorix.convert(data, "lamp.ldt")   # in memory, never raises
     luminaire = candorix.read(data)                   # every field of the file
     written = candorix.convert_file("lamp.ldt")       # as `candorix lamp.ldt`
     written = candorix.convert_file("lamp.ldt", lm63=2019)  # `--lm63=2019`
+    written = candorix.convert_file("product.gldf")   # each .ldt and .ies member
+    members = candorix.read_gldf(data)                # a container in memory
 
 Work worth it runs with the GIL released: a large input, the lists of
 :func:`convert_many` and :func:`read_many`, and the file work, so threads
@@ -29,6 +32,8 @@ from . import _fields, _native
 
 __all__ = [
     "Conversion",
+    "ContainerError",
+    "ContainerMember",
     "ConvertFileError",
     "ErrorCode",
     "InputError",
@@ -41,6 +46,7 @@ __all__ = [
     "convert_files",
     "convert_many",
     "read",
+    "read_gldf",
     "read_many",
     "__version__",
 ]
@@ -81,6 +87,12 @@ class ErrorCode(enum.IntEnum):
     INCONSISTENT = 19  #: an LM-63 value the format or the file's other values rule out
     NO_EULUMDAT_FORM = 20  #: LM-63 photometry EULUMDAT cannot hold (type A or B, tilt factors)
     TILT_FILE = 21  #: LM-63 tilt data in another file (TILT=<file>)
+    NOT_ZIP_ARCHIVE = 22  #: a container (GLDF) that is no readable zip archive
+    NO_CONTAINER_MEMBERS = 23  #: a container with no EULUMDAT (.ldt) or LM-63 (.ies) member
+    CONTAINER_LIMIT = 24  #: a container beyond a limit on its size, entries or members
+    ENCRYPTED_MEMBER = 25  #: a container's member that is encrypted
+    UNSUPPORTED_METHOD = 26  #: a container's member compressed other than stored or deflated
+    DAMAGED_MEMBER = 27  #: a container's member whose data are damaged or cut short
 
 
 _CODES = list(ErrorCode)
@@ -105,7 +117,8 @@ def _options(lm63: int) -> _native.OutputOptions:
 
 
 class ReadError(ValueError):
-    """The bytes are not an EULUMDAT file this program reads.
+    """The bytes are not an EULUMDAT or LM-63 file (or, for
+    :func:`read_gldf`, a container) this program reads.
 
     ``reason`` is the program's words ("the file ends before intensity 3 of
     C-plane 7"), ``line`` the 1-based line concerned (0 for none), ``code`` an
@@ -123,18 +136,22 @@ class ReadError(ValueError):
 
 
 class ConvertFileError(OSError):
-    """convert_file stopped. ``strerror`` and ``reason`` are the program's
-    reason line, ``filename`` the file concerned, ``written`` the outputs
-    written before it stopped."""
+    """convert_file stopped, or converted only some of a container's members.
+    ``strerror`` and ``reason`` are the program's reason line, ``filename``
+    the file concerned, ``written`` the outputs written before it stopped
+    (of a container, every output written)."""
 
     reason: str
     written: List[Path]
+    #: of each failure a ContainerError holds, the member concerned as the
+    #: program names it (``product.gldf/ldc/lamp.ldt``); unset otherwise
+    member: str
 
     def __reduce__(self) -> Tuple[Any, ...]:
         # Rebuilt through the class choice below, so that an error pickled
         # in another process (multiprocessing, a dask worker) comes back as
         # the same classes: OutputError and FileNotFoundError, say.
-        kind = InputError if isinstance(self, InputError) else OutputError
+        kind = next(k for k in (InputError, OutputError, ContainerError) if isinstance(self, k))
         return _file_error, (kind, self.errno or 0, self.strerror, self.filename), self.__dict__
 
     def __str__(self) -> str:
@@ -144,8 +161,9 @@ class ConvertFileError(OSError):
 
 
 class InputError(ConvertFileError):
-    """The input file can't be opened or is not read as EULUMDAT: the program
-    says ``Could not read file <path>``. ``line`` and ``code`` as in
+    """The input file can't be opened or is not read (EULUMDAT, LM-63, or a
+    container refused whole, or one member of a container's failures): the
+    program says ``Could not read file <path>``. ``line`` and ``code`` as in
     :class:`ReadError`; ``errno`` is set when the system refused the file."""
 
     line: int
@@ -154,8 +172,22 @@ class InputError(ConvertFileError):
 
 class OutputError(ConvertFileError):
     """An output can't be written: the program says ``Could not write IESNA
-    file <name>``. The name keeps its old contents; ``errno`` is set when the
-    system refused."""
+    file <name>`` (``EULUMDAT file`` for an LM-63 input's). The name keeps
+    its old contents; ``errno`` is set when the system refused."""
+
+
+class ContainerError(ConvertFileError):
+    """A container (GLDF) whose members did not all convert: every member
+    that could be was converted, ``written`` lists all their outputs, and
+    ``failures`` holds, in the members' order, what stopped each of the
+    others: the :class:`InputError` or :class:`OutputError` that
+    :func:`convert_file` raises for a file, its ``filename`` the member as
+    the program names it (``product.gldf/ldc/lamp.ldt``) or the output
+    that could not be written, its ``member`` that name in either case.
+    ``reason`` says how many failed ("1 of 3 members could not be
+    converted"); ``filename`` is the container."""
+
+    failures: List[ConvertFileError]
 
 
 @dataclasses.dataclass(frozen=True)
@@ -370,6 +402,68 @@ def read(data: Buffer) -> Luminaire:
     return _luminaire(record, source_format)
 
 
+@dataclasses.dataclass(frozen=True)
+class ContainerMember:
+    """One EULUMDAT or LM-63 member of a GLDF container (any zip archive),
+    as :func:`read_gldf` gives it."""
+
+    #: the member's name in the container: UTF-8 where the archive says so,
+    #: else from its Unicode path field, else code page 437
+    name: str
+    #: the path its outputs are named after, as the program names them: the
+    #: container's folder, then one safe file name of the container's name
+    #: and the member's ("dir/product.gldf_ldc_lamp.ldt")
+    path: str
+    #: the member as the program names it in its messages and quotes it in
+    #: the outputs: the container's path, "/" and ``name``
+    source: str
+    #: "EULUMDAT" or "LM-63", by the member's content
+    source_format: str
+    #: the member read, or the ReadError that refused it (as :func:`read`
+    #: gives them)
+    result: Union[Luminaire, ReadError]
+    #: what the EULUMDAT form of an LM-63 member does not hold as it has it
+    notes: List[str]
+
+    @property
+    def ok(self) -> bool:
+        """Whether the member was read (``result`` is a Luminaire)."""
+        return isinstance(self.result, Luminaire)
+
+    def outputs(self, lm63: int = 1995) -> List[Tuple[str, bytes]]:
+        """The files the program writes for this member, as ``(name,
+        bytes)`` in order: an EULUMDAT member's LM-63 files in the edition
+        ``lm63`` (as :func:`convert`), an LM-63 member's EULUMDAT file, named
+        after ``path`` and quoting ``source``. Raises the member's
+        ReadError when it was refused."""
+        if not isinstance(self.result, Luminaire):
+            raise self.result
+        return self.result._record.outputs(self.path, self.source, self.source_format == "LM-63",
+                                           _options(lm63))
+
+
+def read_gldf(data: Buffer, path: StrPath = "product.gldf") -> List[ContainerMember]:
+    """Reads the GLDF container (any zip archive) whose bytes are ``data``:
+    each member whose name ends in ``.ldt`` or ``.ies`` (in any case), in
+    the order of their names, read as a file of its own, its ``path`` the
+    one the program names its outputs after when converting a container at
+    ``path``. One member refused leaves the others read: its ``result`` is
+    the ReadError. Raises :class:`ReadError` for a container refused whole:
+    no readable zip archive, none of those members, or beyond a limit
+    against zip bombs (256 MiB of container or of unpacked members, 64 MiB
+    for one member, 10,000 entries). A large container is read with the GIL
+    released."""
+    members, code, line, reason = _native.parse_gldf(data, path)
+    if members is None:
+        raise ReadError(reason, line, _CODES[code])
+    container = os.fsdecode(path)
+    return [ContainerMember(name, member_path, f"{container}/{name}", source_format,
+                            _luminaire(record, source_format) if record is not None
+                            else ReadError(member_reason, member_line, _CODES[member_code]), notes)
+            for name, member_path, source_format, record, member_code, member_line, member_reason, notes
+            in members]
+
+
 def _luminaire(record: _native.Record, source_format: str = "EULUMDAT") -> Luminaire:
     """The Luminaire of a record: its fields, the arrays views into it."""
     fields = _native.fields(record)
@@ -385,14 +479,20 @@ def _luminaire(record: _native.Record, source_format: str = "EULUMDAT") -> Lumin
 
 
 def convert_file(path: StrPath, lm63: int = 1995) -> List[Path]:
-    """Converts the EULUMDAT file at ``path`` as ``candorix --lm63=LM63
-    path`` does (the edition 1995, 2002 or 2019; ValueError for another) and
-    returns the outputs written beside it, in lamp-set order. The same file
-    layer as the program: the input opened without blocking (a FIFO or a
-    device is refused), each output replacing its name whole or not at all,
-    never over the input. Raises :class:`InputError` or :class:`OutputError`
-    (both OSError, FileNotFoundError and the like too where the system gave
-    the reason) with the program's reason. Runs with the GIL released."""
+    """Converts the file at ``path`` as ``candorix --lm63=LM63 path`` does
+    (the edition 1995, 2002 or 2019; ValueError for another) and returns the
+    outputs written beside it, in order: an EULUMDAT file's LM-63 files, an
+    LM-63 file's EULUMDAT file, or for a GLDF container (any zip archive,
+    told by its content) those of each member named ``.ldt`` or ``.ies``,
+    in the order of their names, named after the container and the member
+    (``product.gldf_ldc_lamp.ies``). The same file layer as the program: the
+    input opened without blocking (a FIFO or a device is refused), each
+    output replacing its name whole or not at all, never over the input.
+    Raises :class:`InputError` or :class:`OutputError` (both OSError,
+    FileNotFoundError and the like too where the system gave the reason)
+    with the program's reason; for a container whose members did not all
+    convert, :class:`ContainerError` once every other member is converted.
+    Runs with the GIL released."""
     result = _outcome(*_native.convert_files([path], _options(lm63))[0])
     if isinstance(result, ConvertFileError):
         raise result
@@ -412,17 +512,36 @@ def convert_files(
         raise TypeError(f"convert_files takes an iterable of paths, not one path "
                         f"({type(paths).__name__}): convert_file(path) or convert_files([path])")
     options = _options(lm63)
-    return [_outcome(written, failure) for written, failure in _native.convert_files(paths, options)]
+    return [_outcome(*outcome) for outcome in _native.convert_files(paths, options)]
 
 
-def _outcome(written: List[str], failure: Optional[Tuple[str, int, int, str, str, int]]) -> Union[List[Path], ConvertFileError]:
+_Failure = Tuple[str, int, int, str, str, int]
+
+
+def _outcome(written: List[str], failure: Optional[_Failure],
+             members: List[Tuple[str, _Failure]]) -> Union[List[Path], ConvertFileError]:
     paths = [Path(name) for name in written]
     if failure is None:
         return paths
-    stage, code, line, reason, name, number = failure
-    error = _file_error(OutputError if stage == "write" else InputError, number, reason, name)
-    error.reason = reason
+    error = _error_of(failure)
     error.written = paths
+    if isinstance(error, ContainerError):
+        error.failures = []
+        for member, member_failure in members:
+            failed = _error_of(member_failure)
+            failed.member = member
+            error.failures.append(failed)
+    return error
+
+
+def _error_of(failure: _Failure) -> ConvertFileError:
+    """The error of a failure as the extension gives it; ``written`` is the
+    caller's to set."""
+    stage, code, line, reason, name, number = failure
+    kind = {"read": InputError, "write": OutputError}.get(stage, ContainerError)
+    error = _file_error(kind, number, reason, name)
+    error.reason = reason
+    error.written = []
     if isinstance(error, InputError):
         error.line = line
         error.code = _CODES[code]

@@ -1,4 +1,5 @@
-"""Whole collections of EULUMDAT files converted on a Dask cluster.
+"""Whole collections of EULUMDAT, LM-63 and GLDF files converted on a Dask
+cluster.
 
     from distributed import Client
     import candorix.dask
@@ -9,8 +10,11 @@
 Each task converts a batch of files one after another with
 :func:`candorix.convert_files`, in the worker's process, so every output is
 written beside its input exactly as ``candorix FILE`` writes it: replacing its
-name whole or not at all, never over the input. A worker holds the paths and
-results of the batch it converts, and one file's data at a time.
+name whole or not at all, never over the input. A GLDF container (any zip
+archive) is one input: each of its EULUMDAT and LM-63 members is converted
+as the program converts it. A worker holds the paths and results of the
+batch it converts, and one file's data at a time (of a container, the
+container and one member).
 
 A task whose worker dies is run again by the scheduler (up to
 ``distributed.scheduler.allowed-failures`` times). Converting a file again
@@ -44,12 +48,19 @@ def convert_batch(paths: Iterable[Any]) -> List[Row]:
     the batch), and returns one row per file: (input, ok, reason, line,
     outputs). A file that can't be converted gives ``ok=False`` with the
     program's reason and the line where reading stopped (0 for none);
-    ``outputs`` then lists those written before it stopped."""
+    ``outputs`` then lists those written before it stopped. A container
+    whose members did not all convert gives ``ok=False``, line 0, every
+    output its other members gave, and the reason "2 of 5 members could not
+    be converted: " followed by each failed member's reason line, joined by
+    "; " (``product.gldf/ldc/lamp.ldt:10: the file ends before ...``)."""
     paths = list(paths)
     rows: List[Row] = []
     for path, outcome in zip(paths, candorix.convert_files(paths)):
         name = os.fspath(path)
-        if isinstance(outcome, OSError):
+        if isinstance(outcome, candorix.ContainerError):
+            reason = f"{outcome.reason}: " + "; ".join(str(failure) for failure in outcome.failures)
+            rows.append((name, False, reason, 0, [os.fspath(p) for p in outcome.written]))
+        elif isinstance(outcome, OSError):
             reason = getattr(outcome, "reason", None) or outcome.strerror or str(outcome)
             done = getattr(outcome, "written", [])
             rows.append((name, False, reason, getattr(outcome, "line", 0), [os.fspath(p) for p in done]))
@@ -84,12 +95,12 @@ def _table(parts: Iterable[List[Row]]) -> pandas.DataFrame:
 
 
 def convert_collection(paths: Any, client: Optional[Any] = None, *, batch_size: int = 512) -> pandas.DataFrame:
-    """Converts every EULUMDAT file of ``paths`` on a Dask cluster, writing
-    each file's outputs beside it, and returns a pandas DataFrame with one row
-    per input, in the order of ``paths``: ``input`` (the path), ``ok``,
-    ``reason`` (the program's reason when not ok, else ""), ``line`` (where
-    reading stopped, 0 for none) and ``outputs`` (the list of output paths
-    written).
+    """Converts every EULUMDAT, LM-63 and GLDF file of ``paths`` on a Dask
+    cluster, writing each file's outputs beside it, and returns a pandas
+    DataFrame with one row per input, in the order of ``paths``: ``input``
+    (the path), ``ok``, ``reason`` (the program's reason when not ok, else
+    ""), ``line`` (where reading stopped, 0 for none) and ``outputs`` (the
+    list of output paths written), as :func:`convert_batch` gives them.
 
     ``paths`` is an iterable of file paths, read lazily in batches of
     ``batch_size`` (one task each; eight per worker thread are submitted at a
