@@ -40,6 +40,10 @@ module=$(cd "$work" && "$work/venv/bin/python" -c 'import candorix._native as m;
 if ldd "$module" | grep -q candorix; then
   echo "$module links a system libcandorix:" >&2; ldd "$module" >&2; exit 1
 fi
+# minizip is linked in from its static library: the wheel needs no libminizip.
+if ldd "$module" | grep -q minizip; then
+  echo "$module links the system's libminizip:" >&2; ldd "$module" >&2; exit 1
+fi
 [[ $(cd "$work" && "$work/venv/bin/python" -c 'import candorix; print(candorix.__version__)') == "$version" ]]
 (cd python && "$work/venv/bin/python" -m pytest -q -p no:cacheprovider tests)
 echo "+ mypy --strict python/src/candorix"
