@@ -277,6 +277,7 @@ def test_read_gldf_reads_each_member_as_read_does(case):
 
 
 @pytest.mark.parametrize("data, code", [(NOTHING, candorix.ErrorCode.NO_CONTAINER_MEMBERS),
+                                        (container({}), candorix.ErrorCode.NO_CONTAINER_MEMBERS),
                                         (CUT, candorix.ErrorCode.NOT_ZIP_ARCHIVE),
                                         (b"", candorix.ErrorCode.NOT_ZIP_ARCHIVE),
                                         (ldt(), candorix.ErrorCode.NOT_ZIP_ARCHIVE),
