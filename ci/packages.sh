@@ -15,7 +15,8 @@
 #     dbgsym (which brings libminizip1), the program converts the example and
 #     the example in a GLDF container as the release build does,
 #     `man candorix` shows the page, a C and a C++ program built with
-#     pkg-config convert through the installed library, the debug symbols
+#     pkg-config and with CMake's find_package (neither with minizip's
+#     headers at hand) convert through the installed library, the debug symbols
 #     are found by build ID, and `apt-get purge --autoremove` leaves no file
 #     behind.
 # The base root and the downloaded packages are cached in build/debootstrap/
@@ -167,6 +168,9 @@ user=$work/user
 new_root "$user"
 mkdir "$user/check"
 cp "${debs[@]}" tests/consumer/cpp_consumer.cc tests/consumer/c_consumer.c examples/linea1200.ldt "$user/check/"
+mkdir "$user/check/consumer"
+cp tests/consumer/CMakeLists.txt tests/consumer/candorix.cmake tests/consumer/cpp_consumer.cc \
+  tests/consumer/c_consumer.c "$user/check/consumer/"
 mkdir "$user/check/gldf"
 cp "$work/product.gldf" "$user/check/gldf/"
 cp "$expected_member" "$user/check/member.ies"
@@ -176,7 +180,7 @@ cp "$work/expected/linea1200.ies" "$user/check/" # what the consumers compare wi
 snapshot='find / -xdev \( -path /proc -o -path /dev -o -path /tmp -o -path /run -o -path /check \
   -o -path /var/cache -o -path /var/log -o -path /var/lib/apt -o -path /var/lib/dpkg \) -prune \
   -o -printf "%p %y %s\n" | sort; ls /var/lib/dpkg/info'
-in_root "$user" "apt-get update -qq && apt-get install -y -qq --no-install-recommends man-db pkg-config g++ >/dev/null
+in_root "$user" "apt-get update -qq && apt-get install -y -qq --no-install-recommends man-db pkg-config g++ cmake make >/dev/null
   { $snapshot; } >/tmp/before
   cd /check && apt-get install -y -qq ./candorix_*.deb ./candorix-dbgsym_*.deb >/dev/null
   mkdir run && cp linea1200.ldt run/ && (cd run && candorix linea1200.ldt) | grep -qx 'IESNA file linea1200.ies written'
@@ -188,9 +192,13 @@ in_root "$user" "apt-get update -qq && apt-get install -y -qq --no-install-recom
   c++ -std=c++17 -o cpp_consumer cpp_consumer.cc \$(pkg-config --cflags --libs candorix)
   cc -o c_consumer c_consumer.c \$(pkg-config --cflags --libs candorix)
   ./cpp_consumer linea1200.ldt linea1200.ldt linea1200.ies && ./c_consumer linea1200.ldt linea1200.ldt linea1200.ies
+  cmake -S consumer -B /tmp/consumer -DCANDORIX_CONSUME=find_package >/dev/null
+  cmake --build /tmp/consumer >/dev/null
+  /tmp/consumer/cpp_consumer linea1200.ldt linea1200.ldt linea1200.ies
+  /tmp/consumer/c_consumer linea1200.ldt linea1200.ldt linea1200.ies
   id=\$(readelf -n /usr/bin/candorix | sed -n 's/.*Build ID: //p')
   test -s /usr/lib/debug/.build-id/\$(echo \$id | cut -c1-2)/\$(echo \$id | cut -c3-).debug
   apt-get purge -y -qq --autoremove candorix candorix-dbgsym >/dev/null
   { $snapshot; } >/tmp/after
   diff /tmp/before /tmp/after"
-echo "packages: installed in a clean root with libminizip1, converted a file and a container, man page, pkg-config consumers, debug symbols, purged without a trace, in $(($(date +%s) - start)) s"
+echo "packages: installed in a clean root with libminizip1, converted a file and a container, man page, pkg-config and find_package consumers, debug symbols, purged without a trace, in $(($(date +%s) - start)) s"
