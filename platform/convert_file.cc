@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "input_kind.h"
 #include "output_path.h"
 #include "read_reasons.h"
+#include "safe_name.h"
 #include "write_eulumdat.h"
 
 namespace candorix::platform {
@@ -149,19 +151,44 @@ bool ReadAnyInput(HeadThenFile& file, InputFile& input, LuminaireData& record, O
   return InputFailed(outcome, result.error, result.systemError, result.line);
 }
 
+// Makes `path` a name no output of this container took before, ignoring
+// the case of ASCII letters as Windows and macOS do: one taken is numbered
+// " (2)", " (3)", ... before its extension, as the page numbers the entries
+// of its zip. Members' names are unique already, but their outputs can
+// still meet: an ".ies" member holding EULUMDAT beside the ".ldt" of its
+// name, "A.ldt" and "a.ies" on a system that ignores case, lamp-set
+// numbers meeting another member's name. Without this the later output
+// would replace the earlier one, both announced as written.
+void TakeOwnName(std::string& path, std::set<std::string>& taken) {
+  std::string key = LowerAscii(path);
+  if (taken.contains(key)) {
+    const std::size_t nameStart = path.find_last_of("/\\") + 1;  // 0 when there is none
+    const std::string directory = path.substr(0, nameStart);
+    const std::string name = path.substr(nameStart);
+    for (std::int32_t n = 2; taken.contains(key); ++n) {
+      path = directory + NumberedName(name, n);
+      key = LowerAscii(path);
+    }
+  }
+  taken.insert(std::move(key));
+}
+
 // The outputs of a record read from an input in `outcome.format`, named
 // after `parts` (an LM-63 input's after `namePath`) and quoting
 // `sourcePath`, each put in place and announced in turn, never over
 // `input`; stops at the first that fails. `outcome.path` is the outputs'
-// name, with room reserved for them.
+// name, with room reserved for them. `taken`, for a container's member,
+// holds the names its earlier outputs took.
 bool PutOutputs(const LuminaireData& record, std::string_view namePath, const PathParts& parts,
                 std::string_view sourcePath, const FileIdentity& input,
-                const OutputOptions& options, Outcome& outcome, const Announcer* announcer) {
+                const OutputOptions& options, Outcome& outcome, const Announcer* announcer,
+                std::set<std::string>* taken = nullptr) {
   if (outcome.format == InputFormat::kLm63) {
     // One EULUMDAT file beside the input, named after it.
     outcome.outputCount += 1;
     try {
       outcome.path = EulumdatOutputPath(namePath);
+      if (taken != nullptr) TakeOwnName(outcome.path, *taken);
     } catch (const std::bad_alloc&) {
       return OutOfMemory(outcome, Stage::kOutput);
     }
@@ -183,6 +210,7 @@ bool PutOutputs(const LuminaireData& record, std::string_view namePath, const Pa
     try {
       outcome.path.clear();
       AppendOutputPath(outcome.path, parts, i, record.lampSetCount, options.lm63);
+      if (taken != nullptr) TakeOwnName(outcome.path, *taken);
     } catch (const std::bad_alloc&) {
       return OutOfMemory(outcome, Stage::kOutput);
     }
@@ -226,6 +254,7 @@ bool ConvertContainer(const std::string& path, InputFile& input, HeadThenFile& f
   outcome.memberCount = static_cast<std::int32_t>(members.size());
   // One member's bytes and record at a time.
   Outcome member;
+  std::set<std::string> taken;
   std::string data;
   std::string memberPath;
   for (std::size_t i = 0; i < members.size(); ++i) {
@@ -246,7 +275,7 @@ bool ConvertContainer(const std::string& path, InputFile& input, HeadThenFile& f
       const PathParts parts = SplitPath(members[i].path);
       member.path.reserve(members[i].path.size() + 16);
       converted = PutOutputs(record, members[i].path, parts, memberPath, input.Identity(), options,
-                             member, announcer);
+                             member, announcer, &taken);
     }
     outcome.outputCount += member.outputCount;
     outcome.written += member.written;

@@ -196,6 +196,46 @@ TEST(ConvertFile, ConvertsEachMemberOfAContainer) {
   EXPECT_TRUE(fs::is_symlink(dir / "p.gldf_d.ies"));
 }
 
+// No output of a container replaces another of its outputs: where two
+// members' outputs would take one name (ignoring case, as Windows and macOS
+// do), the later one is numbered, as the page numbers its zip's entries.
+TEST(ConvertFile, EachOutputOfAContainerHasANameOfItsOwn) {
+  const struct NameCase {
+    const char* what;
+    std::vector<ZipEntry> entries;
+    Lm63Edition edition;
+    std::vector<std::string> outputs;
+  } cases[] = {
+      {"names equal but for case, and an .ies member holding EULUMDAT",
+       {ZipEntry("ldc/A.LDT", WithLampSets(1)), ZipEntry("ldc/a.ies", WithLampSets(1)),
+        ZipEntry("ldc/a.ldt", WithLampSets(1))},
+       Lm63Edition::k1995,
+       {"p.gldf_ldc_A.ies", "p.gldf_ldc_a (2).ies", "p.gldf_ldc_a (2) (2).ies"}},
+      {"lamp-set numbers meeting another member's name",
+       {ZipEntry("a.ldt", WithLampSets(2)), ZipEntry("a_00.ldt", WithLampSets(1))},
+       Lm63Edition::k2019,
+       {"p.gldf_a_00.ies", "p.gldf_a_01.ies", "p.gldf_a_00 (2).ies"}},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "p.gldf", ZipArchiveBytes(c.entries));
+    std::vector<std::string> announced;
+    const platform::Announcer announcer{
+        [](void* context, std::string_view output) {
+          static_cast<std::vector<std::string>*>(context)->push_back(
+              fs::path(output).filename().string());
+        },
+        &announced};
+    OutputOptions options;
+    options.lm63 = c.edition;
+    Outcome outcome;
+    EXPECT_TRUE(platform::ConvertFile(dir / "p.gldf", options, outcome, &announcer));
+    EXPECT_EQ(announced, c.outputs);
+    for (const std::string& name : c.outputs) EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;
+  }
+}
+
 // ReadEulumdat(path) and WriteIes give the same codes as the conversion.
 TEST(ConvertFile, LibraryPathFunctionsShareItsCodes) {
   TempDir dir;
