@@ -622,12 +622,12 @@ CANDORIX_API const char* candorix_lamp_text_utf8(const candorix_conversion* conv
  *
  * It may differ from the header's #CANDORIX_VERSION_NUMBER when a program
  * runs with a newer shared library. Safe from any thread.
- * @return The number, such as 10100 for 1.1.0.
+ * @return The number, such as 10200 for 1.2.0.
  */
 CANDORIX_API int candorix_version_number(void) CANDORIX_NOEXCEPT;
 
 /**
- * @brief The library's own version as text, such as "1.1.0".
+ * @brief The library's own version as text, such as "1.2.0".
  * @return A static NUL-terminated string. Safe from any thread.
  */
 CANDORIX_API const char* candorix_version_string(void) CANDORIX_NOEXCEPT;

@@ -34,7 +34,7 @@ inline namespace v1 {
  *
  * #CANDORIX_VERSION_STRING is the version of the headers a program was
  * compiled with; this is the version of the library it runs with.
- * @return The version as text, such as "1.1.0", in static storage.
+ * @return The version as text, such as "1.2.0", in static storage.
  */
 CANDORIX_API std::string_view Version() noexcept;
 

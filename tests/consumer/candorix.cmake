@@ -1,7 +1,7 @@
 # Candorix for the consumer projects, the way CANDORIX_CONSUME says:
 # `candorix` is then what their programs link.
 if(CANDORIX_CONSUME STREQUAL "find_package")
-  find_package(Candorix 1.1 CONFIG REQUIRED)
+  find_package(Candorix 1.2 CONFIG REQUIRED)
   set(candorix Candorix::candorix)
 elseif(CANDORIX_CONSUME STREQUAL "pkg-config")
   find_package(PkgConfig REQUIRED)
