@@ -571,20 +571,22 @@ describe(`the page in ${browserName}`, () => {
         document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
       }, archives.map(([name, bytes]) => [name, [...bytes]]));
       await shown(4);
-      const native = [runNative(ies, "both.gldf/ldc/Sym0.IES"), runNative(example, "both.gldf/ldc/linea1200.ldt")];
-      assert.deepEqual(await texts(".message"), [...native.flatMap((n) => n.messages),
-        "Could not read file neither.gldf", "Could not read file cut.gldf"]);
-      assert.deepEqual(native.flatMap((n) => n.messages), ["EULUMDAT file both.gldf/ldc/Sym0.ldt written",
-        "IESNA file both.gldf/ldc/linea1200.ies written"]);
+      assert.deepEqual(await texts(".message"), ["EULUMDAT file both.gldf/ldc/Sym0.ldt written",
+        "IESNA file both.gldf/ldc/linea1200.ies written", "Could not read file neither.gldf",
+        "Could not read file cut.gldf"]);
       const reasons = await texts(".reason");
       assert.deepEqual(reasons.slice(0, 1), ["the GLDF archive holds no EULUMDAT (.ldt) or LM-63 (.ies) file"]);
       assert.match(reasons[1], /^not a readable GLDF \(zip\) archive: /);
+      // The zip of outputs holds the files the command line writes for the
+      // archive, under the names it gives them, in the same order.
+      const native = runNative(archives[0][1], "both.gldf");
+      assert.deepEqual(native.messages, ["EULUMDAT file both.gldf_ldc_Sym0.ldt written",
+        "IESNA file both.gldf_ldc_linea1200.ies written"]);
       await page.click("#zip");
       const entries = unzipSync(await downloaded("candorix-ies.zip"));
-      const outputs = native.flatMap((n) => n.outputs);
-      assert.deepEqual(Object.keys(entries), outputs.map((o) => o.path.replaceAll("/", "_")));
-      for (const output of outputs) {
-        assert.equal(firstDifference(entries[output.path.replaceAll("/", "_")], output.bytes), null, output.path);
+      assert.deepEqual(Object.keys(entries), native.outputs.map((o) => o.path));
+      for (const output of native.outputs) {
+        assert.equal(firstDifference(entries[output.path], output.bytes), null, output.path);
       }
     });
 
