@@ -151,14 +151,13 @@ bool ReadAnyInput(HeadThenFile& file, InputFile& input, LuminaireData& record, O
   return InputFailed(outcome, result.error, result.systemError, result.line);
 }
 
-// Makes `path` a name no output of this container took before, ignoring
-// the case of ASCII letters as Windows and macOS do: one taken is numbered
-// " (2)", " (3)", ... before its extension, as the page numbers the entries
-// of its zip. Members' names are unique already, but their outputs can
-// still meet: an ".ies" member holding EULUMDAT beside the ".ldt" of its
-// name, "A.ldt" and "a.ies" on a system that ignores case, lamp-set
-// numbers meeting another member's name. Without this the later output
-// would replace the earlier one, both announced as written.
+}  // namespace
+
+// Members' names are unique already, but their outputs can still meet: an
+// ".ies" member holding EULUMDAT beside the ".ldt" of its name, "A.ldt" and
+// "a.ies" on a system that ignores case, lamp-set numbers meeting another
+// member's name. Without this the later output would replace the earlier
+// one, both announced as written.
 void TakeOwnName(std::string& path, std::set<std::string>& taken) {
   std::string key = LowerAscii(path);
   if (taken.contains(key)) {
@@ -172,6 +171,8 @@ void TakeOwnName(std::string& path, std::set<std::string>& taken) {
   }
   taken.insert(std::move(key));
 }
+
+namespace {
 
 // The outputs of a record read from an input in `outcome.format`, named
 // after `parts` (an LM-63 input's after `namePath`) and quoting

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,15 @@ struct MemberReporter {
 bool ConvertFile(const std::string& path, const OutputOptions& options, Outcome& outcome,
                  const Announcer* announcer = nullptr,
                  const MemberReporter* reporter = nullptr) noexcept;
+
+// Makes `path` a name no output of a container took before (`taken` holds
+// their names with ASCII letters in lower case, and gets this one's),
+// ignoring the case of ASCII letters as Windows and macOS do: one taken is
+// numbered " (2)", " (3)", ... before its extension, as the page numbers
+// the entries of its zip. ConvertFile names each output of a container's
+// members so, in order; Python's read_gldf names them alike. Throws
+// std::bad_alloc when memory runs out.
+void TakeOwnName(std::string& path, std::set<std::string>& taken);
 
 // The two halves of ConvertFile, for the library's path functions.
 //

@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -310,6 +311,32 @@ py::list RecordOutputs(const LuminaireData& record, const py::handle& path,
                        FormatIes(record, i, source, options)));
   }
   return outputs;
+}
+
+// The names of the outputs the program writes for a container's members,
+// in order, as ConvertFile names them: `members` holds for each member
+// (path, from_lm63, lamp_set_count), or None for one refused, which writes
+// nothing; an output whose name an earlier one took is numbered.
+py::list ContainerOutputNames(const py::sequence& members, const OutputOptions& options) {
+  std::set<std::string> taken;
+  py::list all;
+  for (const py::handle entry : members) {
+    py::list names;
+    if (!entry.is_none()) {
+      const auto member = entry.cast<py::tuple>();
+      const std::string path = FsPath(member[0]);
+      const bool fromLm63 = member[1].cast<bool>();
+      const auto count = member[2].cast<std::int32_t>();
+      for (std::int32_t i = 0; i < (fromLm63 ? 1 : count); ++i) {
+        std::string name = fromLm63 ? candorix::EulumdatOutputPath(path)
+                                    : candorix::OutputPath(path, i, count, options);
+        candorix::platform::TakeOwnName(name, taken);
+        names.append(FsName(name));
+      }
+    }
+    all.append(names);
+  }
+  return all;
 }
 
 // One in-memory conversion: the read's outcome and (name, text) per lamp set.
@@ -791,6 +818,7 @@ PYBIND11_MODULE(_native, m) {
       .def(py::pickle(&RecordState, &RecordFromState));
   m.def("parse", &Parse, py::arg("data"));
   m.def("parse_gldf", &ParseGldf, py::arg("data"), py::arg("source_path"));
+  m.def("container_output_names", &ContainerOutputNames, py::arg("members"), py::arg("options"));
   m.def("fields", &Fields, py::arg("record"));
   m.def("field_list", &FieldList);
   m.def("convert", &Convert, py::arg("data"), py::arg("source_path"), py::arg("options"));

@@ -289,12 +289,23 @@ def test_read_gldf_refuses_a_container_whole(data, code):
     assert raised.value.code == code and raised.value.reason
 
 
+# Outputs of different members that would take one name (ignoring case):
+# an .ies member holding EULUMDAT beside the .ldt of its name, and lamp-set
+# numbers meeting another member's name in the later editions.
+CLASHES = container({"ldc/A.LDT": ldt(), "ldc/a.ies": ldt(), "ldc/a.ldt": ldt(), "ldc/cut.ldt": ldt()[:-30],
+                     "b.ldt": ldt(lamp_sets=2), "b_00.ldt": ldt(), "c.IES": IES, "c.ldt": ldt()})
+
+
+@pytest.mark.parametrize("data", [GOOD, CLASHES], ids=["good", "clashes"])
 @pytest.mark.parametrize("lm63", [1995, 2019])
-def test_member_outputs_are_the_files_convert_file_writes(tmp_path, lm63):
-    (tmp_path / "product.gldf").write_bytes(GOOD)
-    written = candorix.convert_file(tmp_path / "product.gldf", lm63=lm63)
-    outputs = [output for member in candorix.read_gldf(GOOD, tmp_path / "product.gldf")
+def test_member_outputs_are_the_files_convert_file_writes(tmp_path, data, lm63):
+    (tmp_path / "product.gldf").write_bytes(data)
+    outcome = candorix.convert_files([tmp_path / "product.gldf"], lm63=lm63)[0]
+    written = outcome if isinstance(outcome, list) else outcome.written
+    outputs = [output for member in candorix.read_gldf(data, tmp_path / "product.gldf") if member.ok
                for output in member.outputs(lm63)]
     assert [name for name, _ in outputs] == [str(p) for p in written]
-    for name, data in outputs:
-        assert (tmp_path / name).read_bytes() == data
+    for name, output in outputs:
+        assert (tmp_path / name).read_bytes() == output
+    if data is CLASHES:
+        assert len({name.lower() for name, _ in outputs}) == len(outputs) == 8

@@ -424,6 +424,9 @@ class ContainerMember:
     result: Union[Luminaire, ReadError]
     #: what the EULUMDAT form of an LM-63 member does not hold as it has it
     notes: List[str]
+    #: the output names of every member of the container, shared by them
+    _names: "_ContainerNames" = dataclasses.field(repr=False, compare=False)
+    _index: int = dataclasses.field(repr=False, compare=False)
 
     @property
     def ok(self) -> bool:
@@ -431,15 +434,33 @@ class ContainerMember:
         return isinstance(self.result, Luminaire)
 
     def outputs(self, lm63: int = 1995) -> List[Tuple[str, bytes]]:
-        """The files the program writes for this member, as ``(name,
-        bytes)`` in order: an EULUMDAT member's LM-63 files in the edition
-        ``lm63`` (as :func:`convert`), an LM-63 member's EULUMDAT file, named
-        after ``path`` and quoting ``source``. Raises the member's
+        """The files the program writes for this member when it converts
+        the container, as ``(name, bytes)`` in order: an EULUMDAT member's
+        LM-63 files in the edition ``lm63`` (as :func:`convert`), an LM-63
+        member's EULUMDAT file, named after ``path`` and quoting ``source``;
+        a name an earlier member's output took (ignoring case) numbered, as
+        the program numbers it (``lamp (2).ies``). Raises the member's
         ReadError when it was refused."""
         if not isinstance(self.result, Luminaire):
             raise self.result
-        return self.result._record.outputs(self.path, self.source, self.source_format == "LM-63",
-                                           _options(lm63))
+        options = _options(lm63)
+        outputs = self.result._record.outputs(self.path, self.source, self.source_format == "LM-63", options)
+        return list(zip(self._names.of(options)[self._index], (data for _, data in outputs)))
+
+
+class _ContainerNames:
+    """The names of the outputs of a container's members, worked out once
+    per edition for them all, since a name one member's output takes is
+    numbered for every later one."""
+
+    def __init__(self, members: List[Optional[Tuple[str, bool, int]]]) -> None:
+        self._members = members
+        self._names: "dict[int, List[List[str]]]" = {}
+
+    def of(self, options: _native.OutputOptions) -> List[List[str]]:
+        if options.lm63 not in self._names:
+            self._names[options.lm63] = _native.container_output_names(self._members, options)
+        return self._names[options.lm63]
 
 
 def read_gldf(data: Buffer, path: StrPath = "product.gldf") -> List[ContainerMember]:
@@ -457,11 +478,15 @@ def read_gldf(data: Buffer, path: StrPath = "product.gldf") -> List[ContainerMem
     if members is None:
         raise ReadError(reason, line, _CODES[code])
     container = os.fsdecode(path)
+    names = _ContainerNames([(member_path, source_format == "LM-63", record.lamp_set_count)
+                             if record is not None else None
+                             for _, member_path, source_format, record, *_ in members])
     return [ContainerMember(name, member_path, f"{container}/{name}", source_format,
                             _luminaire(record, source_format) if record is not None
-                            else ReadError(member_reason, member_line, _CODES[member_code]), notes)
-            for name, member_path, source_format, record, member_code, member_line, member_reason, notes
-            in members]
+                            else ReadError(member_reason, member_line, _CODES[member_code]), notes,
+                            names, index)
+            for index, (name, member_path, source_format, record, member_code, member_line, member_reason, notes)
+            in enumerate(members)]
 
 
 def _luminaire(record: _native.Record, source_format: str = "EULUMDAT") -> Luminaire:
