@@ -172,53 +172,57 @@ void TakeOwnName(std::string& path, std::set<std::string>& taken) {
   taken.insert(std::move(key));
 }
 
+std::int32_t OutputCount(const LuminaireData& record, InputFormat format) {
+  return format == InputFormat::kLm63 ? 1 : record.lampSetCount;
+}
+
+void NameOutput(std::string& name, InputFormat format, std::string_view path,
+                const PathParts& parts, std::int32_t index, std::int32_t count,
+                Lm63Edition edition, std::set<std::string>* taken) {
+  if (format == InputFormat::kLm63) {
+    // One EULUMDAT file beside the input, named after it.
+    name = EulumdatOutputPath(path);
+  } else {
+    name.clear();
+    AppendOutputPath(name, parts, index, count, edition);
+  }
+  if (taken != nullptr) TakeOwnName(name, *taken);
+}
+
 namespace {
 
-// The outputs of a record read from an input in `outcome.format`, named
-// after `parts` (an LM-63 input's after `namePath`) and quoting
-// `sourcePath`, each put in place and announced in turn, never over
-// `input`; stops at the first that fails. `outcome.path` is the outputs'
-// name, with room reserved for them. `taken`, for a container's member,
-// holds the names its earlier outputs took.
+// The outputs of a record read from an input in `outcome.format` at
+// `namePath` (split into `parts`), quoting `sourcePath`, each named by
+// NameOutput, put in place and announced in turn, never over `input`;
+// stops at the first that fails. `outcome.path` is the outputs' name, with
+// room reserved for them. `taken`, for a container's member, holds the
+// names its earlier outputs took.
 bool PutOutputs(const LuminaireData& record, std::string_view namePath, const PathParts& parts,
                 std::string_view sourcePath, const FileIdentity& input,
                 const OutputOptions& options, Outcome& outcome, const Announcer* announcer,
                 std::set<std::string>* taken = nullptr) {
-  if (outcome.format == InputFormat::kLm63) {
-    // One EULUMDAT file beside the input, named after it.
-    outcome.outputCount += 1;
+  const std::int32_t count = OutputCount(record, outcome.format);
+  outcome.outputCount += count;
+  for (std::int32_t i = 0; i < count; ++i) {
     try {
-      outcome.path = EulumdatOutputPath(namePath);
-      if (taken != nullptr) TakeOwnName(outcome.path, *taken);
-    } catch (const std::bad_alloc&) {
-      return OutOfMemory(outcome, Stage::kOutput);
-    }
-    InterruptsHeld held;
-    try {
-      if (!PutOutput(outcome.path, input, outcome, announcer != nullptr ? &held : nullptr,
-                     [&](const ByteSink& sink) { return record.FormatEulumdat(sink); })) {
-        return false;
-      }
-    } catch (const std::bad_alloc&) {
-      return OutOfMemory(outcome, Stage::kOutput);
-    }
-    ++outcome.written;
-    if (announcer != nullptr) announcer->announce(announcer->context, outcome.path);
-    return true;
-  }
-  outcome.outputCount += record.lampSetCount;
-  for (std::int32_t i = 0; i < record.lampSetCount; ++i) {
-    try {
-      outcome.path.clear();
-      AppendOutputPath(outcome.path, parts, i, record.lampSetCount, options.lm63);
-      if (taken != nullptr) TakeOwnName(outcome.path, *taken);
+      NameOutput(outcome.path, outcome.format, namePath, parts, i, count, options.lm63, taken);
     } catch (const std::bad_alloc&) {
       return OutOfMemory(outcome, Stage::kOutput);
     }
     // Held from before the output is put in place until it is announced.
     InterruptsHeld held;
-    if (!WriteOutputFile(record, outcome.path, sourcePath, i, input, options, outcome,
-                         announcer != nullptr ? &held : nullptr)) {
+    InterruptsHeld* const hold = announcer != nullptr ? &held : nullptr;
+    if (outcome.format == InputFormat::kLm63) {
+      try {
+        if (!PutOutput(outcome.path, input, outcome, hold,
+                       [&](const ByteSink& sink) { return record.FormatEulumdat(sink); })) {
+          return false;
+        }
+      } catch (const std::bad_alloc&) {
+        return OutOfMemory(outcome, Stage::kOutput);
+      }
+    } else if (!WriteOutputFile(record, outcome.path, sourcePath, i, input, options, outcome,
+                                hold)) {
       return false;
     }
     ++outcome.written;

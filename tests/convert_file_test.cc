@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "candorix/gldf.h"
 #include "candorix/luminaire_data.h"
 #include "candorix/output_options.h"
 #include "convert_file.h"
@@ -198,23 +199,44 @@ TEST(ConvertFile, ConvertsEachMemberOfAContainer) {
 
 // No output of a container replaces another of its outputs: where two
 // members' outputs would take one name (ignoring case, as Windows and macOS
-// do), the later one is numbered, as the page numbers its zip's entries.
+// do), the later one is numbered, as the page numbers its zip's entries; a
+// member that fails takes no name. The library's ContainerOutputPaths gives
+// the names of the files written, for the container read.
 TEST(ConvertFile, EachOutputOfAContainerHasANameOfItsOwn) {
+  const std::string ldt = WithLampSets(1);
+  std::string ies;
+  {
+    LuminaireData record;
+    ASSERT_TRUE(record.ParseEulumdat(ldt));
+    ASSERT_TRUE(record.FormatIes(ies, "lamp.ldt", 0));
+  }
   const struct NameCase {
     const char* what;
     std::vector<ZipEntry> entries;
     Lm63Edition edition;
-    std::vector<std::string> outputs;
+    bool done;
+    std::vector<std::vector<std::string>> outputs;  // per member
   } cases[] = {
       {"names equal but for case, and an .ies member holding EULUMDAT",
-       {ZipEntry("ldc/A.LDT", WithLampSets(1)), ZipEntry("ldc/a.ies", WithLampSets(1)),
-        ZipEntry("ldc/a.ldt", WithLampSets(1))},
+       {ZipEntry("ldc/A.LDT", ldt), ZipEntry("ldc/a.ies", ldt), ZipEntry("ldc/a.ldt", ldt)},
        Lm63Edition::k1995,
-       {"p.gldf_ldc_A.ies", "p.gldf_ldc_a (2).ies", "p.gldf_ldc_a (2) (2).ies"}},
+       true,
+       {{"p.gldf_ldc_A.ies"}, {"p.gldf_ldc_a (2).ies"}, {"p.gldf_ldc_a (2) (2).ies"}}},
       {"lamp-set numbers meeting another member's name",
-       {ZipEntry("a.ldt", WithLampSets(2)), ZipEntry("a_00.ldt", WithLampSets(1))},
+       {ZipEntry("a.ldt", WithLampSets(2)), ZipEntry("a_00.ldt", ldt)},
        Lm63Edition::k2019,
-       {"p.gldf_a_00.ies", "p.gldf_a_01.ies", "p.gldf_a_00 (2).ies"}},
+       true,
+       {{"p.gldf_a_00.ies", "p.gldf_a_01.ies"}, {"p.gldf_a_00 (2).ies"}}},
+      {"LM-63 members' EULUMDAT outputs, and a member that fails",
+       {ZipEntry("B.IES", ies), ZipEntry("b.ldt", ies), ZipEntry("c.IES", ldt.substr(0, 40)),
+        ZipEntry("c.ldt", ldt), ZipEntry("d.ldt", WithLampSets(3))},
+       Lm63Edition::k2002,
+       false,
+       {{"p.gldf_B.ldt"},
+        {"p.gldf_b (2).ldt"},
+        {},
+        {"p.gldf_c.ies"},
+        {"p.gldf_d_00.ies", "p.gldf_d_01.ies", "p.gldf_d_02.ies"}}},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,16 +245,28 @@ TEST(ConvertFile, EachOutputOfAContainerHasANameOfItsOwn) {
     std::vector<std::string> announced;
     const platform::Announcer announcer{
         [](void* context, std::string_view output) {
-          static_cast<std::vector<std::string>*>(context)->push_back(
-              fs::path(output).filename().string());
+          static_cast<std::vector<std::string>*>(context)->push_back(std::string(output));
         },
         &announced};
     OutputOptions options;
     options.lm63 = c.edition;
     Outcome outcome;
-    EXPECT_TRUE(platform::ConvertFile(dir / "p.gldf", options, outcome, &announcer));
-    EXPECT_EQ(announced, c.outputs);
-    for (const std::string& name : c.outputs) EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;
+    EXPECT_EQ(platform::ConvertFile(dir / "p.gldf", options, outcome, &announcer), c.done);
+    std::vector<std::string> expected;
+    for (const std::vector<std::string>& member : c.outputs) {
+      for (const std::string& name : member) expected.push_back(dir / name);
+    }
+    EXPECT_EQ(announced, expected);
+    for (const std::string& path : expected) EXPECT_TRUE(fs::is_regular_file(path)) << path;
+
+    std::vector<ContainerMember> members;
+    ASSERT_TRUE(ReadContainer(dir / "p.gldf", members));
+    std::vector<std::vector<std::string>> perMember;
+    for (const std::vector<std::string>& member : c.outputs) {
+      perMember.emplace_back();
+      for (const std::string& name : member) perMember.back().push_back(dir / name);
+    }
+    EXPECT_EQ(ContainerOutputPaths(members, options), perMember);
   }
 }
 

@@ -7,7 +7,9 @@
  * are read each as a file of its own, in the order of their names. Each
  * gets the path its outputs are named after: the container's directory and
  * one safe file name made of the container's file name and the member's
- * name (ContainerMemberPath()), numbered where two would clash.
+ * name (ContainerMemberPath()), numbered where two would clash; the
+ * paths of their outputs, numbered where two would clash as the command
+ * line numbers them, are ContainerOutputPaths().
  */
 #pragma once
 
@@ -19,6 +21,7 @@
 #include "candorix/export.h"
 #include "candorix/lm63.h"
 #include "candorix/luminaire_data.h"
+#include "candorix/output_options.h"
 #include "candorix/read_result.h"
 #include "candorix/version.h"
 
@@ -37,7 +40,9 @@ struct ContainerMember {
    * @brief The path the member's outputs are named after, as if it were a
    * file beside the container: OutputPath() of it names the LM-63 outputs
    * of an EULUMDAT member, its extension "ldt" the EULUMDAT output of an
-   * LM-63 member.
+   * LM-63 member. Outputs of two members can still meet on one name;
+   * ContainerOutputPaths() gives every output's path as the command line
+   * writes it, each one of its own.
    */
   std::string path;
   /** @brief The member's format, by its content. */
@@ -104,6 +109,32 @@ CANDORIX_API ReadResult ParseContainer(std::string_view bytes, std::string_view 
  */
 CANDORIX_API ReadResult ReadContainer(const std::string& path,
                                       std::vector<ContainerMember>& members) noexcept;
+
+/**
+ * @brief The paths the command line writes each member's outputs to when
+ * it converts the container, in the members' order.
+ *
+ * For each member of `members` (as ParseContainer() or ReadContainer() gave
+ * them) the paths of its outputs in order: an EULUMDAT member's LM-63 files,
+ * one per lamp set, named by OutputPath() of its `path` in the edition
+ * `options` name; an LM-63 member's one EULUMDAT file, its `path` with the
+ * extension "ldt"; none for a member whose `result` is a refusal. Outputs
+ * of different members can meet on one name: an ".ies" member holding
+ * EULUMDAT beside the ".ldt" of its name, "A.LDT" and "a.ies" on a system
+ * that ignores case, lamp-set numbers ("lamp_00.ies") meeting another
+ * member's name. So an output whose name an earlier output took, ignoring
+ * the case of ASCII letters, is numbered " (2)", " (3)", ... before its
+ * extension ("dir/product.gldf_ldc_a (2).ies"), exactly as the command line
+ * numbers the files it writes; every path given is then one of its own.
+ * Only each member's `path`, `format`, `result` and `record.lampSetCount`
+ * count.
+ * @param members The container's members, in the order they were read.
+ * @param options The outputs' options; only the edition counts.
+ * @return One list of paths per member. Throws std::bad_alloc when memory
+ *   runs out.
+ */
+CANDORIX_API std::vector<std::vector<std::string>> ContainerOutputPaths(
+    const std::vector<ContainerMember>& members, const OutputOptions& options);
 
 }  // namespace v1
 }  // namespace candorix

@@ -18,7 +18,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -313,32 +312,6 @@ py::list RecordOutputs(const LuminaireData& record, const py::handle& path,
   return outputs;
 }
 
-// The names of the outputs the program writes for a container's members,
-// in order, as ConvertFile names them: `members` holds for each member
-// (path, from_lm63, lamp_set_count), or None for one refused, which writes
-// nothing; an output whose name an earlier one took is numbered.
-py::list ContainerOutputNames(const py::sequence& members, const OutputOptions& options) {
-  std::set<std::string> taken;
-  py::list all;
-  for (const py::handle entry : members) {
-    py::list names;
-    if (!entry.is_none()) {
-      const auto member = entry.cast<py::tuple>();
-      const std::string path = FsPath(member[0]);
-      const bool fromLm63 = member[1].cast<bool>();
-      const auto count = member[2].cast<std::int32_t>();
-      for (std::int32_t i = 0; i < (fromLm63 ? 1 : count); ++i) {
-        std::string name = fromLm63 ? candorix::EulumdatOutputPath(path)
-                                    : candorix::OutputPath(path, i, count, options);
-        candorix::platform::TakeOwnName(name, taken);
-        names.append(FsName(name));
-      }
-    }
-    all.append(names);
-  }
-  return all;
-}
-
 // One in-memory conversion: the read's outcome and (name, text) per lamp set.
 struct Converted {
   candorix::ReadResult result;
@@ -443,19 +416,35 @@ py::str MemberName(std::string_view name) {
 // members' paths made from `source`: (None, code, line, reason) for a
 // container refused whole, else (members, 0, 0, ""), each member (name,
 // path, format, record or None, code, line, reason, notes) in name order.
-py::tuple ParseGldf(const py::handle& data, const py::handle& source) {
+py::tuple ParseGldf(const py::handle& data, const py::handle& source,
+                    const std::vector<OutputOptions>& editions) {
   const std::string path = FsPath(source);
   const Bytes bytes(data);
   std::vector<candorix::ContainerMember> members;
   candorix::ReadResult result;
+  // The paths of the members' outputs as the program writes them, for each
+  // of `editions`.
+  std::vector<std::vector<std::vector<std::string>>> outputPaths;
   {
     const ReleasedIf released(bytes.View().size() >= kReleaseFrom);
     result = candorix::ParseContainer(bytes.View(), path, members);
+    if (result) {
+      for (const OutputOptions& options : editions) {
+        outputPaths.push_back(candorix::ContainerOutputPaths(members, options));
+      }
+    }
   }
   const py::tuple refusal = Refusal(result);
   if (!result) return py::make_tuple(py::none(), refusal[0], refusal[1], refusal[2]);
   py::list list;
-  for (candorix::ContainerMember& member : members) {
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    candorix::ContainerMember& member = members[i];
+    py::list names;
+    for (const std::vector<std::vector<std::string>>& edition : outputPaths) {
+      py::list ofEdition;
+      for (const std::string& name : edition[i]) ofEdition.append(FsName(name));
+      names.append(ofEdition);
+    }
     const py::tuple outcome = Refusal(member.result);
     py::object record = py::none();
     if (member.result) record = py::cast(std::make_unique<LuminaireData>(std::move(member.record)));
@@ -464,7 +453,7 @@ py::tuple ParseGldf(const py::handle& data, const py::handle& source) {
     const bool lm63 = member.format == candorix::InputFormat::kLm63;
     list.append(py::make_tuple(MemberName(member.name), FsName(member.path),
                                py::str(lm63 ? "LM-63" : "EULUMDAT"), record, outcome[0], outcome[1],
-                               outcome[2], notes));
+                               outcome[2], notes, names));
   }
   return py::make_tuple(list, 0, 0, py::str(""));
 }
@@ -817,8 +806,7 @@ PYBIND11_MODULE(_native, m) {
       .def_readonly("lamp_set_count", &LuminaireData::lampSetCount)
       .def(py::pickle(&RecordState, &RecordFromState));
   m.def("parse", &Parse, py::arg("data"));
-  m.def("parse_gldf", &ParseGldf, py::arg("data"), py::arg("source_path"));
-  m.def("container_output_names", &ContainerOutputNames, py::arg("members"), py::arg("options"));
+  m.def("parse_gldf", &ParseGldf, py::arg("data"), py::arg("source_path"), py::arg("editions"));
   m.def("fields", &Fields, py::arg("record"));
   m.def("field_list", &FieldList);
   m.def("convert", &Convert, py::arg("data"), py::arg("source_path"), py::arg("options"));

@@ -424,9 +424,8 @@ class ContainerMember:
     result: Union[Luminaire, ReadError]
     #: what the EULUMDAT form of an LM-63 member does not hold as it has it
     notes: List[str]
-    #: the output names of every member of the container, shared by them
-    _names: "_ContainerNames" = dataclasses.field(repr=False, compare=False)
-    _index: int = dataclasses.field(repr=False, compare=False)
+    #: the names of its outputs as the program writes them, per edition
+    _names: "dict[int, List[str]]" = dataclasses.field(repr=False, compare=False)
 
     @property
     def ok(self) -> bool:
@@ -445,22 +444,7 @@ class ContainerMember:
             raise self.result
         options = _options(lm63)
         outputs = self.result._record.outputs(self.path, self.source, self.source_format == "LM-63", options)
-        return list(zip(self._names.of(options)[self._index], (data for _, data in outputs)))
-
-
-class _ContainerNames:
-    """The names of the outputs of a container's members, worked out once
-    per edition for them all, since a name one member's output takes is
-    numbered for every later one."""
-
-    def __init__(self, members: List[Optional[Tuple[str, bool, int]]]) -> None:
-        self._members = members
-        self._names: "dict[int, List[List[str]]]" = {}
-
-    def of(self, options: _native.OutputOptions) -> List[List[str]]:
-        if options.lm63 not in self._names:
-            self._names[options.lm63] = _native.container_output_names(self._members, options)
-        return self._names[options.lm63]
+        return list(zip(self._names[options.lm63], (data for _, data in outputs)))
 
 
 def read_gldf(data: Buffer, path: StrPath = "product.gldf") -> List[ContainerMember]:
@@ -474,19 +458,16 @@ def read_gldf(data: Buffer, path: StrPath = "product.gldf") -> List[ContainerMem
     against zip bombs (256 MiB of container or of unpacked members, 64 MiB
     for one member, 10,000 entries). A large container is read with the GIL
     released."""
-    members, code, line, reason = _native.parse_gldf(data, path)
+    members, code, line, reason = _native.parse_gldf(data, path, list(_OPTIONS.values()))
     if members is None:
         raise ReadError(reason, line, _CODES[code])
     container = os.fsdecode(path)
-    names = _ContainerNames([(member_path, source_format == "LM-63", record.lamp_set_count)
-                             if record is not None else None
-                             for _, member_path, source_format, record, *_ in members])
     return [ContainerMember(name, member_path, f"{container}/{name}", source_format,
                             _luminaire(record, source_format) if record is not None
                             else ReadError(member_reason, member_line, _CODES[member_code]), notes,
-                            names, index)
-            for index, (name, member_path, source_format, record, member_code, member_line, member_reason, notes)
-            in enumerate(members)]
+                            dict(zip(_OPTIONS, names)))
+            for name, member_path, source_format, record, member_code, member_line, member_reason, notes, names
+            in members]
 
 
 def _luminaire(record: _native.Record, source_format: str = "EULUMDAT") -> Luminaire:
