@@ -138,21 +138,41 @@ py::tuple Refusal(const candorix::ReadResult& result) {
                         py::str(reason.data(), reason.size()));
 }
 
+// Notes as a list of str.
+py::list NoteList(const std::vector<std::string>& notes) {
+  py::list list;
+  for (const std::string& note : notes) list.append(py::str(note));
+  return list;
+}
+
+// Reads `bytes`, EULUMDAT or LM-63 by their content, into `record`; `notes`
+// gets an LM-63 file's notes when it was read. Needs no GIL.
+candorix::ReadResult ParseEither(std::string_view bytes, LuminaireData& record, bool& lm63,
+                                 std::vector<std::string>& notes) {
+  lm63 = candorix::DetectInputFormat(bytes) == candorix::InputFormat::kLm63;
+  if (!lm63) return record.ParseEulumdat(bytes);
+  candorix::Lm63Details details;
+  candorix::ReadResult result = record.ParseLm63(bytes, details);
+  if (result) notes = std::move(details.notes);
+  return result;
+}
+
 // Parses `data`, EULUMDAT or LM-63 by its content, into a new record:
-// (record or None, code, line, reason, "EULUMDAT" or "LM-63").
+// (record or None, code, line, reason, "EULUMDAT" or "LM-63", notes).
 py::tuple Parse(const py::handle& data) {
   const Bytes bytes(data);
   auto record = std::make_unique<LuminaireData>();
   candorix::ReadResult result;
-  const bool lm63 = candorix::DetectInputFormat(bytes.View()) == candorix::InputFormat::kLm63;
+  bool lm63 = false;
+  std::vector<std::string> notes;
   {
     const ReleasedIf released(bytes.View().size() >= kReleaseFrom);
-    result = lm63 ? record->ParseLm63(bytes.View()) : record->ParseEulumdat(bytes.View());
+    result = ParseEither(bytes.View(), *record, lm63, notes);
   }
   const py::tuple refusal = Refusal(result);
   const py::str format(lm63 ? "LM-63" : "EULUMDAT");
-  if (!result) return py::make_tuple(py::none(), refusal[0], refusal[1], refusal[2], format);
-  return py::make_tuple(py::cast(std::move(record)), refusal[0], refusal[1], refusal[2], format);
+  return py::make_tuple(result ? py::cast(std::move(record)) : py::none(), refusal[0], refusal[1],
+                        refusal[2], format, NoteList(notes));
 }
 
 // The record as an EULUMDAT file, or None for one FormatEulumdat refuses.
@@ -312,10 +332,12 @@ py::list RecordOutputs(const LuminaireData& record, const py::handle& path,
   return outputs;
 }
 
-// One in-memory conversion: the read's outcome and (name, text) per lamp set.
+// One in-memory conversion: the read's outcome, (name, text) per lamp set
+// and an LM-63 input's notes.
 struct Converted {
   candorix::ReadResult result;
   std::vector<std::pair<std::string, std::string>> outputs;
+  std::vector<std::string> notes;
 };
 
 // Converts `bytes` as the program converts a file at `path`. Needs no GIL.
@@ -329,6 +351,7 @@ void ConvertBytes(std::string_view bytes, const std::string& path, const OutputO
       out.result = record.ParseLm63(bytes, details);
       if (out.result) out.result = candorix::CheckEulumdatConversion(record, details);
       if (out.result) {
+        out.notes = std::move(details.notes);
         out.outputs.resize(1);
         out.outputs[0].first = candorix::EulumdatOutputPath(path);
         if (!record.FormatEulumdat(out.outputs[0].second)) throw std::bad_alloc();
@@ -349,6 +372,7 @@ void ConvertBytes(std::string_view bytes, const std::string& path, const OutputO
     out.result.error = candorix::ReadError::kOutOfMemory;
     out.result.reason = "out of memory";
     out.outputs.clear();
+    out.notes.clear();
   }
 }
 
@@ -358,7 +382,7 @@ py::object Checked(PyObject* object) {
   return py::reinterpret_steal<py::object>(object);
 }
 
-// A conversion for Python: (code, line, reason, [(name, bytes), ...]). Each
+// A conversion for Python: (code, line, reason, [(name, bytes), ...], notes). Each
 // output's text is freed once it is copied: at most one copy more than the
 // outputs themselves. Built with the C API directly: this runs under the GIL
 // for every file, so it is what threads converting many small files wait for.
@@ -399,8 +423,10 @@ py::tuple ConvertedTuple(Converted& converted, Names& names) {
   const py::object line = Checked(PyLong_FromLongLong(result.line));
   const py::object text =
       Checked(PyUnicode_FromStringAndSize(reason.data(), static_cast<Py_ssize_t>(reason.size())));
+  const py::list notes = NoteList(converted.notes);
   return py::reinterpret_steal<py::tuple>(
-      Checked(PyTuple_Pack(4, code.ptr(), line.ptr(), text.ptr(), list.ptr())).release());
+      Checked(PyTuple_Pack(5, code.ptr(), line.ptr(), text.ptr(), list.ptr(), notes.ptr()))
+          .release());
 }
 
 // A member's name as str: its UTF-8, with any byte that is not UTF-8 kept
@@ -415,7 +441,9 @@ py::str MemberName(std::string_view name) {
 // Reads the container whose bytes are `data` as ParseContainer does, its
 // members' paths made from `source`: (None, code, line, reason) for a
 // container refused whole, else (members, 0, 0, ""), each member (name,
-// path, format, record or None, code, line, reason, notes) in name order.
+// path, format, record or None, code, line, reason, notes, and for each of
+// `editions` the paths of its outputs as the program writes them) in name
+// order.
 py::tuple ParseGldf(const py::handle& data, const py::handle& source,
                     const std::vector<OutputOptions>& editions) {
   const std::string path = FsPath(source);
@@ -448,8 +476,7 @@ py::tuple ParseGldf(const py::handle& data, const py::handle& source,
     const py::tuple outcome = Refusal(member.result);
     py::object record = py::none();
     if (member.result) record = py::cast(std::make_unique<LuminaireData>(std::move(member.record)));
-    py::list notes;
-    for (const std::string& note : member.notes) notes.append(py::str(note));
+    const py::list notes = NoteList(member.notes);
     const bool lm63 = member.format == candorix::InputFormat::kLm63;
     list.append(py::make_tuple(MemberName(member.name), FsName(member.path),
                                py::str(lm63 ? "LM-63" : "EULUMDAT"), record, outcome[0], outcome[1],
@@ -512,22 +539,23 @@ py::list ParseMany(const py::sequence& datas) {
   std::vector<std::unique_ptr<LuminaireData>> records;
   std::vector<candorix::ReadResult> results(all.size());
   std::vector<bool> lm63(all.size());
+  std::vector<std::vector<std::string>> notes(all.size());
   records.reserve(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) records.push_back(std::make_unique<LuminaireData>());
   {
     const py::gil_scoped_release released;
     for (std::size_t i = 0; i < all.size(); ++i) {
-      const std::string_view bytes = all[i]->View();
-      lm63[i] = candorix::DetectInputFormat(bytes) == candorix::InputFormat::kLm63;
-      results[i] = lm63[i] ? records[i]->ParseLm63(bytes) : records[i]->ParseEulumdat(bytes);
+      bool isLm63 = false;
+      results[i] = ParseEither(all[i]->View(), *records[i], isLm63, notes[i]);
+      lm63[i] = isLm63;
     }
   }
   py::list parsed(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
     const py::tuple refusal = Refusal(results[i]);
-    parsed[i] =
-        py::make_tuple(results[i] ? py::cast(std::move(records[i])) : py::none(), refusal[0],
-                       refusal[1], refusal[2], py::str(lm63[i] ? "LM-63" : "EULUMDAT"));
+    parsed[i] = py::make_tuple(results[i] ? py::cast(std::move(records[i])) : py::none(),
+                               refusal[0], refusal[1], refusal[2],
+                               py::str(lm63[i] ? "LM-63" : "EULUMDAT"), NoteList(notes[i]));
   }
   return parsed;
 }

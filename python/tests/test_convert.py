@@ -45,6 +45,10 @@ def check_like_program(program, folder, name, data, lm63=None):
         kind = b"EULUMDAT" if luminaire.source_format == "LM-63" else b"IESNA"
         assert out == b"".join(b"%s file %s written\n" % (kind, n.encode()) for n, _ in conversion.outputs)
         # read() and to_ies() or to_ldt() give the same files.
+        # The notes are the lines the program prints on standard error.
+        prefix = b"candorix: %s: " % name.encode()
+        assert [prefix + note.encode() + b"\n" for note in conversion.notes] == notes
+        assert luminaire.notes == conversion.notes
         if luminaire.source_format == "LM-63":
             assert [luminaire.to_ldt()] == [b for _, b in conversion.outputs]
         else:
@@ -53,7 +57,7 @@ def check_like_program(program, folder, name, data, lm63=None):
                 [b for _, b in conversion.outputs]
     else:
         assert status == 1 and out == b"Could not read file %s\n" % name.encode()
-        assert not conversion.ok and conversion.outputs == []
+        assert not conversion.ok and conversion.outputs == [] and conversion.notes == []
         assert (conversion.line, conversion.reason) == refusal
         assert conversion.error not in (candorix.ErrorCode.OK, candorix.ErrorCode.SYSTEM)
         try:

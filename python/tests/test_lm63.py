@@ -7,6 +7,7 @@ import pytest
 
 import candorix
 from conftest import IES, ldt, run_program
+from test_gldf import container
 
 
 def test_read_takes_either_format_and_says_which():
@@ -20,6 +21,35 @@ def test_read_takes_either_format_and_says_which():
     with pytest.raises(candorix.ReadError) as refused:
         candorix.read(IES.replace(b"1 1 2 0.1", b"1 2 2 0.1"))
     assert refused.value.code == candorix.ErrorCode.NO_EULUMDAT_FORM and refused.value.line == 6
+
+
+# An LM-63 file whose EULUMDAT form keeps all but two things as it has
+# them: absolute photometry's flux, and a name longer than the field.
+NOTED = IES.replace(b"[LUMINAIRE] Downlight", b"[LUMINAIRE] " + b"D" * 90).replace(b"1 1000 1 3", b"1 -1 1 3")
+
+
+@pytest.mark.parametrize("data, name, notes", [
+    (NOTED, "lamp.ies", ["absolute photometry: the flux, 217.84967 lm, is the zonal sum of the candela values, "
+                         "and the number of lamps is written negative",
+                         "[LUMINAIRE]: the luminaire name holds the first 79 of its 90 bytes"]),
+    (IES, "lamp.ies", []),
+    (ldt(), "lamp.ldt", []),
+], ids=["lm63 with notes", "lm63 without", "eulumdat"])
+def test_notes_of_the_input_on_the_luminaire_and_the_conversion(data, name, notes):
+    luminaire = candorix.read(data)
+    assert luminaire.notes == notes
+    assert [found.notes for found in candorix.read_many([data, b"cut", data])[::2]] == [notes, notes]
+    assert candorix.convert(data, name).notes == notes
+    assert [c.notes for c in candorix.convert_many([data, data[:40], data], name)] == [notes, [], notes]
+    # Pickled with the record; not among the values compared.
+    again = pickle.loads(pickle.dumps(luminaire))
+    assert again.notes == notes and again == luminaire
+    if luminaire.source_format == "LM-63":
+        assert candorix.read(luminaire.to_ldt()).notes == [] and candorix.read(luminaire.to_ldt()) == luminaire
+    luminaire.notes.append("changed")
+    assert luminaire.notes == notes
+    [member] = candorix.read_gldf(container({name: data}))
+    assert member.notes == member.result.notes == notes
 
 
 def test_to_ldt_reads_back_as_the_same_record():

@@ -199,6 +199,9 @@ class Conversion:
     reason: str  #: why the input was refused; "" when ok
     line: int  #: the line where reading stopped, 0 when none
     outputs: List[Tuple[str, bytes]]  #: (name, LM-63 bytes) per lamp set, in order
+    #: what the EULUMDAT output of an LM-63 input does not hold as the input
+    #: has it, as the program prints it on standard error; [] otherwise
+    notes: List[str] = dataclasses.field(default_factory=list)
 
 
 @dataclasses.dataclass(frozen=True)
@@ -243,7 +246,9 @@ class Luminaire(_fields.LuminaireFields):
 
     Two Luminaires are equal when they hold the same values: the same texts
     as bytes and the same numbers, floats bit for bit (two reads of one file
-    are equal). A Luminaire is not hashable.
+    are equal). ``source_format`` and ``notes`` say how the values were read
+    and are not compared: an LM-63 file's Luminaire equals the one read back
+    from its ``to_ldt()``. A Luminaire is not hashable.
     """
 
     lamp_sets: List[LampSet]
@@ -256,15 +261,25 @@ class Luminaire(_fields.LuminaireFields):
     plane_angles: npt.NDArray[np.float32]
     _record: _native.Record = dataclasses.field(repr=False)
 
-    def __reduce__(self) -> Tuple[Any, Tuple[_native.Record, str]]:
+    def __reduce__(self) -> Tuple[Any, Tuple[_native.Record, str, List[str]]]:
         # The record pickles; the fields and the views are made anew from it.
-        return _luminaire, (self._record, self.source_format)
+        # The notes are the file's, not the record's: they go beside it.
+        return _luminaire, (self._record, self.source_format, self.notes)
 
     @property
     def source_format(self) -> str:
         """The format the record was read from: "EULUMDAT", or "LM-63" for an
         LM-63 file read as its EULUMDAT form."""
         return str(self.__dict__.get("_source_format", "EULUMDAT"))
+
+    @property
+    def notes(self) -> List[str]:
+        """What the record does not hold as an LM-63 file has it, as the
+        program prints it on standard error when it converts the file: a
+        keyword's text cut to the EULUMDAT field's length, a flux computed
+        from the distribution, and the like (docs/lm63-input.md). Empty for
+        an EULUMDAT file. A new list."""
+        return list(self.__dict__.get("_notes", ()))
 
     def to_ldt(self) -> bytes:
         """The record as an EULUMDAT file, byte for byte what the program
@@ -351,12 +366,13 @@ def convert(data: Buffer, path: StrPath = "lamp.ldt", lm63: int = 1995) -> Conve
     return _conversion(*_native.convert(data, path, _options(lm63)))
 
 
-def _conversion(code: int, line: int, reason: str, outputs: List[Tuple[str, bytes]]) -> Conversion:
+def _conversion(code: int, line: int, reason: str, outputs: List[Tuple[str, bytes]],
+                notes: List[str]) -> Conversion:
     # What the frozen dataclass's __init__ would do, at a fraction of the
     # cost: this runs under the GIL for every file.
     conversion = Conversion.__new__(Conversion)
     conversion.__dict__.update(ok=code == 0, error=_CODES[code], reason=reason, line=line,
-                               outputs=outputs)
+                               outputs=outputs, notes=notes)
     return conversion
 
 
@@ -384,9 +400,9 @@ def read_many(datas: Sequence[Buffer]) -> List[Union[Luminaire, ReadError]]:
     if isinstance(datas, (bytes, bytearray, memoryview)):
         raise TypeError("read_many takes a sequence of buffers, not one buffer: "
                         "read(data) or read_many([data])")
-    return [_luminaire(record, source_format) if record is not None
+    return [_luminaire(record, source_format, notes) if record is not None
             else ReadError(reason, line, _CODES[code])
-            for record, code, line, reason, source_format in _native.parse_many(list(datas))]
+            for record, code, line, reason, source_format, notes in _native.parse_many(list(datas))]
 
 
 def read(data: Buffer) -> Luminaire:
@@ -396,10 +412,10 @@ def read(data: Buffer) -> Luminaire:
     the record as its EULUMDAT form, docs/lm63-input.md). Raises
     :class:`ReadError` with the program's reason and line on a refusal.
     A large input is parsed with the GIL released."""
-    record, code, line, reason, source_format = _native.parse(data)
+    record, code, line, reason, source_format, notes = _native.parse(data)
     if record is None:
         raise ReadError(reason, line, _CODES[code])
-    return _luminaire(record, source_format)
+    return _luminaire(record, source_format, notes)
 
 
 @dataclasses.dataclass(frozen=True)
@@ -463,20 +479,23 @@ def read_gldf(data: Buffer, path: StrPath = "product.gldf") -> List[ContainerMem
         raise ReadError(reason, line, _CODES[code])
     container = os.fsdecode(path)
     return [ContainerMember(name, member_path, f"{container}/{name}", source_format,
-                            _luminaire(record, source_format) if record is not None
+                            _luminaire(record, source_format, notes) if record is not None
                             else ReadError(member_reason, member_line, _CODES[member_code]), notes,
                             dict(zip(_OPTIONS, names)))
             for name, member_path, source_format, record, member_code, member_line, member_reason, notes, names
             in members]
 
 
-def _luminaire(record: _native.Record, source_format: str = "EULUMDAT") -> Luminaire:
+def _luminaire(record: _native.Record, source_format: str = "EULUMDAT",
+               notes: Sequence[str] = ()) -> Luminaire:
     """The Luminaire of a record: its fields, the arrays views into it."""
     fields = _native.fields(record)
     fields["lamp_sets"] = [LampSet(*s) for s in fields["lamp_sets"]]
     fields["_record"] = record
     if source_format != "EULUMDAT":
         fields["_source_format"] = source_format
+    if notes:
+        fields["_notes"] = tuple(notes)
     # What the frozen dataclass's __init__ would do with its 40 fields, at a
     # tenth of the cost (it sets them one by one through object.__setattr__).
     luminaire = Luminaire.__new__(Luminaire)
