@@ -177,8 +177,8 @@ std::int32_t OutputCount(const LuminaireData& record, InputFormat format) {
 }
 
 void NameOutput(std::string& name, InputFormat format, std::string_view path,
-                const PathParts& parts, std::int32_t index, std::int32_t count,
-                Lm63Edition edition, std::set<std::string>* taken) {
+                const PathParts& parts, std::int32_t index, std::int32_t count, Lm63Edition edition,
+                std::set<std::string>* taken) {
   if (format == InputFormat::kLm63) {
     // One EULUMDAT file beside the input, named after it.
     name = EulumdatOutputPath(path);

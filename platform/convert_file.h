@@ -130,8 +130,8 @@ std::int32_t OutputCount(const LuminaireData& record, InputFormat format);
 // parts and 16 more bytes and `taken` is null; otherwise throws
 // std::bad_alloc when memory runs out.
 void NameOutput(std::string& name, InputFormat format, std::string_view path,
-                const PathParts& parts, std::int32_t index, std::int32_t count,
-                Lm63Edition edition, std::set<std::string>* taken);
+                const PathParts& parts, std::int32_t index, std::int32_t count, Lm63Edition edition,
+                std::set<std::string>* taken);
 
 // The two halves of ConvertFile, for the library's path functions.
 //
