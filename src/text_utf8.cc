@@ -18,6 +18,41 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
 };
 
+}  // namespace
+
+Utf8Sequence Utf8SequenceAt(std::string_view bytes, std::size_t at) noexcept {
+  const auto lead = static_cast<std::uint8_t>(bytes[at]);
+  if (lead < 0x80) return {1, true};
+  // The number of continuation bytes and the range the first of them must
+  // lie in: these ranges exclude overlong forms, surrogates and code points
+  // above U+10FFFF.
+  std::size_t needed = 0;
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    needed = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    needed = 2;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    needed = 3;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {1, false};
+  }
+  std::size_t end = at + 1;
+  for (std::size_t k = 0; k < needed; ++k, ++end) {
+    if (end >= bytes.size()) return {end - at, false};
+    const auto next = static_cast<std::uint8_t>(bytes[end]);
+    if (next < low || next > high) return {end - at, false};
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {end - at, true};
+}
+
 void AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -31,43 +66,11 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
-}  // namespace
-
 bool IsUtf8(std::string_view bytes) noexcept {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<std::uint8_t>(bytes[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    // The length of the sequence and the range its second byte must lie in:
-    // these ranges exclude overlong forms, surrogates and code points above
-    // U+10FFFF.
-    std::size_t length = 0;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (bytes.size() - i < length) return false;
-    const auto second = static_cast<std::uint8_t>(bytes[i + 1]);
-    if (second < low || second > high) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(bytes[i + k]);
-      if (next < 0x80 || next > 0xBF) return false;
-    }
-    i += length;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Utf8Sequence sequence = Utf8SequenceAt(bytes, at);
+    if (!sequence.valid) return false;
+    at += sequence.length;
   }
   return true;
 }

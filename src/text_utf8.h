@@ -2,10 +2,25 @@
 // by Windows tools hold Windows-1252.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace candorix {
+
+// The UTF-8 sequence that begins at `bytes[at]` (`at` within `bytes`): its
+// length and whether it is well formed (no overlong form, no surrogate,
+// nothing above U+10FFFF, not cut short). A sequence that is not well
+// formed has the length of its maximal part, the lead and the continuation
+// bytes that fit it, at least 1: the bytes a decoder replaces by one U+FFFD.
+struct Utf8Sequence {
+  std::size_t length = 1;
+  bool valid = false;
+};
+Utf8Sequence Utf8SequenceAt(std::string_view bytes, std::size_t at) noexcept;
+
+// Appends the code point `code`, at most U+FFFF, as UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
 
 // Whether `bytes` are well-formed UTF-8: no overlong forms, no surrogates,
 // nothing above U+10FFFF, no sequence cut short.

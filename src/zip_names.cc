@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "text_utf8.h"
+
 namespace candorix {
 namespace {
 
@@ -26,19 +28,6 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 unsigned char Byte(std::string_view text, std::size_t at) {
   return static_cast<unsigned char>(text[at]);
-}
-
-void AppendUtf8(std::string& out, char16_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 std::string Cp437(std::string_view raw) {
@@ -64,50 +53,14 @@ std::uint16_t Little16(std::string_view bytes, std::size_t at) {
 std::string Utf8WithReplacements(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const unsigned char lead = Byte(bytes, at);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++at;
-      continue;
-    }
-    std::size_t needed = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      needed = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      needed = 2;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      needed = 3;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      out.append(kReplacement);
-      ++at;
-      continue;
-    }
-    // The lead and as many continuation bytes as fit; the first that does
-    // not ends the maximal part, and is looked at again.
-    std::size_t end = at + 1;
-    bool complete = true;
-    for (std::size_t i = 0; i < needed; ++i, ++end) {
-      if (end >= bytes.size() || Byte(bytes, end) < low || Byte(bytes, end) > high) {
-        complete = false;
-        break;
-      }
-      low = 0x80;
-      high = 0xBF;
-    }
-    if (complete) {
-      out.append(bytes.substr(at, end - at));
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Utf8Sequence sequence = Utf8SequenceAt(bytes, at);
+    if (sequence.valid) {
+      out.append(bytes.substr(at, sequence.length));
     } else {
       out.append(kReplacement);
     }
-    at = end;
+    at += sequence.length;
   }
   return out;
 }
