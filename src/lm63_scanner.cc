@@ -50,20 +50,31 @@ bool Lm63Scanner::Line(std::string& text) {
   return true;
 }
 
-bool Lm63Scanner::Word(std::string& word, std::int64_t& line) {
+bool Lm63Scanner::NextWord(std::string& word, std::int64_t& line, bool nulEndsLine) {
   word.clear();
   int c = Peek();
-  while (c >= 0 && IsSeparator(c)) {
-    Get();
-    c = Peek();
+  for (;;) {
+    while (c >= 0 && IsSeparator(c)) {
+      Get();
+      c = Peek();
+    }
+    if (c != '\0' || !nulEndsLine) break;
+    // The NUL and what follows it up to the line end are no text.
+    while (c >= 0 && c != '\n') {
+      Get();
+      c = Peek();
+    }
   }
   if (c < 0) return false;
   Get();
   line = line_;
-  while (c >= 0 && !IsSeparator(c)) {
+  const auto ends = [nulEndsLine](int next) {
+    return next < 0 || IsSeparator(next) || (nulEndsLine && next == '\0');
+  };
+  while (!ends(c)) {
     if (word.size() <= kMaxTokenText) word += static_cast<char>(c);
     c = Peek();
-    if (c >= 0 && !IsSeparator(c)) Get();
+    if (!ends(c)) Get();
   }
   return true;
 }

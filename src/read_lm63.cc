@@ -269,6 +269,49 @@ bool Angles(NumberReader& in, std::vector<float>& values, std::vector<std::int64
   return true;
 }
 
+// Looks at what follows the last candela value, which no count calls for
+// and which is not read, and says so in a note: published files may end in
+// stray text, and a file whose counts fall short of its values would lose
+// them unseen. The numbers are counted, not kept, up to the first word that
+// is no number, where the look ends.
+ReadResult NoteTheRest(Lm63Scanner& scanner, Lm63Details& details) {
+  std::string word;
+  std::int64_t line = 0;
+  std::int64_t first = 0;
+  std::uint64_t numbers = 0;
+  std::string note;
+  while (scanner.TextWord(word, line)) {
+    if (first == 0) first = line;
+    double value = 0.0;
+    if (ParseNumber(word, value) == Number::kNotANumber) {
+      note = "what follows is not read: ";
+      if (numbers > 0) {
+        note += std::to_string(numbers) + (numbers == 1 ? " number, then \"" : " numbers, then \"");
+        note += Shown(word) + "\" on line " + std::to_string(line) + ", which is no number";
+      } else {
+        note += '"' + Shown(word) + "\", which is no number";
+      }
+      break;
+    }
+    ++numbers;
+  }
+  if (note.empty()) {
+    if (scanner.ReadError() != 0) {
+      ReadResult result =
+          Failure(ReadError::kSystem, scanner.EndLine(), SystemErrorText(scanner.ReadError()));
+      result.systemError = scanner.ReadError();
+      return result;
+    }
+    if (numbers == 0) return ReadResult();
+    note = std::to_string(numbers) + (numbers == 1
+                                          ? " more number that no count calls for is not read"
+                                          : " more numbers that no count calls for are not read");
+  }
+  details.notes.push_back("the file goes on after its last candela value: from line " +
+                          std::to_string(first) + ", " + note);
+  return ReadResult();
+}
+
 ReadResult ReadFile(Lm63Scanner& scanner, LuminaireData& record, Lm63Details& details) {
   record = LuminaireData();
   details = Lm63Details();
@@ -453,7 +496,8 @@ ReadResult ReadFile(Lm63Scanner& scanner, LuminaireData& record, Lm63Details& de
       photometry.candela.push_back(value);
     }
   }
-  return FillRecord(photometry, details, record);
+  if (ReadResult filled = FillRecord(photometry, details, record); !filled) return filled;
+  return NoteTheRest(scanner, details);
 }
 
 ReadResult Read(Lm63Scanner& scanner, LuminaireData& record, Lm63Details& details) {

@@ -3,7 +3,9 @@
 // its line and reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -287,6 +289,87 @@ TEST(ReadLm63, AClosingPlaneThatDiffersIsNoted) {
   EXPECT_EQ(d.notes, std::vector<std::string>{
                          "the candela values at 360 degrees differ from those at 0 by up to 1 cd; "
                          "EULUMDAT holds that plane once, with the values at 0"});
+}
+
+// What follows the last candela value is not read, but anything other than
+// separators is noted with the line it starts on: how many numbers, or the
+// first word that is no number. The default file's candela values are on
+// line 14.
+TEST(ReadLm63, WhatFollowsTheLastValueIsNoted) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> candela;
+    std::string note;  // empty for none
+    std::string horizontal = "0";
+    std::vector<float> intensities = {100, 50, 0};
+  };
+  const std::string prefix = "the file goes on after its last candela value: from line ";
+  const std::vector<Case> cases = {
+      {"nothing after", {"100 50 0"}, ""},
+      {"separators, a NUL's line and 0x1A after",
+       {"100 50 0 ,", "", " \t,\f\v ", std::string("\0 12 text\t", 10), "\x1a 12 text"},
+       ""},
+      {"a stray 0x1A's text", {"100 50 0\x1a", "junk"}, ""},
+      {"a NUL ends a line's text only",
+       {"100 50 0", std::string("\0 text", 6), "7"},
+       prefix + "16, 1 more number that no count calls for is not read"},
+      {"one value more than the counts",
+       {"100 50 0 25"},
+       prefix + "14, 1 more number that no count calls for is not read"},
+      // Two planes with a count of one: the second plane's angle is read as
+      // the first candela value, and the note is what shows it.
+      {"a horizontal count one short",
+       {"100 50 0", "80 40 0"},
+       prefix + "14, 4 more numbers that no count calls for are not read",
+       "0 180",
+       {180, 100, 50}},
+      {"numbers over lines",
+       {"100 50 0", "", "1 2e3 -3", "4,.5"},
+       prefix + "16, 5 more numbers that no count calls for are not read"},
+      {"text after",
+       {"100 50 0", "[END] 1 2"},
+       prefix + "15, what follows is not read: \"[END]\", which is no number"},
+      {"numbers then text",
+       {"100 50 0 7", "8 end\x01 9"},
+       prefix + "14, what follows is not read: 2 numbers, then \"end\\x01\" on line 15, which "
+                "is no number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ies ies;
+    ies.candela = c.candela;
+    ies.horizontal = c.horizontal;
+    LuminaireData r;
+    Lm63Details d;
+    const ReadResult result = Parse(ies.Text(), r, d);
+    ASSERT_TRUE(result) << result.line << ": " << result.reason;
+    EXPECT_EQ(r.intensities, c.intensities);
+    EXPECT_EQ(d.notes,
+              c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
+  }
+}
+
+// A read that fails after the last candela value fails the file: what
+// follows could not be looked at.
+TEST(ReadLm63, AReadErrorAfterTheLastValueIsRefused) {
+  const std::string text = Ies{}.Text();
+  struct Failing {
+    std::string_view rest;
+    static std::int64_t Read(void* context, char* buffer, std::size_t capacity) {
+      auto& self = *static_cast<Failing*>(context);
+      if (self.rest.empty()) return -EIO;
+      const std::size_t n = std::min(capacity, self.rest.size());
+      std::copy_n(self.rest.data(), n, buffer);
+      self.rest.remove_prefix(n);
+      return static_cast<std::int64_t>(n);
+    }
+  } source{text};
+  LuminaireData r;
+  Lm63Details d;
+  const ReadResult result = r.ReadLm63(ByteSource{Failing::Read, &source}, d);
+  EXPECT_EQ(result.error, ReadError::kSystem);
+  EXPECT_EQ(result.systemError, EIO);
+  EXPECT_EQ(result.line, 15);
 }
 
 // Relative photometry: cd/klm of the lamps' flux, with the multiplier and
