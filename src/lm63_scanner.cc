@@ -50,7 +50,8 @@ bool Lm63Scanner::Line(std::string& text) {
   return true;
 }
 
-bool Lm63Scanner::NextWord(std::string& word, std::int64_t& line, bool nulEndsLine) {
+template <bool kNulEndsLine>
+bool Lm63Scanner::NextWord(std::string& word, std::int64_t& line) {
   word.clear();
   int c = Peek();
   for (;;) {
@@ -58,7 +59,7 @@ bool Lm63Scanner::NextWord(std::string& word, std::int64_t& line, bool nulEndsLi
       Get();
       c = Peek();
     }
-    if (c != '\0' || !nulEndsLine) break;
+    if (c != '\0' || !kNulEndsLine) break;
     // The NUL and what follows it up to the line end are no text.
     while (c >= 0 && c != '\n') {
       Get();
@@ -68,16 +69,20 @@ bool Lm63Scanner::NextWord(std::string& word, std::int64_t& line, bool nulEndsLi
   if (c < 0) return false;
   Get();
   line = line_;
-  const auto ends = [nulEndsLine](int next) {
-    return next < 0 || IsSeparator(next) || (nulEndsLine && next == '\0');
-  };
-  while (!ends(c)) {
+  for (;;) {
     if (word.size() <= kMaxTokenText) word += static_cast<char>(c);
     c = Peek();
-    if (!ends(c)) Get();
+    if (c < 0 || IsSeparator(c)) break;
+    if constexpr (kNulEndsLine) {
+      if (c == '\0') break;
+    }
+    Get();
   }
   return true;
 }
+
+template bool Lm63Scanner::NextWord<false>(std::string& word, std::int64_t& line);
+template bool Lm63Scanner::NextWord<true>(std::string& word, std::int64_t& line);
 
 bool Lm63Scanner::Refill() {
   while (!atEnd_) {

@@ -35,12 +35,12 @@ class Lm63Scanner {
   // The next word into `word` (its first kMaxTokenText + 1 bytes, so that a
   // longer one shows as longer), and the line it begins on into `line`;
   // false at the end of the input.
-  bool Word(std::string& word, std::int64_t& line) { return NextWord(word, line, false); }
+  bool Word(std::string& word, std::int64_t& line) { return NextWord<false>(word, line); }
 
   // The next word as Word gives it, but with a NUL ending its line's text
   // as Line has it: a NUL and the rest of its line are skipped, and a word
   // ends at a NUL. For what follows the values, which is only looked at.
-  bool TextWord(std::string& word, std::int64_t& line) { return NextWord(word, line, true); }
+  bool TextWord(std::string& word, std::int64_t& line) { return NextWord<true>(word, line); }
 
   // The line the input ended on, after a call that returned false.
   std::int64_t EndLine() const { return lastWasLineEnd_ ? line_ + 1 : line_; }
@@ -69,8 +69,10 @@ class Lm63Scanner {
     if (pos_ == end_ && !Refill()) return -1;
     return static_cast<unsigned char>(*pos_);
   }
-  // Word and TextWord; `nulEndsLine` makes a NUL end the line's text.
-  bool NextWord(std::string& word, std::int64_t& line, bool nulEndsLine);
+  // Word and TextWord; kNulEndsLine makes a NUL end the line's text. A
+  // template, so that the numbers' loop tests no flag for every byte.
+  template <bool kNulEndsLine>
+  bool NextWord(std::string& word, std::int64_t& line);
   // Reads the next window; false at the end of the input or on an error.
   bool Refill();
 
