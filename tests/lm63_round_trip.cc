@@ -12,6 +12,7 @@
 // differed from the 0-degree one, which the reader notes). Candela values are compared as a small
 // parser of this file reads them from the two LM-63 texts, not as the reader does.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -50,7 +51,17 @@ Photometry Numbers(const std::string& text) {
   std::istringstream in(rest);
   in.imbue(std::locale::classic());
   std::vector<double> values;
-  for (std::string word; in >> word;) values.push_back(std::stod(word));
+  for (std::string word; in >> word;) {
+    double value = 0;
+    // from_chars takes no plus sign, which LM-63 files may write.
+    const char* begin = word.data() + (word.starts_with('+') ? 1 : 0);
+    const auto [end, error] = std::from_chars(begin, word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size()) {
+      p.error = "no number: " + word;
+      return p;
+    }
+    values.push_back(value);
+  }
   std::size_t at = 0;
   if (text.compare(tilt, 12, "TILT=INCLUDE") == 0) {
     at = 2 + 2 * static_cast<std::size_t>(values.at(1));
