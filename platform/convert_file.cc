@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "candorix/luminaire_data.h"
+#include "container_names.h"
 #include "files.h"
 #include "gldf.h"
 #include "input_kind.h"
 #include "output_path.h"
 #include "read_reasons.h"
-#include "safe_name.h"
 #include "write_eulumdat.h"
 
 namespace candorix::platform {
@@ -153,23 +153,8 @@ bool ReadAnyInput(HeadThenFile& file, InputFile& input, LuminaireData& record, O
 
 }  // namespace
 
-// Members' names are unique already, but their outputs can still meet: an
-// ".ies" member holding EULUMDAT beside the ".ldt" of its name, "A.ldt" and
-// "a.ies" on a system that ignores case, lamp-set numbers meeting another
-// member's name. Without this the later output would replace the earlier
-// one, both announced as written.
 void TakeOwnName(std::string& path, std::set<std::string>& taken) {
-  std::string key = LowerAscii(path);
-  if (taken.contains(key)) {
-    const std::size_t nameStart = path.find_last_of("/\\") + 1;  // 0 when there is none
-    const std::string directory = path.substr(0, nameStart);
-    const std::string name = path.substr(nameStart);
-    for (std::int32_t n = 2; taken.contains(key); ++n) {
-      path = directory + NumberedName(name, n);
-      key = LowerAscii(path);
-    }
-  }
-  taken.insert(std::move(key));
+  candorix::TakeOwnName(path, taken);
 }
 
 std::int32_t OutputCount(const LuminaireData& record, InputFormat format) {

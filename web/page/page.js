@@ -304,9 +304,9 @@ function resultItem(item, index) {
     return details;
   }
   const { record } = result;
+  // An LM-63 input gives its EULUMDAT file, as the command line says.
+  const kind = result.sourceFormat === "LM-63" ? "EULUMDAT" : "IESNA";
   for (const output of result.outputs) {
-    // An LM-63 input gives its EULUMDAT file, as the command line says.
-    const kind = result.sourceFormat === "LM-63" ? "EULUMDAT" : "IESNA";
     details.append(node("p", { class: "message" }, `${kind} file ${output.path} written`));
   }
   if (item.warnings.length > 0) {
@@ -327,7 +327,7 @@ function resultItem(item, index) {
     details.append(table("data outputs", ["Output", "Size", "Lamps", "Lamp type"],
       result.outputs.map((output, i) => {
         const url = URL.createObjectURL(output.blob);
-        outputs.push({ path: output.path, blob: output.blob, url, lm63: item.lm63 });
+        outputs.push({ path: output.path, blob: output.blob, url, lm63: item.lm63, kind });
         const lamp = record.lampSets[i] ?? { count: 0, type: "" };
         return [node("a", { href: url, download: baseName(output.path) }, baseName(output.path)),
           byteCount(output.size), lampCount(lamp), lamp.type];
@@ -435,8 +435,13 @@ function showSkipped(skipped) {
 
 function tally() {
   const skipped = skippedList.querySelector("ul").children.length;
+  // The outputs counted by kind: LM-63 files, EULUMDAT files, or both.
+  const ies = outputs.filter((output) => output.kind === "IESNA").length;
+  const ldt = outputs.length - ies;
+  const ready = ies > 0 && ldt > 0 ? `${count(ies, "IES file")} and ${count(ldt, "EULUMDAT file")}`
+    : ldt > 0 ? count(ldt, "EULUMDAT file") : count(ies, "IES file");
   status.textContent = `${count(fileCount, "file")}, ${refusedCount} refused, ` +
-    `${count(outputs.length, "IES file")} ready.${skipped ? ` ${count(skipped, "file")} skipped.` : ""}`;
+    `${ready} ready.${skipped ? ` ${count(skipped, "file")} skipped.` : ""}`;
 }
 
 // Converts the files one after another, showing each as soon as it is done.

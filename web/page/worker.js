@@ -47,13 +47,33 @@ async function job({ file, path, gldf, lm63 = 1995 }, transfer) {
   }
   const decoded = memberNames(bytes);
   bytes = null;
-  const names = Object.keys(members).sort();
+  // In the command line's order: by the decoded names' UTF-8 bytes, which
+  // is their code points' order.
+  const names = Object.keys(members).map((key) => ({ key, name: decoded.get(key) ?? key }))
+    .sort((a, b) => byCodePoints(a.name, b.name));
   if (names.length === 0) return [unread(path, "the GLDF archive holds no EULUMDAT (.ldt) or LM-63 (.ies) file")];
-  return names.map((name) => {
-    const item = converted(candorix, members[name], `${path}/${decoded.get(name) ?? name}`, transfer, lm63);
-    delete members[name];
+  const items = names.map(({ key, name }) => {
+    const item = converted(candorix, members[key], `${path}/${name}`, transfer, lm63);
+    delete members[key];
     return { ...item, archive: path };
   });
+  // The outputs named as the command line names them, beside the archive,
+  // by the core's naming; their bytes still quote the member's path.
+  const outputNames = candorix.containerNames(path, names.map(({ name }, i) => ({ name,
+    sourceFormat: items[i].result.sourceFormat ?? "EULUMDAT", outputCount: items[i].result.outputs.length })), { lm63 });
+  items.forEach((item, i) => {
+    item.result.outputs.forEach((output, j) => { output.path = outputNames[i].outputs[j]; });
+  });
+  return items;
+}
+
+function byCodePoints(a, b) {
+  const x = [...a];
+  const y = [...b];
+  for (let i = 0; i < x.length && i < y.length; ++i) {
+    if (x[i] !== y[i]) return x[i].codePointAt(0) - y[i].codePointAt(0);
+  }
+  return x.length - y.length;
 }
 
 self.onmessage = async ({ data }) => {

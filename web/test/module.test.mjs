@@ -6,6 +6,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
+import { zipSync } from "fflate";
 import {
   corpusDir, corpusIesDir, examplesDir, firstDifference, fixtureDir, hasCorpus, hasIesCorpus, loadModule, npmDir,
   ownFixtureDir, runNative,
@@ -132,6 +133,51 @@ describe("outputs equal the command line's", () => {
       const result = assertSameAsNative(example, name);
       assert.equal(result.outputs.length, 1, name);
     }
+  });
+});
+
+describe("containerNames", () => {
+  // Each container converted by the command line, and member by member by
+  // the module: the outputs' names the module gives are the ones the
+  // command line writes, in order.
+  const three = file(ownFixtureDir, "three_lamp_sets.ldt");
+  const ies = file(path.join(ownFixtureDir, "..", "..", "..", "fuzz", "lm63_seeds"), "e2002_sym0.ies");
+  const cut = file(ownFixtureDir, "ends_early.ldt");
+  const cases = [
+    // Names the same but for case, an .ies member holding EULUMDAT, an LM-63 member, a refused one.
+    ["dir/clash.gldf", [], { "A.LDT": example, "a.ies": example, "a.ldt": example, "ldc/sym0.ies": ies,
+      "ldc/cut.ldt": cut }],
+    // Lamp-set numbers of each edition meeting other members' names.
+    ["p.gldf", [], { "x.ldt": three, "X.IES": three, "x.i00": example }],
+    ["p.gldf", ["--lm63=2019"], { "x.ldt": three, "x_00.ldt": example, "X_01.IES": example }],
+    ["p.gldf", ["--lm63=2002"], { "x.ldt": three, "ldc/../x_02.ldt": example }],
+    // Names that climb out, hold what Windows can't store, or are a device's.
+    ["a b/ü.gldf", [], { "../../etc/passwd.ldt": example, "ldc/a<b>?.ldt": example, "CON.ldt": ies,
+      "ldc/lamp.ldt": example, "LDC/LAMP.ldt": example }],
+  ];
+  test("name each container's outputs as the command line does", () => {
+    for (const [container, args, members] of cases) {
+      const native = runNative(new Uint8Array(zipSync(members)), container, args);
+      const lm63 = args.length === 0 ? 1995 : Number(args[0].slice("--lm63=".length));
+      // The members converted: those named .ldt or .ies, by name.
+      const names = Object.keys(members).filter((name) => /\.(ldt|ies)$/i.test(name)).sort();
+      const results = names.map((name) => candorix.convert(members[name], `${container}/${name}`, { lm63 }));
+      const named = candorix.containerNames(container, names.map((name, i) => ({ name,
+        sourceFormat: results[i].sourceFormat ?? "EULUMDAT", outputCount: results[i].outputs.length })), { lm63 });
+      assert.deepEqual(named.flatMap((member) => member.outputs), native.outputs.map((o) => o.path), container);
+      // The bytes quote the member's path inside the container, as the command line's do.
+      const outputs = results.flatMap((result) => result.outputs);
+      outputs.forEach((output, i) => assert.equal(firstDifference(output.bytes, native.outputs[i].bytes), null,
+        `${container}: ${native.outputs[i].path}`));
+    }
+    assert.deepEqual(candorix.containerNames("dir/product.gldf", [
+      { name: "ldc/lamp.ldt", sourceFormat: "EULUMDAT", outputCount: 2 },
+      { name: "ldc/LAMP.ldt", sourceFormat: "EULUMDAT", outputCount: 0 },
+      { name: "ldc/lamp.ies", sourceFormat: "LM-63", outputCount: 1 }]), [
+      { path: "dir/product.gldf_ldc_lamp.ldt", outputs: ["dir/product.gldf_ldc_lamp.i00", "dir/product.gldf_ldc_lamp.i01"] },
+      { path: "dir/product.gldf_ldc_LAMP (2).ldt", outputs: [] },
+      { path: "dir/product.gldf_ldc_lamp.ies", outputs: ["dir/product.gldf_ldc_lamp.ldt"] }]);
+    assert.throws(() => candorix.containerNames("p.gldf", [], { lm63: 2000 }), RangeError);
   });
 });
 

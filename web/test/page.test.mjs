@@ -118,7 +118,7 @@ after(async () => {
 // Waits until the page has shown `expected` files in all.
 function shown(expected) {
   return page.waitForFunction((n) => document.querySelectorAll("#results > details").length === n &&
-    /IES files? ready/.test(document.getElementById("status").textContent), { timeout: 120_000 }, expected);
+    / ready\./.test(document.getElementById("status").textContent), { timeout: 120_000 }, expected);
 }
 
 async function pick(files, expected, selector = "#files") {
@@ -141,15 +141,15 @@ mkdirSync(path.join(folder, "sub"), { recursive: true });
 copyFileSync(inputs[0].file, path.join(folder, "linea1200.ldt"));
 copyFileSync(inputs[1].file, path.join(folder, "sub", "three_lamp_sets.LDT"));
 writeFileSync(path.join(folder, "notes.txt"), "not photometry");
-writeFileSync(path.join(folder, "product.gldf"), zipSync({
+const folderGldf = zipSync({
   "product.xml": new TextEncoder().encode("<Root/>"),
   "ldc/linea1200.ldt": new Uint8Array(example),
   "ldc/utf8.ldt": new Uint8Array(inputs[3].bytes),
-}));
+});
+writeFileSync(path.join(folder, "product.gldf"), folderGldf);
 const folderNative = [
   runNative(inputs[0].bytes, "lamps/linea1200.ldt"),
-  runNative(example, "lamps/product.gldf/ldc/linea1200.ldt"),
-  runNative(inputs[3].bytes, "lamps/product.gldf/ldc/utf8.ldt"),
+  runNative(folderGldf, "lamps/product.gldf"),
   runNative(inputs[1].bytes, "lamps/sub/three_lamp_sets.LDT"),
 ];
 
@@ -448,8 +448,8 @@ describe(`the page in ${browserName}`, () => {
   async function assertFolderShown() {
     assert.deepEqual((await texts(".message")).sort(), folderNative.flatMap((e) => e.messages).sort());
     const links = await page.$$eval(".outputs a[download]", (as) => as.map((a) => a.download));
-    assert.deepEqual(links.sort(), ["linea1200.ies", "linea1200.ies", "three_lamp_sets.i00",
-      "three_lamp_sets.i01", "three_lamp_sets.i02", "utf8.ies"]);
+    assert.deepEqual(links.sort(), ["linea1200.ies", "product.gldf_ldc_linea1200.ies",
+      "product.gldf_ldc_utf8.ies", "three_lamp_sets.i00", "three_lamp_sets.i01", "three_lamp_sets.i02"]);
     assert.deepEqual(await texts("#skipped li"), ["lamps/notes.txt: not an EULUMDAT (.ldt), LM-63 (.ies) or GLDF (.gldf) file"]);
     assert.match(await page.$eval("#status", (s) => s.textContent), /1 file skipped\.$/);
     // The archive's members are converted as if they were files of their own.
@@ -519,7 +519,7 @@ describe(`the page in ${browserName}`, () => {
     }, [...example], [...gldf], [...ies]);
     await shown(4);
     assert.deepEqual(await texts(".message"), ["IESNA file dropped.ies written",
-      "IESNA file dropped.gldf/ldc/linea1200.ies written", "IESNA file dropped.gldf/ldc/utf8.ies written",
+      "IESNA file dropped.gldf_ldc_linea1200.ies written", "IESNA file dropped.gldf_ldc_utf8.ies written",
       "EULUMDAT file lm63.ldt written"]);
     assert.deepEqual(await texts("#skipped li"), ["readme.md: not an EULUMDAT (.ldt), LM-63 (.ies) or GLDF (.gldf) file"]);
   });
@@ -544,9 +544,12 @@ describe(`the page in ${browserName}`, () => {
       document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
     }, [...zip]);
     await shown(4);
-    assert.deepEqual(await texts(".message"), ["IESNA file evil.gldf/../../../../etc/evil.ies written",
-      "IESNA file evil.gldf//abs/evil2.ies written", "IESNA file evil.gldf/ldc/Leuchte_üö.ies written",
-      "IESNA file evil.gldf/ldc/a<b>.ies written"]);
+    assert.deepEqual(await texts(".message"), ["IESNA file evil.gldf_etc_evil.ies written",
+      "IESNA file evil.gldf_abs_evil2.ies written", "IESNA file evil.gldf_ldc_Leuchte_üö.ies written",
+      "IESNA file evil.gldf_ldc_a_b_.ies written"]);
+    // The headings name each member by its path inside the archive, as the command line's refusals do.
+    assert.deepEqual(await texts("#results > details > summary"), ["evil.gldf/../../../../etc/evil.ldt",
+      "evil.gldf//abs/evil2.ldt", "evil.gldf/ldc/Leuchte_üö.ldt", "evil.gldf/ldc/a<b>.ldt"]);
     await page.click("#zip");
     const entries = unzipSync(await downloaded("candorix-ies.zip"));
     assert.deepEqual(Object.keys(entries), ["evil.gldf_etc_evil.ies", "evil.gldf_abs_evil2.ies",
@@ -571,8 +574,8 @@ describe(`the page in ${browserName}`, () => {
         document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
       }, archives.map(([name, bytes]) => [name, [...bytes]]));
       await shown(4);
-      assert.deepEqual(await texts(".message"), ["EULUMDAT file both.gldf/ldc/Sym0.ldt written",
-        "IESNA file both.gldf/ldc/linea1200.ies written", "Could not read file neither.gldf",
+      assert.deepEqual(await texts(".message"), ["EULUMDAT file both.gldf_ldc_Sym0.ldt written",
+        "IESNA file both.gldf_ldc_linea1200.ies written", "Could not read file neither.gldf",
         "Could not read file cut.gldf"]);
       const reasons = await texts(".reason");
       assert.deepEqual(reasons.slice(0, 1), ["the GLDF archive holds no EULUMDAT (.ldt) or LM-63 (.ies) file"]);
@@ -582,6 +585,47 @@ describe(`the page in ${browserName}`, () => {
       const native = runNative(archives[0][1], "both.gldf");
       assert.deepEqual(native.messages, ["EULUMDAT file both.gldf_ldc_Sym0.ldt written",
         "IESNA file both.gldf_ldc_linea1200.ies written"]);
+      await page.click("#zip");
+      const entries = unzipSync(await downloaded("candorix-ies.zip"));
+      assert.deepEqual(Object.keys(entries), native.outputs.map((o) => o.path));
+      for (const output of native.outputs) {
+        assert.equal(firstDifference(entries[output.path], output.bytes), null, output.path);
+      }
+    });
+
+  test("GLDF members' outputs named as the command line names them: messages, downloads, zip entries",
+    async () => {
+      await clear();
+      const ies = readFileSync(path.join(ownFixtureDir, "..", "..", "..", "fuzz", "lm63_seeds", "e2002_sym0.ies"));
+      // Names that clash but for case, an .ies member holding EULUMDAT, a folder inside with
+      // several lamp sets, an LM-63 member and one that is refused.
+      const archive = zipSync({
+        "A.LDT": new Uint8Array(example), "a.ies": new Uint8Array(example), "a.ldt": new Uint8Array(example),
+        "ldc/three.ldt": new Uint8Array(inputs[1].bytes), "ldc/sym0.ies": new Uint8Array(ies),
+        "ldc/cut.ldt": new Uint8Array(inputs[2].bytes), "product.xml": new TextEncoder().encode("<Root/>"),
+      });
+      const native = runNative(archive, "clash.gldf");
+      assert.equal(native.status, 1);
+      assert.deepEqual(native.messages, ["IESNA file clash.gldf_A.ies written",
+        "IESNA file clash.gldf_a (2).ies written", "IESNA file clash.gldf_a (2) (2).ies written",
+        "Could not read file clash.gldf/ldc/cut.ldt", "EULUMDAT file clash.gldf_ldc_sym0.ldt written",
+        "IESNA file clash.gldf_ldc_three.i00 written", "IESNA file clash.gldf_ldc_three.i01 written",
+        "IESNA file clash.gldf_ldc_three.i02 written"]);
+      await page.evaluate((bytes) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(bytes)], "clash.gldf"));
+        document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+      }, [...archive]);
+      await shown(6);
+      assert.deepEqual(await texts(".message"), native.messages);
+      assert.equal(await page.$eval("#status", (s) => s.textContent),
+        "6 files, 1 refused, 6 IES files and 1 EULUMDAT file ready.");
+      const links = await page.$$eval(".outputs a[download]", (as) => as.map((a) => [a.download, a.textContent]));
+      assert.deepEqual(links, native.outputs.map((o) => [o.path, o.path]));
+      const clashing = native.outputs[2];
+      await page.evaluate((n) => [...document.querySelectorAll(".outputs a[download]")]
+        .find((a) => a.download === n).click(), clashing.path);
+      assert.equal(firstDifference(await downloaded(clashing.path), clashing.bytes), null, clashing.path);
       await page.click("#zip");
       const entries = unzipSync(await downloaded("candorix-ies.zip"));
       assert.deepEqual(Object.keys(entries), native.outputs.map((o) => o.path));
