@@ -153,25 +153,8 @@ bool ReadAnyInput(HeadThenFile& file, InputFile& input, LuminaireData& record, O
 
 }  // namespace
 
-void TakeOwnName(std::string& path, std::set<std::string>& taken) {
-  candorix::TakeOwnName(path, taken);
-}
-
 std::int32_t OutputCount(const LuminaireData& record, InputFormat format) {
   return format == InputFormat::kLm63 ? 1 : record.lampSetCount;
-}
-
-void NameOutput(std::string& name, InputFormat format, std::string_view path,
-                const PathParts& parts, std::int32_t index, std::int32_t count, Lm63Edition edition,
-                std::set<std::string>* taken) {
-  if (format == InputFormat::kLm63) {
-    // One EULUMDAT file beside the input, named after it.
-    name = EulumdatOutputPath(path);
-  } else {
-    name.clear();
-    AppendOutputPath(name, parts, index, count, edition);
-  }
-  if (taken != nullptr) TakeOwnName(name, *taken);
 }
 
 namespace {

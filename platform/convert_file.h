@@ -14,6 +14,7 @@
 #include "candorix/luminaire_data.h"
 #include "candorix/output_options.h"
 #include "candorix/read_result.h"
+#include "container_names.h"
 #include "files.h"
 #include "output_path.h"
 
@@ -107,31 +108,15 @@ bool ConvertFile(const std::string& path, const OutputOptions& options, Outcome&
                  const Announcer* announcer = nullptr,
                  const MemberReporter* reporter = nullptr) noexcept;
 
-// Makes `path` a name no output of a container took before (`taken` holds
-// their names with ASCII letters in lower case, and gets this one's),
-// ignoring the case of ASCII letters as Windows and macOS do: one taken is
-// numbered " (2)", " (3)", ... before its extension, as the page numbers
-// the entries of its zip. ConvertFile names each output of a container's
-// members so, in order; Python's read_gldf names them alike. Throws
-// std::bad_alloc when memory runs out.
-void TakeOwnName(std::string& path, std::set<std::string>& taken);
+// The core's naming of outputs (container_names.h): ConvertFile names every
+// output with NameOutput, and a container's members' outputs, in order, each
+// a name of its own by TakeOwnName, as ContainerOutputPaths names them.
+using candorix::NameOutput;
+using candorix::TakeOwnName;
 
 // How many outputs a record read as `format` gives: one EULUMDAT file for
 // an LM-63 input, one LM-63 file per lamp set for an EULUMDAT input.
 std::int32_t OutputCount(const LuminaireData& record, InputFormat format);
-
-// Output `index` (of `count`, as OutputCount gives them) of an input read
-// as `format` at `path`, split into `parts`, named in `name`: the EULUMDAT
-// file of an LM-63 input, the LM-63 file of lamp set `index` of the edition
-// `edition` for an EULUMDAT input. With `taken` (a container's member) made
-// a name of its own by TakeOwnName. ConvertFile names every output so, and
-// ContainerOutputPaths in candorix/gldf.h does for a container's members.
-// An EULUMDAT input's name needs no memory once `name` has room for the
-// parts and 16 more bytes and `taken` is null; otherwise throws
-// std::bad_alloc when memory runs out.
-void NameOutput(std::string& name, InputFormat format, std::string_view path,
-                const PathParts& parts, std::int32_t index, std::int32_t count, Lm63Edition edition,
-                std::set<std::string>* taken);
 
 // The two halves of ConvertFile, for the library's path functions.
 //

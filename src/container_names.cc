@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "output_path.h"
 #include "safe_name.h"
+#include "write_eulumdat.h"
 
 namespace candorix {
 
@@ -38,6 +38,19 @@ void TakeOwnName(std::string& path, std::set<std::string>& taken) {
     }
   }
   taken.insert(std::move(key));
+}
+
+void NameOutput(std::string& name, InputFormat format, std::string_view path,
+                const PathParts& parts, std::int32_t index, std::int32_t count, Lm63Edition edition,
+                std::set<std::string>* taken) {
+  if (format == InputFormat::kLm63) {
+    // One EULUMDAT file beside the input, named after it.
+    name = EulumdatOutputPath(path);
+  } else {
+    name.clear();
+    AppendOutputPath(name, parts, index, count, edition);
+  }
+  if (taken != nullptr) TakeOwnName(name, *taken);
 }
 
 }  // namespace candorix

@@ -4,10 +4,15 @@
 // container's outputs alike.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "candorix/lm63.h"
+#include "candorix/output_options.h"
+#include "output_path.h"
 
 namespace candorix {
 
@@ -29,5 +34,19 @@ std::vector<std::string> ContainerMemberPaths(std::string_view containerPath,
 // lamp-set numbers meeting another member's name. Throws std::bad_alloc
 // when memory runs out.
 void TakeOwnName(std::string& path, std::set<std::string>& taken);
+
+// Output `index` (of `count`: one for an LM-63 input, one per lamp set for
+// an EULUMDAT input) of an input read as `format` at `path`, split into
+// `parts`, named in `name`: the EULUMDAT file of an LM-63 input, the LM-63
+// file of lamp set `index` of the edition `edition` for an EULUMDAT input.
+// With `taken` (a container's member) made a name of its own by
+// TakeOwnName. The command line names every output so, and so do the
+// library's and the page's names of a container's outputs. An EULUMDAT
+// input's name needs no memory once `name` has room for the parts and 16
+// more bytes and `taken` is null; otherwise throws std::bad_alloc when
+// memory runs out.
+void NameOutput(std::string& name, InputFormat format, std::string_view path,
+                const PathParts& parts, std::int32_t index, std::int32_t count, Lm63Edition edition,
+                std::set<std::string>* taken);
 
 }  // namespace candorix

@@ -1,5 +1,6 @@
 // The module's naming of a container's outputs, for the JavaScript wrapper:
 // the core's own, so that the page names them as the command line does.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -10,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "candorix/lm63.h"
 #include "candorix/output_options.h"
 #include "container_names.h"
 #include "output_path.h"
-#include "write_eulumdat.h"
 
 extern "C" {
 /* The names of a container's outputs. `request` holds, each ended by a NUL
@@ -80,17 +81,14 @@ char* Names(std::string_view rest, std::size_t* size) {
     block += paths[i];
     block += '\0';
     const candorix::PathParts parts = candorix::SplitPath(paths[i]);
-    for (std::int32_t index = 0; index < members[i].outputs; ++index) {
-      if (members[i].lm63) {
-        output = candorix::EulumdatOutputPath(paths[i]);
-      } else {
-        output.clear();
-        candorix::AppendOutputPath(output, parts, index, members[i].outputs, lm63);
-      }
-      candorix::TakeOwnName(output, taken);
+    const candorix::InputFormat format =
+        members[i].lm63 ? candorix::InputFormat::kLm63 : candorix::InputFormat::kEulumdat;
+    // An LM-63 member gives one EULUMDAT file.
+    const std::int32_t count = members[i].lm63 ? std::min(members[i].outputs, 1) : members[i].outputs;
+    for (std::int32_t index = 0; index < count; ++index) {
+      candorix::NameOutput(output, format, paths[i], parts, index, count, lm63, &taken);
       block += output;
       block += '\0';
-      if (members[i].lm63) break;  // an LM-63 member gives one EULUMDAT file
     }
   }
   char* copy = static_cast<char*>(std::malloc(block.size() + 1));
