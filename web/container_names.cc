@@ -84,7 +84,8 @@ char* Names(std::string_view rest, std::size_t* size) {
     const candorix::InputFormat format =
         members[i].lm63 ? candorix::InputFormat::kLm63 : candorix::InputFormat::kEulumdat;
     // An LM-63 member gives one EULUMDAT file.
-    const std::int32_t count = members[i].lm63 ? std::min(members[i].outputs, 1) : members[i].outputs;
+    const std::int32_t count =
+        members[i].lm63 ? std::min(members[i].outputs, 1) : members[i].outputs;
     for (std::int32_t index = 0; index < count; ++index) {
       candorix::NameOutput(output, format, paths[i], parts, index, count, lm63, &taken);
       block += output;
