@@ -11,7 +11,8 @@
 #include <utility>
 
 #include "candorix/gldf.h"
-#include "container_names.h"
+#include "candorix/output_path.h"
+#include "output_path.h"
 #include "read_reasons.h"
 #include "safe_name.h"
 #include "write_eulumdat.h"
@@ -197,11 +198,22 @@ ReadResult ZipArchive::Open(std::string_view bytes, std::string_view containerPa
   std::stable_sort(members_.begin(), members_.end(),
                    [](const ZipMember& a, const ZipMember& b) { return a.name < b.name; });
   // Each path its own, ignoring case: a later one that clashes is numbered.
-  std::vector<std::string> names;
-  names.reserve(members_.size());
-  for (const ZipMember& member : members_) names.push_back(member.name);
-  std::vector<std::string> paths = ContainerMemberPaths(containerPath, names);
-  for (std::size_t i = 0; i < members_.size(); ++i) members_[i].path = std::move(paths[i]);
+  const PathParts parts = SplitPath(containerPath);
+  const std::size_t fileStart = parts.drive.size() + parts.directory.size();
+  const std::string_view directory = containerPath.substr(0, fileStart);
+  const std::string_view file = containerPath.substr(fileStart);
+  std::vector<std::string> inside;
+  inside.reserve(members_.size());
+  for (const ZipMember& member : members_) {
+    std::string& path = inside.emplace_back(file);
+    path += '/';
+    path += member.name;
+  }
+  std::vector<std::string> names = UniqueSafeNames(inside);
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    members_[i].path.assign(directory);
+    members_[i].path += names[i];
+  }
   return {};
 }
 

@@ -8,24 +8,6 @@
 
 namespace candorix {
 
-std::vector<std::string> ContainerMemberPaths(std::string_view containerPath,
-                                              const std::vector<std::string>& memberNames) {
-  const PathParts parts = SplitPath(containerPath);
-  const std::size_t fileStart = parts.drive.size() + parts.directory.size();
-  const std::string_view directory = containerPath.substr(0, fileStart);
-  const std::string_view file = containerPath.substr(fileStart);
-  std::vector<std::string> inside;
-  inside.reserve(memberNames.size());
-  for (const std::string& name : memberNames) {
-    std::string& path = inside.emplace_back(file);
-    path += '/';
-    path += name;
-  }
-  std::vector<std::string> paths = UniqueSafeNames(inside);
-  for (std::string& path : paths) path.insert(0, directory);
-  return paths;
-}
-
 void TakeOwnName(std::string& path, std::set<std::string>& taken) {
   std::string key = LowerAscii(path);
   if (taken.contains(key)) {

@@ -168,22 +168,14 @@ export type CandorixResultFor<Options extends CandorixConvertOptions> =
   Options extends { record: false } ? CandorixOutputsResult
     : Options extends { record?: true } ? CandorixResult : CandorixResult | CandorixOutputsResult;
 
-/** A member of a container, for containerNames(). */
+/** A member of a container, for containerOutputPaths(). */
 export interface CandorixContainerMember {
-  /** Its name inside the container, decoded. */
-  name: string;
-  /** The format its conversion read (convert()'s sourceFormat); an EULUMDAT one when refused. */
+  /** The path it is converted as, beside the container. */
+  path: string;
+  /** The format its conversion read (convert()'s sourceFormat); either when it was refused. */
   sourceFormat: "EULUMDAT" | "LM-63";
   /** The number of outputs its conversion gave: 0 when it was refused. */
   outputCount: number;
-}
-
-/** The names of one member's outputs, from containerNames(). */
-export interface CandorixContainerNames {
-  /** The path the member is converted as, beside the container. */
-  path: string;
-  /** Its outputs' paths, in order. */
-  outputs: string[];
 }
 
 /** The bytes of a file: a Uint8Array (node's Buffer is one), an ArrayBuffer or another view. */
@@ -198,20 +190,21 @@ export interface Candorix {
   convert<Options extends CandorixConvertOptions = {}>(bytes: CandorixBytes, path?: string,
     options?: Options): CandorixResultFor<Options>;
   /**
-   * The paths the command line writes a container's outputs as, from the
-   * core's naming (`docs/command-line.md`, "GLDF containers"). `members`
-   * lists the container's EULUMDAT and LM-63 members in its order (by
-   * name), each with what its conversion gave: the input's format and the
-   * number of outputs (0 for a member that was refused). Each gets the path
-   * it is converted as, beside the container ("dir/product.gldf" and
-   * "ldc/lamp.ldt" give "dir/product.gldf_ldc_lamp.ldt", a name the same as
-   * an earlier one but for ASCII case numbered "name (2).ldt"), and its
-   * outputs' paths, one numbered the same way where it would take a name an
-   * earlier output of the container took. A RangeError for an lm63 that
-   * names no edition, or when the module's memory runs out.
+   * The paths the command line writes a container's outputs to
+   * (`docs/command-line.md`, "GLDF containers"), from the core's naming.
+   * `members` lists the container's EULUMDAT and LM-63 members in its
+   * order (by name), each with the path it is converted as, beside the
+   * container ("dir/product.gldf" and "ldc/lamp.ldt" give
+   * "dir/product.gldf_ldc_lamp.ldt"), and what its conversion gave: the
+   * input's format and the number of outputs (0 for a member that was
+   * refused). Each member gets its outputs' paths ("dir/product.gldf_ldc_lamp.ies"),
+   * one numbered "name (2).ies", "name (3).ies", ... where it would take a
+   * name an earlier output of the container took, ignoring ASCII case. A
+   * RangeError for an lm63 that names no edition, a path holding a NUL, or
+   * when the module's memory runs out.
    */
-  containerNames(containerPath: string, members: readonly CandorixContainerMember[],
-    options?: { lm63?: 1995 | 2002 | 2019 }): CandorixContainerNames[];
+  containerOutputPaths(members: readonly CandorixContainerMember[],
+    options?: { lm63?: 1995 | 2002 | 2019 }): string[][];
   /** The module's memory in bytes; it grows with the largest file converted. */
   readonly memoryBytes: number;
 }

@@ -247,25 +247,28 @@ function converter(wasm) {
         wasm._candorix_free(conversion);
       }
     },
-    // The paths a container's outputs are written as by the command line,
-    // from the core's naming: `members` in the container's order (by name),
-    // each { name, sourceFormat, outputCount } (a member that was refused
-    // has no outputs), gives for each { path, outputs }: the path it is
-    // converted as, beside the container, and its outputs' paths, numbered
-    // where one would take a name an earlier output took, ignoring case.
-    containerNames(containerPath, members, options = {}) {
+    // The paths the command line writes a container's outputs to, from the
+    // core's naming: `members` in the container's order (by name), each
+    // { path, sourceFormat, outputCount } (the path it is converted as,
+    // beside the container; no outputs for one that was refused), gives
+    // each member's outputs' paths, numbered where one would take a name an
+    // earlier output took, ignoring case.
+    containerOutputPaths(members, options = {}) {
       const lm63 = options?.lm63 ?? 1995;
       if (!kEditions.includes(lm63)) {
-        throw new RangeError(`candorix.containerNames: lm63 is 1995, 2002 or 2019, not ${String(lm63)}`);
+        throw new RangeError(`candorix.containerOutputPaths: lm63 is 1995, 2002 or 2019, not ${String(lm63)}`);
       }
-      const fields = [String(containerPath), String(lm63)];
-      for (const { name, sourceFormat, outputCount } of members) {
-        // A NUL ends each field; in a member's name it would become "_" in the path anyway.
-        fields.push(String(name).replaceAll("\0", "_"), sourceFormat === "LM-63" ? "L" : "E", String(outputCount));
-      }
+      const counts = members.map(({ sourceFormat, outputCount }) =>
+        (sourceFormat === "LM-63" ? Math.min(outputCount, 1) : outputCount));
+      const fields = [String(lm63)];
+      members.forEach(({ path, sourceFormat }, i) => {
+        // A NUL ends each field: a path holding one could name no file.
+        if (String(path).includes("\0")) throw new RangeError("candorix.containerOutputPaths: a NUL in a path");
+        fields.push(String(path), sourceFormat === "LM-63" ? "L" : "E", String(counts[i]));
+      });
       const request = encoder.encode(fields.map((field) => `${field}\0`).join(""));
-      const buffer = wasm._malloc(Math.max(request.length, 1));
-      if (buffer === 0) throw new RangeError(`candorix.containerNames: ${kNoMemory}`);
+      const buffer = wasm._malloc(request.length);
+      if (buffer === 0) throw new RangeError(`candorix.containerOutputPaths: ${kNoMemory}`);
       let block;
       try {
         wasm.HEAPU8.set(request, buffer);
@@ -273,7 +276,7 @@ function converter(wasm) {
       } finally {
         wasm._free(buffer);
       }
-      if (block === 0) throw new RangeError(`candorix.containerNames: ${kNoMemory}`);
+      if (block === 0) throw new RangeError(`candorix.containerOutputPaths: ${kNoMemory}`);
       let names;
       try {
         names = utf8.decode(wasm.HEAPU8.subarray(block, block + size())).split("\0");
@@ -281,11 +284,7 @@ function converter(wasm) {
         wasm._free(block);
       }
       let at = 0;
-      return members.map(({ sourceFormat, outputCount }) => {
-        const path = names[at++];
-        const count = sourceFormat === "LM-63" ? Math.min(outputCount, 1) : outputCount;
-        return { path, outputs: names.slice(at, (at += count)) };
-      });
+      return counts.map((count) => names.slice(at, (at += count)));
     },
     // The module's memory in bytes (it grows with the largest file converted, and never shrinks).
     get memoryBytes() {

@@ -87,3 +87,17 @@ export function zipEntryNames(paths) {
     return name;
   });
 }
+
+// The path each member of the container at `containerPath` is converted as,
+// as the command line converts it: beside the container, one safe file name
+// made of the container's file name, "/" and the member's name, numbered
+// where it is the same as an earlier one but for case. `names` are the
+// members' names in the container's order (by name).
+export function containerMemberPaths(containerPath, names) {
+  // The container's drive ("c:") and directory, as the core splits a path.
+  const fileStart = Math.max(containerPath.lastIndexOf("/") + 1, containerPath.lastIndexOf("\\") + 1,
+    containerPath[1] === ":" ? 2 : 0);
+  const directory = containerPath.slice(0, fileStart);
+  const file = containerPath.slice(fileStart);
+  return zipEntryNames(names.map((name) => `${file}/${name}`)).map((name) => directory + name);
+}

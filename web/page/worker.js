@@ -5,7 +5,7 @@
 import createCandorix from "candorix";
 import wasmBytes from "candorix-wasm-bytes";
 import { unzipSync } from "fflate";
-import { memberNames } from "./names.js";
+import { containerMemberPaths, memberNames } from "./names.js";
 import { maximum, warnings } from "./photometry.js";
 
 const converter = createCandorix({ wasm: wasmBytes });
@@ -57,12 +57,15 @@ async function job({ file, path, gldf, lm63 = 1995 }, transfer) {
     delete members[key];
     return { ...item, archive: path };
   });
-  // The outputs named as the command line names them, beside the archive,
-  // by the core's naming; their bytes still quote the member's path.
-  const outputNames = candorix.containerNames(path, names.map(({ name }, i) => ({ name,
-    sourceFormat: items[i].result.sourceFormat ?? "EULUMDAT", outputCount: items[i].result.outputs.length })), { lm63 });
+  // The outputs named as the command line names them, beside the archive:
+  // each member's path by the page's safe names (held to the core's by the
+  // table both test), its outputs' by the core's own naming. Their bytes
+  // still quote the member's path inside the archive.
+  const memberPaths = containerMemberPaths(path, names.map(({ name }) => name));
+  const outputPaths = candorix.containerOutputPaths(items.map(({ result }, i) => ({ path: memberPaths[i],
+    sourceFormat: result.sourceFormat ?? "EULUMDAT", outputCount: result.outputs.length })), { lm63 });
   items.forEach((item, i) => {
-    item.result.outputs.forEach((output, j) => { output.path = outputNames[i].outputs[j]; });
+    item.result.outputs.forEach((output, j) => { output.path = outputPaths[i][j]; });
   });
   return items;
 }

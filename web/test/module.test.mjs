@@ -7,6 +7,7 @@ import path from "node:path";
 import { describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import { zipSync } from "fflate";
+import { containerMemberPaths } from "../page/names.js";
 import {
   corpusDir, corpusIesDir, examplesDir, firstDifference, fixtureDir, hasCorpus, hasIesCorpus, loadModule, npmDir,
   ownFixtureDir, runNative,
@@ -136,10 +137,11 @@ describe("outputs equal the command line's", () => {
   });
 });
 
-describe("containerNames", () => {
+describe("containerOutputPaths", () => {
   // Each container converted by the command line, and member by member by
-  // the module: the outputs' names the module gives are the ones the
-  // command line writes, in order.
+  // the module: the outputs' names the module gives (its members' paths
+  // from the page's safe names) are the ones the command line writes, in
+  // order, and their bytes the same.
   const three = file(ownFixtureDir, "three_lamp_sets.ldt");
   const ies = file(path.join(ownFixtureDir, "..", "..", "..", "fuzz", "lm63_seeds"), "e2002_sym0.ies");
   const cut = file(ownFixtureDir, "ends_early.ldt");
@@ -150,7 +152,7 @@ describe("containerNames", () => {
     // Lamp-set numbers of each edition meeting other members' names.
     ["p.gldf", [], { "x.ldt": three, "X.IES": three, "x.i00": example }],
     ["p.gldf", ["--lm63=2019"], { "x.ldt": three, "x_00.ldt": example, "X_01.IES": example }],
-    ["p.gldf", ["--lm63=2002"], { "x.ldt": three, "ldc/../x_02.ldt": example }],
+    ["c:\\gldf\\p.gldf", ["--lm63=2002"], { "x.ldt": three, "ldc/../x_02.ldt": example }],
     // Names that climb out, hold what Windows can't store, or are a device's.
     ["a b/ü.gldf", [], { "../../etc/passwd.ldt": example, "ldc/a<b>?.ldt": example, "CON.ldt": ies,
       "ldc/lamp.ldt": example, "LDC/LAMP.ldt": example }],
@@ -162,22 +164,26 @@ describe("containerNames", () => {
       // The members converted: those named .ldt or .ies, by name.
       const names = Object.keys(members).filter((name) => /\.(ldt|ies)$/i.test(name)).sort();
       const results = names.map((name) => candorix.convert(members[name], `${container}/${name}`, { lm63 }));
-      const named = candorix.containerNames(container, names.map((name, i) => ({ name,
-        sourceFormat: results[i].sourceFormat ?? "EULUMDAT", outputCount: results[i].outputs.length })), { lm63 });
-      assert.deepEqual(named.flatMap((member) => member.outputs), native.outputs.map((o) => o.path), container);
+      const paths = containerMemberPaths(container, names);
+      const named = candorix.containerOutputPaths(results.map((result, i) => ({ path: paths[i],
+        sourceFormat: result.sourceFormat ?? "EULUMDAT", outputCount: result.outputs.length })), { lm63 });
+      assert.deepEqual(named.flat(), native.outputs.map((o) => o.path), container);
       // The bytes quote the member's path inside the container, as the command line's do.
       const outputs = results.flatMap((result) => result.outputs);
       outputs.forEach((output, i) => assert.equal(firstDifference(output.bytes, native.outputs[i].bytes), null,
         `${container}: ${native.outputs[i].path}`));
     }
-    assert.deepEqual(candorix.containerNames("dir/product.gldf", [
-      { name: "ldc/lamp.ldt", sourceFormat: "EULUMDAT", outputCount: 2 },
-      { name: "ldc/LAMP.ldt", sourceFormat: "EULUMDAT", outputCount: 0 },
-      { name: "ldc/lamp.ies", sourceFormat: "LM-63", outputCount: 1 }]), [
-      { path: "dir/product.gldf_ldc_lamp.ldt", outputs: ["dir/product.gldf_ldc_lamp.i00", "dir/product.gldf_ldc_lamp.i01"] },
-      { path: "dir/product.gldf_ldc_LAMP (2).ldt", outputs: [] },
-      { path: "dir/product.gldf_ldc_lamp.ies", outputs: ["dir/product.gldf_ldc_lamp.ldt"] }]);
-    assert.throws(() => candorix.containerNames("p.gldf", [], { lm63: 2000 }), RangeError);
+    assert.deepEqual(candorix.containerOutputPaths([
+      { path: "dir/p.gldf_lamp.ldt", sourceFormat: "EULUMDAT", outputCount: 2 },
+      { path: "dir/p.gldf_LAMP (2).ldt", sourceFormat: "EULUMDAT", outputCount: 0 },
+      { path: "dir/p.gldf_lamp.ies", sourceFormat: "LM-63", outputCount: 1 },
+      { path: "dir/p.gldf_LAMP.I00.ldt", sourceFormat: "EULUMDAT", outputCount: 1 },
+      { path: "dir/p.gldf_lamp.i00", sourceFormat: "LM-63", outputCount: 1 }], { lm63: 1995 }), [
+      ["dir/p.gldf_lamp.i00", "dir/p.gldf_lamp.i01"], [], ["dir/p.gldf_lamp.ldt"],
+      ["dir/p.gldf_LAMP.I00.ies"], ["dir/p.gldf_lamp (2).ldt"]]);
+    assert.throws(() => candorix.containerOutputPaths([], { lm63: 2000 }), RangeError);
+    assert.throws(() => candorix.containerOutputPaths([{ path: "a\0.ldt", sourceFormat: "EULUMDAT",
+      outputCount: 1 }]), RangeError);
   });
 });
 
