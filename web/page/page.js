@@ -524,10 +524,14 @@ zipButton.addEventListener("click", async () => {
   const files = {};
   const names = zipEntryNames(outputs.map((output) => output.path));
   for (const [i, { blob }] of outputs.entries()) files[names[i]] = new Uint8Array(await blob.arrayBuffer());
-  // Named after the edition when every output is of one later edition.
+  // Named for what it holds: EULUMDAT files (the outputs of LM-63 inputs),
+  // LM-63 files, after the edition when every one is of one later edition,
+  // or both kinds.
+  const eulumdat = outputs.filter((output) => /\.ldt$/i.test(output.path)).length;
   const editions = new Set(outputs.map((output) => output.lm63));
   const [only] = editions;
-  const name = editions.size === 1 && only !== 1995 ? `candorix-ies-lm63-${only}.zip` : "candorix-ies.zip";
+  const ies = editions.size === 1 && only !== 1995 ? `candorix-ies-lm63-${only}.zip` : "candorix-ies.zip";
+  const name = eulumdat === 0 ? ies : eulumdat === outputs.length ? "candorix-ldt.zip" : "candorix-outputs.zip";
   download(new Blob([zipSync(files, { level: 6 })], { type: "application/zip" }), name);
 });
 

@@ -586,7 +586,7 @@ describe(`the page in ${browserName}`, () => {
       assert.deepEqual(native.messages, ["EULUMDAT file both.gldf_ldc_Sym0.ldt written",
         "IESNA file both.gldf_ldc_linea1200.ies written"]);
       await page.click("#zip");
-      const entries = unzipSync(await downloaded("candorix-ies.zip"));
+      const entries = unzipSync(await downloaded("candorix-outputs.zip"));
       assert.deepEqual(Object.keys(entries), native.outputs.map((o) => o.path));
       for (const output of native.outputs) {
         assert.equal(firstDifference(entries[output.path], output.bytes), null, output.path);
@@ -627,7 +627,7 @@ describe(`the page in ${browserName}`, () => {
         .find((a) => a.download === n).click(), clashing.path);
       assert.equal(firstDifference(await downloaded(clashing.path), clashing.bytes), null, clashing.path);
       await page.click("#zip");
-      const entries = unzipSync(await downloaded("candorix-ies.zip"));
+      const entries = unzipSync(await downloaded("candorix-outputs.zip"));
       assert.deepEqual(Object.keys(entries), native.outputs.map((o) => o.path));
       for (const output of native.outputs) {
         assert.equal(firstDifference(entries[output.path], output.bytes), null, output.path);
