@@ -41,11 +41,6 @@ std::size_t SkipSpaceAndSign(std::string_view text, std::size_t i, bool& negativ
   return i;
 }
 
-// Powers of ten that a double holds exactly.
-constexpr std::array<double, 23> kExactPowersOfTen = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // A number of the plain form: blanks, an optional sign, digits with an
 // optional full stop. Every digit, leading zeros included, is in the
 // significand; 19 of them always fit in 64 bits.

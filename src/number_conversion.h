@@ -40,6 +40,13 @@ std::size_t ParsePlainRealLine(std::string_view input, float& value);
 std::size_t ParsePlainRealLines(std::string_view input, float* values, std::size_t count,
                                 std::size_t& used);
 
+// Powers of ten that a double holds exactly. A significand of at most 2^53
+// times or divided by one of them, a single correctly rounded operation on
+// exact operands, is the double nearest to the decimal they make.
+inline constexpr std::array<double, 23> kExactPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Ten to the power i - 8 at i, the doubles nearest to them. A number below
 // 10^8 times the one at i, rounded to a float, is the float of the double
 // nearest to its quotient by ten to the power 8 - i (a test checks every

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "number_conversion.h"
@@ -56,6 +57,42 @@ bool ReadsAs(std::string_view text, float value) {
          FloatBits(direct) == FloatBits(value);
 }
 
+// Whether the double `nearest` lies halfway between `rounded`, the float it
+// rounds to, and that float's neighbour on its side.
+bool IsFloatMidpoint(double nearest, float rounded) {
+  const auto wide = static_cast<double>(rounded);
+  if (wide == nearest) return false;
+  const float other =
+      std::nextafter(rounded, nearest > wide ? std::numeric_limits<float>::infinity()
+                                             : -std::numeric_limits<float>::infinity());
+  return (wide + static_cast<double>(other)) / 2 == nearest;
+}
+
+// ReadsAs for the text AppendDecimal gives M × 10^exponent, mostly without
+// making it. Any text ParseReal reads becomes the double nearest to its
+// decimal, then a float; for M up to 2^53 and a power of ten a double holds,
+// one operation gives that double. When it rounds to `value` and is no
+// midpoint between two floats, the decimal lies on the same side of every
+// midpoint as the double (midpoints are doubles, and rounding keeps order),
+// so a single rounding to a float gives `value` too. The text is made and
+// read for the rest; `text` is its storage.
+bool ReadsAs(std::uint64_t m, int exponent, float value, std::string& text) {
+  if (m <= (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+    const auto significand = static_cast<double>(m);
+    const double nearest =
+        exponent < 0 ? significand / kExactPowersOfTen[static_cast<std::size_t>(-exponent)]
+                     : significand * kExactPowersOfTen[static_cast<std::size_t>(exponent)];
+    const auto rounded = static_cast<float>(nearest);
+    if (FloatBits(rounded) != FloatBits(value)) return false;
+    if (rounded != std::numeric_limits<float>::max() && !IsFloatMidpoint(nearest, rounded)) {
+      return true;
+    }
+  }
+  text.clear();
+  AppendDecimal(text, m, exponent);
+  return ReadsAs(text, value);
+}
+
 }  // namespace
 
 void AppendShortestFloat(std::string& out, float value) {
@@ -98,10 +135,8 @@ void AppendShortestFloat(std::string& out, float value) {
                                     up ? nearest + 1 : nearest - 1};
     for (const std::uint64_t m : tries) {
       if (m == 0) continue;
-      candidate.clear();
-      AppendDecimal(candidate, m, exponent + kMaxDigits - p);
-      if (ReadsAs(candidate, magnitude)) {
-        out += candidate;
+      if (ReadsAs(m, exponent + kMaxDigits - p, magnitude, candidate)) {
+        AppendDecimal(out, m, exponent + kMaxDigits - p);
         return;
       }
     }
