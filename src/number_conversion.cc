@@ -395,6 +395,28 @@ float ParseReal(std::string_view text) {
   return static_cast<float>(negative ? -value : value);
 }
 
+bool ParsePlainDecimal(std::string_view word, double& value) {
+  if (word.empty() || word.size() > 20) return false;
+  std::uint64_t significand = 0;
+  std::size_t point = word.size();
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    if (IsDigit(c)) {
+      significand = significand * 10u + static_cast<std::uint64_t>(c - '0');
+    } else if (c == '.' && point == word.size()) {
+      point = i;
+    } else {
+      return false;
+    }
+  }
+  const std::size_t digits = word.size() - (point == word.size() ? 0 : 1);
+  if (digits == 0 || digits > 19 || significand > (std::uint64_t{1} << 53)) return false;
+  // At most 19 decimals, so the power is one a double holds.
+  const std::size_t decimals = point == word.size() ? 0 : word.size() - point - 1;
+  value = static_cast<double>(significand) / kExactPowersOfTen[decimals];
+  return true;
+}
+
 std::size_t ParsePlainRealLine(std::string_view input, float& value) {
   std::size_t used = 0;
   return ParsePlainRealLines(input, &value, 1, used) == 1 ? used : 0;

@@ -47,6 +47,14 @@ inline constexpr std::array<double, 23> kExactPowersOfTen = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Sets `value` to the double nearest to `word` and returns true when `word`
+// is only digits with at most one full stop, at least one digit and at most
+// 19, whose digits as one integer are at most 2^53 with at most 22 of them
+// after the full stop ("250", "0.05", "1.", ".5"): one correctly rounded
+// division then gives that double. Returns false, leaving `value` alone,
+// for every other word, which ParseDouble reads.
+bool ParsePlainDecimal(std::string_view word, double& value);
+
 // Ten to the power i - 8 at i, the doubles nearest to them. A number below
 // 10^8 times the one at i, rounded to a float, is the float of the double
 // nearest to its quotient by ten to the power 8 - i (a test checks every

@@ -15,6 +15,7 @@
 #include "escaped_text.h"
 #include "lm63_record.h"
 #include "lm63_scanner.h"
+#include "number_conversion.h"
 #include "read_reasons.h"
 #include "real_chars.h"
 #include "shortest_real.h"
@@ -91,6 +92,10 @@ Number ParseNumber(std::string_view word, double& value) {
     negative = word.front() == '-';
     word.remove_prefix(1);
   }
+  if (ParsePlainDecimal(word, value)) {
+    if (negative) value = -value;
+    return Number::kOk;
+  }
   std::size_t i = 0;
   std::size_t digits = 0;
   bool point = false;
@@ -132,10 +137,12 @@ class NumberReader {
  public:
   explicit NumberReader(Lm63Scanner& scanner) : scanner_(scanner) {}
 
-  // The next value as a double within the float range; `name` says what
-  // it is, for a refusal. `wide` takes any finite double: for a factor
+  // The next value as a double within the float range; `name()` says what
+  // it is, for a refusal, and is called only for one, so that the values
+  // of a table make no text. `wide` takes any finite double: for a factor
   // that is applied, never held.
-  bool Double(double& value, const std::string& name, bool wide = false) {
+  template <typename Name>
+  bool NamedDouble(double& value, const Name& name, bool wide = false) {
     std::int64_t line = 0;
     if (!scanner_.Word(word_, line)) {
       if (scanner_.ReadError() != 0) {
@@ -144,7 +151,7 @@ class NumberReader {
         failure_.systemError = scanner_.ReadError();
       } else {
         failure_ =
-            Failure(ReadError::kEndsBefore, scanner_.EndLine(), "the file ends before " + name);
+            Failure(ReadError::kEndsBefore, scanner_.EndLine(), "the file ends before " + name());
       }
       return false;
     }
@@ -155,23 +162,31 @@ class NumberReader {
         [[fallthrough]];
       case Number::kNotFinite:
         failure_ = Failure(ReadError::kNotFinite, line,
-                           name + " is beyond the range of a float: \"" + Shown(word_) + "\"");
+                           name() + " is beyond the range of a float: \"" + Shown(word_) + "\"");
         return false;
       case Number::kNotANumber:
         break;
     }
     failure_ = NonFiniteWord(word_) ? Failure(ReadError::kNotFinite, line,
-                                              name + " is not finite: \"" + Shown(word_) + "\"")
+                                              name() + " is not finite: \"" + Shown(word_) + "\"")
                                     : Failure(ReadError::kNotANumber, line,
-                                              name + " is no number: \"" + Shown(word_) + "\"");
+                                              name() + " is no number: \"" + Shown(word_) + "\"");
     return false;
   }
+  bool Double(double& value, const std::string& name, bool wide = false) {
+    return NamedDouble(
+        value, [&] { return name; }, wide);
+  }
   // The next value as a float, the double rounded to the nearest float.
-  bool Float(float& value, const std::string& name) {
+  template <typename Name>
+  bool NamedFloat(float& value, const Name& name) {
     double number = 0.0;
-    if (!Double(number, name)) return false;
+    if (!NamedDouble(number, name)) return false;
     value = static_cast<float>(number);
     return true;
+  }
+  bool Float(float& value, const std::string& name) {
+    return NamedFloat(value, [&] { return name; });
   }
   // The next value as a whole number of at least `least`.
   bool Count(std::int64_t& value, const std::string& name, std::int64_t least) {
@@ -198,7 +213,7 @@ class NumberReader {
     values.reserve(std::min(count, kFirstReserve));
     for (std::size_t i = 0; i < count; ++i) {
       float value = 0.0f;
-      if (!Float(value, name + " " + std::to_string(i + 1))) return false;
+      if (!NamedFloat(value, [&] { return name + " " + std::to_string(i + 1); })) return false;
       values.push_back(value);
     }
     return true;
@@ -262,7 +277,7 @@ bool Angles(NumberReader& in, std::vector<float>& values, std::vector<std::int64
   lines.reserve(std::min(count, kFirstReserve));
   for (std::size_t i = 0; i < count; ++i) {
     float value = 0.0f;
-    if (!in.Float(value, name + " " + std::to_string(i + 1))) return false;
+    if (!in.NamedFloat(value, [&] { return name + " " + std::to_string(i + 1); })) return false;
     values.push_back(value);
     lines.push_back(in.line());
   }
@@ -488,8 +503,10 @@ ReadResult ReadFile(Lm63Scanner& scanner, LuminaireData& record, Lm63Details& de
   for (std::size_t row = 0; row < rows; ++row) {
     for (std::size_t column = 0; column < columns; ++column) {
       double value = 0.0;
-      if (!in.Double(value, "candela value " + std::to_string(column + 1) +
-                                " of horizontal angle " + std::to_string(row + 1))) {
+      if (!in.NamedDouble(value, [&] {
+            return "candela value " + std::to_string(column + 1) + " of horizontal angle " +
+                   std::to_string(row + 1);
+          })) {
         return in.failure();
       }
       if (column == 0) photometry.rowLines.push_back(in.line());

@@ -399,5 +399,82 @@ TEST(ParseReal, AgreesWithDoubleThenFloat) {
   }
 }
 
+// ParsePlainDecimal takes exactly the plain words it can read in one
+// division, each as the double std::from_chars gives it, and leaves every
+// other word alone: a table of edge shapes, then generated words of 1 to
+// 21 digits with and without a full stop, leading zeros and significands
+// around 2^53, where it either gives from_chars' double bit for bit or
+// declines.
+TEST(ParsePlainDecimal, TakesExactPlainWordsAsTheNearestDouble) {
+  struct Case {
+    std::string_view word;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"0", true},
+      {"250", true},
+      {"0.05", true},
+      {"1.", true},
+      {".5", true},
+      {"0000000000000000001", true},     // 19 digits, leading zeros
+      {"00000000000000000001", false},   // 20 digits
+      {"9007199254740992", true},        // 2^53
+      {"9007199254740993", false},       // 2^53 + 1
+      {"9007199254.740992", true},       // 2^53 with decimals
+      {"0.000000000000000001", true},    // 19 digits, 18 of them decimals
+      {".0000000000000000001", true},    // 19 decimals
+      {"0.0000000000000000001", false},  // 20 digits
+      {"1234567.123456789012", false},   // 20 digits
+      {"0.1000000000000000055511151231257827", false},
+      {"", false},
+      {".", false},
+      {"1.2.3", false},
+      {"1e5", false},
+      {"1E5", false},
+      {"-1", false},
+      {"+1", false},
+      {"1,5", false},
+      {"12a", false},
+      {"inf", false},
+  };
+  for (const Case& c : cases) {
+    double value = -7.0;
+    EXPECT_EQ(ParsePlainDecimal(c.word, value), c.taken) << '"' << c.word << '"';
+    if (!c.taken) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(-7.0)) << c.word;
+      continue;
+    }
+    double expected = 0.0;
+    std::from_chars(c.word.data(), c.word.data() + c.word.size(), expected);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+        << c.word;
+  }
+
+  std::mt19937_64 random(20270103);
+  const auto pick = [&](std::uint64_t bound) { return random() % bound; };
+  std::uint64_t taken = 0;
+  for (int i = 0; i < 300000; ++i) {
+    std::string word;
+    if (pick(4) == 0) {
+      // Around 2^53, the largest significand taken.
+      word = std::to_string((std::uint64_t{1} << 53) - 8 + pick(16));
+    } else {
+      const std::uint64_t count = 1 + pick(21);
+      for (std::uint64_t k = 0; k < count; ++k) {
+        word += static_cast<char>('0' + (pick(3) == 0 ? 0 : pick(10)));
+      }
+    }
+    if (pick(3) != 0) word.insert(pick(word.size() + 1), 1, '.');
+    double value = 0.0;
+    if (!ParsePlainDecimal(word, value)) continue;
+    ++taken;
+    double expected = 0.0;
+    const auto parsed = std::from_chars(word.data(), word.data() + word.size(), expected);
+    ASSERT_EQ(parsed.ptr, word.data() + word.size()) << word;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected)) << word;
+  }
+  EXPECT_GT(taken, 100000u);  // the generated words reach the division
+}
+
 }  // namespace
 }  // namespace candorix
