@@ -21,6 +21,10 @@ std::string FixturePath(const std::string& name) {
   return std::string(CANDORIX_FIXTURES) + "/" + name + ".ldt";
 }
 
+std::string Lm63FixturePath(const std::string& name) {
+  return std::string(CANDORIX_FIXTURES) + "/" + name + ".ies";
+}
+
 LuminaireData LoadFixture(const std::string& name) {
   LuminaireData record;
   if (!record.ReadEulumdat(FixturePath(name))) Fail("cannot read " + FixturePath(name));

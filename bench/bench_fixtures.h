@@ -12,6 +12,9 @@ namespace candorix::bench {
 // The path of fixture `name` ("small", "typical" or "big").
 std::string FixturePath(const std::string& name);
 
+// The path of LM-63 fixture `name` ("typical" or "big").
+std::string Lm63FixturePath(const std::string& name);
+
 // The fixture read into a record; aborts when it can't be read.
 LuminaireData LoadFixture(const std::string& name);
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Converts every .ldt file (any case) in the given directories with two candorix
+# Converts every .ldt and .ies file (any case) in the given directories with two candorix
 # binaries and compares what they produce byte for byte: every output file,
 # the standard output and the exit status.
 #   bench/same_outputs.sh OLD_BINARY NEW_BINARY DIR...
@@ -15,7 +15,7 @@ files=0
 outputs=0
 differ=0
 for dir in "$@"; do
-  for input in "$dir"/*.ldt; do
+  for input in "$dir"/*.ldt "$dir"/*.ies; do
     [[ -e "$input" ]] || continue
     name=$(basename "$input")
     for side in old new; do
