@@ -1,5 +1,7 @@
 #include "lm63_scanner.h"
 
+#include <algorithm>
+
 #include "find_byte.h"
 #include "line_reader.h"
 
@@ -52,6 +54,29 @@ bool Lm63Scanner::Line(std::string& text) {
 
 template <bool kNulEndsLine>
 bool Lm63Scanner::NextWord(std::string& word, std::int64_t& line) {
+  if constexpr (!kNulEndsLine) {
+    // A word that ends within the window, taken at once with the separators
+    // before it; the lines are counted as Get counts them, one for each LF
+    // among the separators and one when the byte before them ended a line.
+    const char* p = pos_;
+    std::int64_t lineEnds = 0;
+    while (p != end_ && IsSeparator(static_cast<unsigned char>(*p))) {
+      if (*p == '\n') ++lineEnds;
+      ++p;
+    }
+    const char* const start = p;
+    while (p != end_ && !IsSeparator(static_cast<unsigned char>(*p))) ++p;
+    if (p != end_ && p != start) {
+      const auto size = static_cast<std::size_t>(p - start);
+      word.assign(start, std::min(size, kMaxTokenText + 1));
+      line_ += lineEnds + (lastWasLineEnd_ ? 1 : 0);
+      lastWasLineEnd_ = false;
+      consumed_ += static_cast<std::uint64_t>(p - pos_);
+      pos_ = p;
+      line = line_;
+      return true;
+    }
+  }
   word.clear();
   int c = Peek();
   for (;;) {
