@@ -150,20 +150,25 @@ bool LineReader::NextAcrossWindows(std::string_view& text) {
   return true;
 }
 
-bool LineReader::Refill() {
-  while (!atEnd_) {
-    const std::size_t size = ReadWindow(source_, window_, windowSize_, readError_);
+bool RefillWindow(const ByteSource& source, char* window, std::size_t windowSize, int& readError,
+                  const char*& pos, const char*& end, bool& atEnd) {
+  while (!atEnd) {
+    const std::size_t size = ReadWindow(source, window, windowSize, readError);
     if (size == 0) {
-      atEnd_ = true;
+      atEnd = true;
       break;
     }
-    pos_ = window_;
-    end_ = TextEnd(window_, window_ + size);
-    if (end_ != window_ + size) atEnd_ = true;
-    if (pos_ != end_) return true;
+    pos = window;
+    end = TextEnd(window, window + size);
+    if (end != window + size) atEnd = true;
+    if (pos != end) return true;
   }
-  pos_ = end_ = window_;
+  pos = end = window;
   return false;
+}
+
+bool LineReader::Refill() {
+  return RefillWindow(source_, window_, windowSize_, readError_, pos_, end_, atEnd_);
 }
 
 }  // namespace candorix

@@ -23,6 +23,14 @@ const char* TextEnd(const char* begin, const char* end);
 std::size_t ReadWindow(const ByteSource& source, char* window, std::size_t windowSize,
                        int& readError);
 
+// Reads windows of `source`'s text into `window` until one holds text, and
+// sets [pos, end) to that text: false, with pos == end, once the text has
+// ended or a read failed (then `readError` says why). `atEnd` becomes true
+// once nothing of the text lies beyond the window; while it is true, no
+// more is read.
+bool RefillWindow(const ByteSource& source, char* window, std::size_t windowSize, int& readError,
+                  const char*& pos, const char*& end, bool& atEnd);
+
 // Hands out physical lines one at a time. A line ends at LF, where a CR right
 // before the LF belongs to the line end; any other CR is text. The text of a
 // line is what precedes its first NUL, cut to kMaxLineText characters; a

@@ -110,19 +110,7 @@ template bool Lm63Scanner::NextWord<false>(std::string& word, std::int64_t& line
 template bool Lm63Scanner::NextWord<true>(std::string& word, std::int64_t& line);
 
 bool Lm63Scanner::Refill() {
-  while (!atEnd_) {
-    const std::size_t size = ReadWindow(source_, window_, windowSize_, readError_);
-    if (size == 0) {
-      atEnd_ = true;
-      break;
-    }
-    pos_ = window_;
-    end_ = TextEnd(window_, window_ + size);
-    if (end_ != window_ + size) atEnd_ = true;
-    if (pos_ != end_) return true;
-  }
-  pos_ = end_ = window_;
-  return false;
+  return RefillWindow(source_, window_, windowSize_, readError_, pos_, end_, atEnd_);
 }
 
 }  // namespace candorix
