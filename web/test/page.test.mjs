@@ -7,7 +7,7 @@
 // and no request beyond the page. Last, the npm package in a page of its own.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -17,7 +17,8 @@ import { unzipSync, zipSync } from "fflate";
 import puppeteer from "puppeteer-core";
 import { defaultPairs, maximum, planePairs, spread } from "../page/photometry.js";
 import {
-  artifactDir, examplesDir, firstDifference, fixtureDir, loadModule, ownFixtureDir, runNative, temporaryDirectory,
+  artifactDir, corpusDir, corpusIesDir, examplesDir, firstDifference, fixtureDir, hasCorpus, hasIesCorpus, loadModule,
+  ownFixtureDir, runNative, temporaryDirectory,
 } from "./support.mjs";
 
 const pagePath = process.env.CANDORIX_PAGE;
@@ -523,6 +524,25 @@ describe(`the page in ${browserName}`, () => {
       "EULUMDAT file lm63.ldt written"]);
     assert.deepEqual(await texts("#skipped li"), ["readme.md: not an EULUMDAT (.ldt), LM-63 (.ies) or GLDF (.gldf) file"]);
   });
+
+  // The published files, chosen at once: every message and every output
+  // byte the program's, file by file.
+  test("the published corpus converts in the page as the program converts it",
+    { skip: !(hasCorpus && hasIesCorpus) && "no corpus beside the repository" }, async () => {
+      await clear();
+      const files = [corpusDir, corpusIesDir].flatMap((dir) => readdirSync(dir).sort()
+        .filter((name) => /\.(ldt|ies)$/i.test(name)).map((name) => path.join(dir, name)));
+      const native = files.map((file) => runNative(readFileSync(file), path.basename(file)));
+      await pick(files, files.length);
+      assert.deepEqual((await texts(".message")).sort(), native.flatMap((run) => run.messages).sort());
+      const expected = native.flatMap((run) => run.outputs);
+      await page.click("#zip");
+      const entries = unzipSync(await downloaded("candorix-outputs.zip"));
+      assert.deepEqual(Object.keys(entries).sort(), expected.map((o) => o.path).sort());
+      for (const output of expected) {
+        assert.equal(firstDifference(entries[output.path], output.bytes), null, output.path);
+      }
+    });
 
   test("GLDF members: code page 437 names decoded, every zip entry one safe file name", async () => {
     await clear();
